@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the user asked for on the command line.
+struct Options {
+  enum class Action { Run, Dump, Check, Help, Version };
+
+  Action What = Action::Run;
+  std::optional<std::filesystem::path> Dir;    // where map.txt and plonket.xml are
+  std::optional<int64_t> Passes;               // end after this many passes
+  bool Headless = false;                       // no window and no sleep
+  std::optional<std::string> Trace;            // CSV of every pass; "-" is standard output
+  std::optional<std::filesystem::path> Png;    // the playfield after the last pass
+  int32_t Scale = 1;                           // window magnification
+
+  // A windowed run that only the user can end: faults are also shown in a message box.
+  bool Interactive() const { return !Passes && !Headless; }
+};
+
+// The options, or the reason the command line is wrong.
+struct ParsedCommandLine {
+  Options Chosen;
+  std::string Error;  // empty when the command line is good
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The lines that show how to call the program.
+std::string Synopsis();
+
+// What each option does, for --help.
+std::string Help();

@@ -1,0 +1,20 @@
+#include "base/Quote.h"
+
+#include <cstdio>
+
+std::string Quote(std::string_view text) {
+  constexpr size_t kLongest = 40;
+  std::string quoted = "\"";
+  for (size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      quoted += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      quoted += escaped;
+    }
+  }
+  if (text.size() > kLongest) quoted += "...";
+  return quoted + "\"";
+}

@@ -1,0 +1,53 @@
+#include "enemy/clsEnemy.h"
+
+#include "base/Checked.h"
+#include "playfield/Module1.h"
+
+void clsEnemy::FrameInc() {
+  // Step.
+  Offset.X = Add32(Offset.X, Direction.X);
+  Offset.Y = Add32(Offset.Y, Direction.Y);
+
+  // The cell below the one the enemy stood in when the pass began.
+  const int32_t below = Add32(Mul32(10, Cell.Y), Cell.X);
+
+  // Falling: a fall starts only from the top of a cell, and ends on the bottom row of a cell
+  // that stands on a block.
+  if (Map(below) == 0 && Offset.Y == 0) {
+    Direction.Y = 1;
+  } else if (Map(Add32(below, 10)) != 0 && Offset.Y == 32) {
+    Direction.Y = 0;
+  }
+
+  // Crossings: 0 and 32 are still inside the cell, so a cell has 33 positions per axis.
+  if (Offset.X > 32) {
+    Offset.X = 0;
+    Cell.X = Add32(Cell.X, 1);
+    RunScript();
+  }
+  if (Offset.X < 0) {
+    Offset.X = 32;
+    Cell.X = Sub32(Cell.X, 1);
+    RunScript();
+  }
+  if (Offset.Y > 32) {
+    Offset.Y = 0;
+    Cell.Y = Add32(Cell.Y, 1);
+    RunScript();
+  }
+}
+
+void clsEnemy::GetCoords(int32_t& X, int32_t& Y) const {
+  X = Add32(Mul32(32, Cell.X), Offset.X);
+  Y = Add32(Mul32(32, Cell.Y), Offset.Y);
+}
+
+int16_t clsEnemy::GetFrame() {
+  FrameTick = Add16(FrameTick, 1);
+  if (FrameTick < FrameDelay) return CurrentFrame;
+
+  CurrentFrame = Add16(CurrentFrame, 1);
+  if (CurrentFrame >= Sub16(FrameCount, 1)) CurrentFrame = 0;
+  FrameTick = 0;
+  return CurrentFrame;
+}

@@ -1,0 +1,62 @@
+#include "platform/PngImage.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "base/Fault.h"
+
+namespace {
+
+// libpng reports errors through a long jump; this owns the image structure meanwhile.
+struct PngImageGuard {
+  png_image image{};
+  PngImageGuard() { image.version = PNG_IMAGE_VERSION; }
+  ~PngImageGuard() { png_image_free(&image); }
+};
+
+[[noreturn]] void PngFault(const std::string& what, const png_image& image) {
+  throw Fault(what + ": " + image.message);
+}
+
+}  // namespace
+
+Picture DecodePng(const unsigned char* bytes, size_t size, uint32_t backColor) {
+  PngImageGuard guard;
+  png_image& image = guard.image;
+  if (!png_image_begin_read_from_memory(&image, bytes, size)) PngFault("broken picture", image);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    PngFault("broken picture", image);
+  }
+  Picture picture(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height), backColor);
+  const png_byte* pixel = rgb.data();
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    for (int32_t x = 0; x < picture.Width(); ++x, pixel += 3) {
+      picture.SetPixel(x, y, uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2]);
+    }
+  }
+  return picture;
+}
+
+void WritePng(const std::filesystem::path& path, const Picture& picture) {
+  std::vector<png_byte> rgb;
+  rgb.reserve(picture.Pixels().size() * 3);
+  for (uint32_t color : picture.Pixels()) {
+    rgb.insert(rgb.end(), {static_cast<png_byte>(color >> 16), static_cast<png_byte>(color >> 8),
+                           static_cast<png_byte>(color)});
+  }
+  PngImageGuard guard;
+  png_image& image = guard.image;
+  image.width = static_cast<png_uint_32>(picture.Width());
+  image.height = static_cast<png_uint_32>(picture.Height());
+  image.format = PNG_FORMAT_RGB;
+  errno = 0;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    const std::string reason = errno != 0 ? std::strerror(errno) : image.message;
+    throw Fault(path.string() + ": cannot write the picture: " + reason);
+  }
+}

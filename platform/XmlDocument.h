@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _xmlNode;
+class XmlDocument;
+
+// A node of a loaded document. It is a view: valid only while its document lives.
+class XmlNode {
+ public:
+  // The node's name: an element's tag name as written, "#text", "#comment",
+  // "#cdata-section", or a processing instruction's target.
+  std::string NodeName() const;
+
+  // The node's children in document order. Text of white space only gives no node.
+  std::vector<XmlNode> ChildNodes() const;
+
+  // The value of the attribute whose name is exactly name (references resolved), or nothing.
+  std::optional<std::string> GetNamedItem(std::string_view name) const;
+
+  // Where the node begins in its file: line and column of its '<', counted from 1.
+  int32_t Line() const;
+  int32_t Column() const;
+
+ private:
+  friend class XmlDocument;
+  explicit XmlNode(_xmlNode* node) : node_(node) {}
+  _xmlNode* node_;
+};
+
+// An XML document read from a file by a conforming parser. Nothing outside the file is ever
+// read: no network, no external entity, no external DTD; entity expansion is bounded.
+class XmlDocument {
+ public:
+  XmlDocument();  // a new, empty document
+  ~XmlDocument();
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
+  // Parses the whole file. A file that cannot be read or is not well-formed is a fault whose
+  // message begins with the file's name and, where the parser knows it, line and column.
+  void Load(const std::filesystem::path& path);
+
+  // The root element, passing over a declaration, comments, processing instructions and a
+  // DOCTYPE before it. Asking an empty document is a fault.
+  XmlNode FirstChild() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

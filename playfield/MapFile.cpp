@@ -1,0 +1,97 @@
+#include "playfield/MapFile.h"
+
+#include <charconv>
+#include <istream>
+#include <string>
+
+#include "base/Fault.h"
+#include "base/Quote.h"
+#include "base/TextFile.h"
+
+namespace {
+
+// Reads the numbers of a map file one by one, keeping the line and column of each for the
+// messages. A number is followed by blanks and at most one comma; line ends separate too.
+class MapReader {
+ public:
+  MapReader(std::istream& in, std::string label) : in_(in), label_(std::move(label)) {}
+
+  // True when nothing but separators and blank lines is left.
+  bool AtEnd() {
+    SkipSeparators();
+    return in_.peek() == std::char_traits<char>::eof();
+  }
+
+  // Reads the next number, which AtEnd has found.
+  int16_t ReadNumber() {
+    const int line = line_, column = column_;
+    std::string text;
+    while (!IsSeparator(in_.peek()) && in_.peek() != std::char_traits<char>::eof()) text += Get();
+    if (text.empty()) throw FaultAt(line, column, "a comma where a number should be");
+    commaMayFollow_ = true;
+    return Parse(text, line, column);
+  }
+
+  [[noreturn]] void FaultHere(const std::string& what) const { throw FaultAt(line_, column_, what); }
+
+ private:
+  static bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool IsSeparator(int c) { return IsBlank(c) || c == ','; }
+
+  void SkipSeparators() {
+    for (int c = in_.peek(); IsBlank(c) || (c == ',' && commaMayFollow_); c = in_.peek()) {
+      if (c == ',') commaMayFollow_ = false;
+      Get();
+    }
+  }
+
+  char Get() {
+    const char c = static_cast<char>(in_.get());
+    if (c == '\n') {
+      ++line_;
+      column_ = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++column_;  // UTF-8 continuation bytes belong to the character before them
+    }
+    return c;
+  }
+
+  int16_t Parse(const std::string& text, int line, int column) const {
+    const bool plus = text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9';
+    const char* first = text.data() + (plus ? 1 : 0);
+    const char* last = text.data() + text.size();
+    long long value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (end != last || (error != std::errc() && error != std::errc::result_out_of_range)) {
+      throw FaultAt(line, column, Quote(text) + " is not a whole number");
+    }
+    if (error == std::errc::result_out_of_range || value < INT16_MIN || value > INT16_MAX) {
+      throw FaultAt(line, column, Quote(text) + " is outside -32768..32767");
+    }
+    return static_cast<int16_t>(value);
+  }
+
+  Fault FaultAt(int line, int column, const std::string& what) const {
+    return Fault(label_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+  }
+
+  std::istream& in_;
+  std::string label_;
+  int line_ = 1;
+  int column_ = 1;
+  bool commaMayFollow_ = false;
+};
+
+}  // namespace
+
+void ReadMapFile(const std::filesystem::path& path, TileMap& map) {
+  std::ifstream file = OpenForReading(path);
+  MapReader reader(file, FileLabel(path));
+  int32_t k = 0;
+  while (!reader.AtEnd()) {
+    k = k + 1;
+    if (k > TileMap::kLast) reader.FaultHere("more than 100 numbers: a 101st begins here");
+    map.Set(k, reader.ReadNumber());
+  }
+  if (file.bad()) throw Fault(FileLabel(path) + ": cannot read: input/output error");
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+#include "playfield/Module1.h"
+
+// Reads map.txt into the map: whole numbers separated by commas, spaces or line ends, the k-th
+// number to index k, at most 100 of them. Separators and blank lines after the last number end
+// the file. A missing file, text that is not a 16-bit whole number and a hundred-and-first
+// number are faults naming the file, line and column.
+void ReadMapFile(const std::filesystem::path& path, TileMap& map = Map);

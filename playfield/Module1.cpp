@@ -1,0 +1,17 @@
+#include "playfield/Module1.h"
+
+#include <string>
+
+#include "base/Checked.h"
+#include "base/Fault.h"
+
+TileMap Map;
+
+size_t TileMap::Checked(int32_t index) {
+  if (index < 0 || index > kLast) {
+    throw Fault("map index " + std::to_string(index) + " is outside the map");
+  }
+  return static_cast<size_t>(index);
+}
+
+int32_t MapIndex(int32_t column, int32_t row) { return Add32(Mul32(10, Sub32(row, 1)), column); }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The tile map: which cells of the 10 x 10 playfield hold a block. Cell (c, r), both counted
+// from 1, is index 10 * (r - 1) + c; index 0 belongs to no cell and always holds 0. Zero is an
+// empty cell, any other value a block; the script compares exact values, so all are kept.
+class TileMap {
+ public:
+  static constexpr int32_t kLast = 100;
+
+  // The value at index; an index outside 0..100 is a fault.
+  int16_t operator()(int32_t index) const { return cells_[Checked(index)]; }
+
+  // Stores a value read from the map file; index 0 is never written by the game.
+  void Set(int32_t index, int16_t value) { cells_[Checked(index)] = value; }
+
+  // Empties every cell, as at program start.
+  void Clear() { cells_.fill(0); }
+
+ private:
+  static size_t Checked(int32_t index);
+
+  std::array<int16_t, kLast + 1> cells_{};
+};
+
+// The program's one tile map, filled at start-up from map.txt and only read afterwards.
+extern TileMap Map;
+
+// The Map index of the cell at column c, row r, in 32-bit arithmetic without any clamping: a
+// column outside 1..10 lands in a neighbouring row.
+int32_t MapIndex(int32_t column, int32_t row);
