@@ -46,24 +46,28 @@ clsEnemy& Form1::Enemy() {
 }
 
 void Form1::Form_Load() {
+  StartUp();
+  while (Quitting != True) RunPass();
+}
+
+void Form1::StartUp() {
   screen_.Show();
   ReadMapFile(dataDirectory_ / "map.txt");
   DrawMap();
   Enemy().LoadEnemy((dataDirectory_ / "plonket.xml").string());
-
-  while (Quitting != True) {
-    ++pass_;
-    try {
-      RunPass();
-    } catch (const Fault& fault) {
-      throw Fault("pass " + std::to_string(pass_) + ": " + fault.what() + " (enemy at column " +
-                  std::to_string(Enemy().Cell.X) + ", row " + std::to_string(Enemy().Cell.Y) +
-                  ")");
-    }
-  }
 }
 
 void Form1::RunPass() {
+  ++pass_;
+  try {
+    Pass();
+  } catch (const Fault& fault) {
+    throw Fault("pass " + std::to_string(pass_) + ": " + fault.what() + " (enemy at column " +
+                std::to_string(Enemy().Cell.X) + ", row " + std::to_string(Enemy().Cell.Y) + ")");
+  }
+}
+
+void Form1::Pass() {
   screen_.PumpEvents(picMain, [this](int16_t& Cancel) { Form_Unload(Cancel); });
   Enemy().FrameInc();
 

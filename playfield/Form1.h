@@ -39,6 +39,12 @@ class Form1 {
   // The window is being closed: the pass under way is the last one.
   void Form_Unload(int16_t& Cancel);
 
+  // The two halves of Form_Load, for tools that drive the loop themselves: the start-up
+  // (show, read the map, draw it, load the enemy), and one pass of the frame loop. A fault
+  // in a pass names the pass and the enemy's cell.
+  void StartUp();
+  void RunPass();
+
   // The one enemy, created on first use.
   clsEnemy& Enemy();
 
@@ -48,7 +54,7 @@ class Form1 {
   std::function<void(const PassReport&)> OnPassEnd;
 
  private:
-  void RunPass();
+  void Pass();
 
   Screen& screen_;
   std::filesystem::path dataDirectory_;

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+TEST(CommandLine, ReadsEveryOption) {
+  const ParsedCommandLine parsed =
+      ParseCommandLine({"--dir", "levels/room", "--passes", "250", "--headless", "--trace", "-",
+                        "--png", "out.png", "--scale", "3"});
+  ASSERT_EQ(parsed.Error, "");
+  const Options& o = parsed.Chosen;
+  EXPECT_EQ(o.What, Options::Action::Run);
+  EXPECT_EQ(o.Dir, std::filesystem::path("levels/room"));
+  EXPECT_EQ(o.Passes, 250);
+  EXPECT_TRUE(o.Headless);
+  EXPECT_EQ(o.Trace, "-");
+  EXPECT_EQ(o.Png, std::filesystem::path("out.png"));
+  EXPECT_EQ(o.Scale, 3);
+  EXPECT_FALSE(o.Interactive());
+  EXPECT_TRUE(ParseCommandLine({}).Chosen.Interactive());
+}
+
+TEST(CommandLine, RejectsBadCommandLines) {
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Error;
+  } cases[] = {
+      {{"--fast"}, "unknown option --fast"},
+      {{"--passes"}, "--passes needs a whole number of 1 or more"},
+      {{"--passes", "0"}, "--passes needs a whole number of 1 or more"},
+      {{"--passes", "-5"}, "--passes needs a whole number of 1 or more"},
+      {{"--passes", "12x"}, "--passes needs a whole number of 1 or more"},
+      {{"--passes", "99999999999999999999"}, "--passes needs a whole number of 1 or more"},
+      {{"--headless"}, "--headless needs --passes"},
+      {{"--scale", "0"}, "--scale needs a whole number from 1 to 8"},
+      {{"--scale", "9"}, "--scale needs a whole number from 1 to 8"},
+      {{"--dir"}, "--dir needs a directory"},
+      {{"--trace"}, "--trace needs a file name, or - for stdout"},
+      {{"--png", ""}, "--png needs a file name"},
+      {{"--dump", "--check"}, "--dump and --check cannot be combined"},
+      {{"--check", "--passes", "3"},
+       "--dump, --check and --version do not run the game; drop the run options"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.Arguments).Error, c.Error) << testing::PrintToString(c.Arguments);
+  }
+}
+
+TEST(CommandLine, TheProgramExitsWithStatus2AndAUsageMessage) {
+  const RunResult result = RunVantle("--passes nine");
+  EXPECT_EQ(result.ExitStatus, 2);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err.rfind("vantle: --passes needs a whole number of 1 or more\nusage: vantle", 0),
+            0u)
+      << result.Err;
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+  for (const char* option : {"--help", "--version"}) {
+    const RunResult result = RunVantle(option);
+    EXPECT_EQ(result.ExitStatus, 0) << option;
+    EXPECT_EQ(result.Err, "") << option;
+    EXPECT_NE(result.Out.find("vantle"), std::string::npos) << option;
+  }
+}
+
+}  // namespace

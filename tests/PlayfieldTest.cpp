@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/PassLimit.h"
+#include "base/Fault.h"
+#include "playfield/Form1.h"
+#include "playfield/Module1.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// The usual enemy: starts at column 3, row 2, walks right and turns in front of blocks.
+const char* const kWalker = R"(<plonket>
+  <properties Gravity="True" XValue="3" YValue="2" Direction="Left"/>
+  <animation frames="3" delay="5"/>
+  <nextBlock>
+    <if Item="nextBlock" Operand="NotEqual" Value="0">
+      <setDirection XValue="Reverse" YValue="0"/>
+    </if>
+  </nextBlock>
+</plonket>
+)";
+
+// Row 3 is a floor; the cell at column 5, row 2 holds a block.
+const char* const kFloorWithBlock =
+    "0,0,0,0,0,0,0,0,0,0\n"
+    "0,0,0,0,1,0,0,0,0,0\n"
+    "1,1,1,1,1,1,1,1,1,1\n";
+
+// The enemy's state after one pass, copied as the pass ended.
+struct Snapshot {
+  int64_t Pass;
+  Coord Cell, Offset, Direction;
+  int32_t X, Y;
+  int16_t Frame;
+};
+
+class PlayfieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Map.Clear(); }
+
+  // Runs the program on the level files for the given number of passes, headless.
+  std::vector<Snapshot> RunPasses(const std::string& map, const std::string& plonket,
+                                  int64_t passes) {
+    dir_.Write("map.txt", map);
+    dir_.Write("plonket.xml", plonket);
+    screen_ = CloseAfterPasses(MakeHeadlessScreen(), passes);
+    form_ = std::make_unique<Form1>(*screen_, dir_.Path());
+    std::vector<Snapshot> reports;
+    form_->OnPassEnd = [&](const PassReport& pass) {
+      const clsEnemy& e = pass.Enemy;
+      reports.push_back({pass.Pass, e.Cell, e.Offset, e.Direction, pass.X, pass.Y, pass.Frame});
+    };
+    form_->Form_Load();
+    return reports;
+  }
+
+  // What the playfield must show: white, the blocks of the map, and the enemy's frame at
+  // (x, y) drawn through its mask.
+  Picture Expected(int32_t x, int32_t y, int32_t frame) const {
+    Picture expected(320, 320, kWhite);
+    for (int32_t i = 1; i <= 100; ++i) {
+      if (Map(i) == 0) continue;
+      for (int32_t py = 0; py < 32; ++py) {
+        for (int32_t px = 0; px < 32; ++px) {
+          expected.SetPixel(32 * ((i - 1) % 10) + px, 32 * ((i - 1) / 10) + py,
+                            form_->picBlock.Pixel(px, py));
+        }
+      }
+    }
+    for (int32_t py = 0; py < 38; ++py) {
+      for (int32_t px = 0; px < 33; ++px) {
+        if (x + px < 0 || y + py < 0 || x + px >= 320 || y + py >= 320) continue;
+        if (form_->picPlonket.Pixel(33 * frame + px, 38 + py) == kWhite) continue;
+        expected.SetPixel(x + px, y + py, form_->picPlonket.Pixel(33 * frame + px, py));
+      }
+    }
+    return expected;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Form1> form_;
+};
+
+size_t CountDifferences(const Picture& a, const Picture& b) {
+  size_t differences = 0;
+  for (size_t i = 0; i < a.Pixels().size(); ++i) differences += a.Pixels()[i] != b.Pixels()[i];
+  return differences;
+}
+
+TEST_F(PlayfieldTest, DrawMapPutsEachBlockAtItsCellsCorner) {
+  RunPasses("", "<plonket/>", 1);
+  form_->picMain.Cls();
+  Map.Set(1, 5);
+  Map.Set(23, -1);
+  Map.Set(100, 7);
+  Map.Set(0, 9);  // belongs to no cell: never drawn
+  form_->DrawMap();
+  EXPECT_EQ(CountDifferences(form_->picMain, Expected(-1000, -1000, 0)), 0u);
+  for (auto [x, y] : {std::pair{0, 0}, {64, 32}, {288, 288}}) {
+    EXPECT_EQ(form_->picMain.Pixel(x, y), form_->picBlock.Pixel(0, 0)) << x << ", " << y;
+    EXPECT_EQ(form_->picMain.Pixel(x + 31, y + 31), form_->picBlock.Pixel(31, 31));
+  }
+  EXPECT_EQ(form_->picMain.Pixel(32, 0), kWhite);
+}
+
+TEST_F(PlayfieldTest, TracedPassTurnsInFrontOfTheBlock) {
+  const std::vector<Snapshot> passes = RunPasses(kFloorWithBlock, kWalker, 34);
+  ASSERT_EQ(passes.size(), 34u);
+
+  // Pass 32 ends with Offset (32, 0) in column 3; pass 33 crosses into column 4, where the
+  // block ahead turns the enemy round; pass 34 crosses straight back.
+  const Snapshot expected[] = {
+      {1, {3, 2}, {1, 0}, {1, 0}, 97, 64, 0},
+      {32, {3, 2}, {32, 0}, {1, 0}, 128, 64, 0},
+      {33, {4, 2}, {0, 0}, {-1, 0}, 128, 64, 0},
+      {34, {3, 2}, {32, 0}, {-1, 0}, 128, 64, 0},
+  };
+  for (const Snapshot& e : expected) {
+    const Snapshot& got = passes[static_cast<size_t>(e.Pass - 1)];
+    EXPECT_EQ(got.Pass, e.Pass);
+    EXPECT_EQ(got.Cell, e.Cell) << "pass " << e.Pass;
+    EXPECT_EQ(got.Offset, e.Offset) << "pass " << e.Pass;
+    EXPECT_EQ(got.Direction, e.Direction) << "pass " << e.Pass;
+    EXPECT_EQ(got.X, e.X) << "pass " << e.Pass;
+    EXPECT_EQ(got.Y, e.Y) << "pass " << e.Pass;
+    EXPECT_EQ(got.Frame, e.Frame) << "pass " << e.Pass;
+  }
+
+  // The last pass drew the enemy's box at (96, 32), the corner of column 4, row 2.
+  EXPECT_EQ(CountDifferences(form_->picMain, Expected(96, 32, 0)), 0u);
+}
+
+TEST_F(PlayfieldTest, EnemyBoxIsCutOffAtThePlayfieldsEdge) {
+  // Start in column 10 of row 10 on no floor: the box hangs over the right and bottom edges.
+  RunPasses("", R"(<e><properties Gravity="0" XValue="10" YValue="8" Direction="Up"/></e>)", 1);
+  EXPECT_EQ(CountDifferences(form_->picMain, Expected(288, 224, 0)), 0u);
+}
+
+TEST_F(PlayfieldTest, FaultNamesThePassAndTheEnemysCell) {
+  // Nothing below: the enemy falls out of the bottom of the grid.
+  dir_.Write("map.txt", "");
+  dir_.Write("plonket.xml", R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
+  screen_ = MakeHeadlessScreen();
+  form_ = std::make_unique<Form1>(*screen_, dir_.Path());
+  int64_t completed = 0;
+  form_->OnPassEnd = [&](const PassReport&) { ++completed; };
+  try {
+    form_->Form_Load();
+    FAIL() << "expected a fault";
+  } catch (const Fault& fault) {
+    // 34 passes fall through row 8; on pass 35 the cell two rows below lies past index 100.
+    EXPECT_STREQ(fault.what(),
+                 "pass 35: map index 101 is outside the map (enemy at column 1, row 9)");
+  }
+  EXPECT_EQ(completed, 34);
+}
+
+}  // namespace
