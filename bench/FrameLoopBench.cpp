@@ -22,7 +22,7 @@ std::filesystem::path FullLevel() {
   std::ofstream map(dir / "map.txt");
   for (int i = 1; i <= 100; ++i) map << 1 << (i % 10 == 0 ? "\n" : ",");
   std::ofstream(dir / "plonket.xml")
-      << R"(<plonket><properties Gravity="True" XValue="1" YValue="1" Direction="Left"/>)"
+      << R"(<plonket><properties Gravity="True" XValue="5" YValue="2" Direction="Left"/>)"
          R"(<animation frames="3" delay="5"/><nextBlock><if Item="nextBlock" Operand="NotEqual")"
          R"( Value="0"><setDirection XValue="Reverse" YValue="0"/></if></nextBlock></plonket>)";
   return dir;

@@ -18,12 +18,21 @@ Span Clip(int64_t dest, int64_t src, int64_t length, int64_t destSize, int64_t s
   return Span{dest + skip, src + skip, std::max(int64_t{0}, end - skip)};
 }
 
+// Applies combine to every pixel pair of the clipped block, row by row; colours are 24-bit.
 template <typename Combine>
 void Blend(Surface dest, Surface src, Span xs, Span ys, Combine combine) {
   for (int64_t row = 0; row < ys.Length; ++row) {
     uint32_t* to = dest.Pixels + (ys.Dest + row) * dest.Width + xs.Dest;
     const uint32_t* from = src.Pixels + (ys.Src + row) * src.Width + xs.Src;
     for (int64_t col = 0; col < xs.Length; ++col) to[col] = combine(to[col], from[col]) & 0xFFFFFF;
+  }
+}
+
+// The plain copy, which every block of every pass takes: whole rows at memory speed.
+void Copy(Surface dest, Surface src, Span xs, Span ys) {
+  for (int64_t row = 0; row < ys.Length; ++row) {
+    const uint32_t* from = src.Pixels + (ys.Src + row) * src.Width + xs.Src;
+    std::copy_n(from, xs.Length, dest.Pixels + (ys.Dest + row) * dest.Width + xs.Dest);
   }
 }
 
@@ -34,7 +43,7 @@ int32_t BitBlt(Surface hDestDC, int32_t x, int32_t y, int32_t nWidth, int32_t nH
   const Span xs = Clip(x, xSrc, nWidth, hDestDC.Width, hSrcDC.Width);
   const Span ys = Clip(y, ySrc, nHeight, hDestDC.Height, hSrcDC.Height);
   switch (dwRop) {
-    case SRCCOPY: Blend(hDestDC, hSrcDC, xs, ys, [](uint32_t, uint32_t s) { return s; }); return 1;
+    case SRCCOPY: Copy(hDestDC, hSrcDC, xs, ys); return 1;
     case SRCAND: Blend(hDestDC, hSrcDC, xs, ys, [](uint32_t d, uint32_t s) { return d & s; }); return 1;
     case SRCPAINT: Blend(hDestDC, hSrcDC, xs, ys, [](uint32_t d, uint32_t s) { return d | s; }); return 1;
     default: return 0;

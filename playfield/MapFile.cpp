@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <istream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/Fault.h"
 #include "base/Quote.h"
@@ -16,10 +18,14 @@ class MapReader {
  public:
   MapReader(std::istream& in, std::string label) : in_(in), label_(std::move(label)) {}
 
-  // True when nothing but separators and blank lines is left.
+  // True when nothing but separators and blank lines is left. A second comma between two
+  // numbers leaves an empty field, which is a fault once another number follows.
   bool AtEnd() {
-    SkipSeparators();
-    return in_.peek() == std::char_traits<char>::eof();
+    const std::optional<std::pair<int, int>> emptyField = SkipSeparators();
+    if (in_.peek() == std::char_traits<char>::eof()) return true;
+    if (emptyField)
+      throw FaultAt(emptyField->first, emptyField->second, "a comma where a number should be");
+    return false;
   }
 
   // Reads the next number, which AtEnd has found.
@@ -27,22 +33,27 @@ class MapReader {
     const int line = line_, column = column_;
     std::string text;
     while (!IsSeparator(in_.peek()) && in_.peek() != std::char_traits<char>::eof()) text += Get();
-    if (text.empty()) throw FaultAt(line, column, "a comma where a number should be");
     commaMayFollow_ = true;
     return Parse(text, line, column);
   }
 
-  [[noreturn]] void FaultHere(const std::string& what) const { throw FaultAt(line_, column_, what); }
+  [[noreturn]] void FaultHere(const std::string& what) const {
+    throw FaultAt(line_, column_, what);
+  }
 
  private:
   static bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   static bool IsSeparator(int c) { return IsBlank(c) || c == ','; }
 
-  void SkipSeparators() {
-    for (int c = in_.peek(); IsBlank(c) || (c == ',' && commaMayFollow_); c = in_.peek()) {
+  // Passes over blanks, line ends and commas; returns where the first surplus comma stood.
+  std::optional<std::pair<int, int>> SkipSeparators() {
+    std::optional<std::pair<int, int>> surplusComma;
+    for (int c = in_.peek(); IsSeparator(c); c = in_.peek()) {
+      if (c == ',' && !commaMayFollow_ && !surplusComma) surplusComma = std::pair{line_, column_};
       if (c == ',') commaMayFollow_ = false;
       Get();
     }
+    return surplusComma;
   }
 
   char Get() {

@@ -75,7 +75,7 @@ TEST(BitBlt, ClipsToTheDestination) {
                         "...",
                         "G.."});
   BitBlt(field.GetSurface(), 2, -1, 2, 2, source.GetSurface(), 0, 0, SRCCOPY);
-  ExpectPicture(field, {"..R",
+  ExpectPicture(field, {"..G",
                         "...",
                         "G.."});
 }

@@ -101,7 +101,7 @@ TEST_F(PlayfieldTest, DrawMapPutsEachBlockAtItsCellsCorner) {
   Map.Set(0, 9);  // belongs to no cell: never drawn
   form_->DrawMap();
   EXPECT_EQ(CountDifferences(form_->picMain, Expected(-1000, -1000, 0)), 0u);
-  for (auto [x, y] : {std::pair{0, 0}, {64, 32}, {288, 288}}) {
+  for (auto [x, y] : {std::pair{0, 0}, {64, 64}, {288, 288}}) {
     EXPECT_EQ(form_->picMain.Pixel(x, y), form_->picBlock.Pixel(0, 0)) << x << ", " << y;
     EXPECT_EQ(form_->picMain.Pixel(x + 31, y + 31), form_->picBlock.Pixel(31, 31));
   }

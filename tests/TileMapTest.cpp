@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Fault.h"
+#include "playfield/MapFile.h"
+#include "playfield/Module1.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+using Cells = std::array<int16_t, TileMap::kLast + 1>;
+
+// Every cell of a map, index 0 first.
+Cells AllCells(const TileMap& map) {
+  Cells cells{};
+  for (int32_t i = 0; i <= TileMap::kLast; ++i) cells[static_cast<size_t>(i)] = map(i);
+  return cells;
+}
+
+// The table a file holding values should give: the k-th value at index k, the rest 0.
+Cells Expected(const std::vector<int16_t>& values) {
+  Cells cells{};
+  for (size_t k = 0; k < values.size(); ++k) cells[k + 1] = values[k];
+  return cells;
+}
+
+// The message of the fault that run throws, or "no fault".
+std::string FaultOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Fault& fault) {
+    return fault.what();
+  }
+  return "no fault";
+}
+
+// A hundred different values, so that a number landing in the wrong cell shows; negative
+// ones, -1, 7 and both ends of the 16-bit range among them.
+std::vector<int16_t> Hundred() {
+  std::vector<int16_t> values;
+  for (int k = 1; k <= 100; ++k) values.push_back(static_cast<int16_t>(7 * k - 343));
+  values[0] = -32768;
+  values[1] = -1;
+  values[2] = 7;
+  values[99] = 32767;
+  return values;
+}
+
+std::vector<int16_t> Fifteen() {
+  return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -14, 15};
+}
+
+// values written ten to a line, separated by comma, each line closed by lineEnd.
+std::string TenToALine(const std::vector<int16_t>& values, const std::string& lineEnd = "\n") {
+  std::string text;
+  for (size_t k = 0; k < values.size(); ++k) {
+    text += std::to_string(values[k]);
+    text += (k % 10 == 9 || k + 1 == values.size()) ? lineEnd : ",";
+  }
+  return text;
+}
+
+// The hundred values ten to a line, with no line end after the last one.
+std::string HundredWithoutLineEnd() {
+  std::string text = TenToALine(Hundred());
+  text.pop_back();
+  return text;
+}
+
+std::string OneToALine(const std::vector<int16_t>& values) {
+  std::string text;
+  for (int16_t value : values) text += std::to_string(value) + "\n";
+  return text;
+}
+
+// Reads content as map.txt from a real file into a fresh map.
+Cells Read(const std::string& content) {
+  TempDir dir;
+  TileMap map;
+  ReadMapFile(dir.Write("map.txt", content), map);
+  return AllCells(map);
+}
+
+struct ReadCase {
+  const char* what;
+  std::string content;
+  std::vector<int16_t> values;  // the numbers the file must give, index 1 upward
+};
+
+TEST(MapFile, ReadsTheKthNumberIntoIndexK) {
+  const std::vector<ReadCase> cases = {
+      {"an empty file leaves every cell 0", "", {}},
+      {"15 numbers fill row 1 and columns 1 to 5 of row 2", TenToALine(Fifteen()), Fifteen()},
+      {"ten lines of ten, line r in row r", TenToALine(Hundred()), Hundred()},
+      {"one number per line gives the same table", OneToALine(Hundred()), Hundred()},
+      {"spaces, commas and line ends all separate", "5 -1,7\n9 0\n-3", {5, -1, 7, 9, 0, -3}},
+      {"no line end after the hundredth number", HundredWithoutLineEnd(), Hundred()},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Read(c.content), Expected(c.values));  // index 0 is 0 in every expected table
+  }
+}
+
+TEST(MapFile, SeparatorsAndBlankLinesAfterTheLastNumberEndTheFile) {
+  const std::string hundredNoEnd = HundredWithoutLineEnd();
+  const std::vector<ReadCase> cases = {
+      {"blank lines", TenToALine(Hundred()) + "\n\n\n", Hundred()},
+      {"spaces and line ends", TenToALine(Hundred()) + "  \n \n   ", Hundred()},
+      {"trailing spaces, no line end", hundredNoEnd + "   ", Hundred()},
+      {"a comma and a line end", hundredNoEnd + ",\n", Hundred()},
+      {"several commas", hundredNoEnd + ",,\n,\n", Hundred()},
+      {"CRLF line ends", TenToALine(Hundred(), "\r\n") + "\r\n\r\n", Hundred()},
+      {"fewer than 100 numbers, then blank lines", TenToALine(Fifteen()) + "\n \n", Fifteen()},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cells cells{};
+    const std::string fault = FaultOf([&] { cells = Read(c.content); });
+    EXPECT_EQ(fault, "no fault");
+    if (fault == "no fault") {
+      EXPECT_EQ(cells, Expected(c.values));
+    }
+  }
+}
+
+TEST(MapFile, TheGamesMapIsFilledByDefault) {
+  TempDir dir;
+  Map.Clear();
+  ReadMapFile(dir.Write("map.txt", TenToALine(Hundred())));
+  EXPECT_EQ(AllCells(Map), Expected(Hundred()));
+  Map.Clear();
+}
+
+TEST(MapFile, FaultsNameLineAndColumn) {
+  const std::string twoLines = "1,2,3,4,5,6,7,8,9,10\n1,2,3,4,5,6,7,8,9,10\n";
+  const std::string twoCrlfLines = "1,2,3,4,5,6,7,8,9,10\r\n1,2,3,4,5,6,7,8,9,10\r\n";
+  std::string hundredOnOneLine;
+  for (int k = 0; k < 101; ++k) hundredOnOneLine += "1 ";
+  const struct {
+    const char* what;
+    std::string content;
+    std::string message;  // after the file's path
+  } cases[] = {
+      {"a letter", twoLines + "10,2,3,4,5,6,x,8\n", ":3:14: \"x\" is not a whole number"},
+      {"a letter, CRLF line ends", twoCrlfLines + "10,2,3,4,5,6,x,8\r\n",
+       ":3:14: \"x\" is not a whole number"},
+      {"a fraction", "1,1.5,2\n", ":1:3: \"1.5\" is not a whole number"},
+      {"a number run into letters", "4 7x\n", ":1:3: \"7x\" is not a whole number"},
+      {"one above the 16-bit range", "32768\n", ":1:1: \"32768\" is outside -32768..32767"},
+      {"one below the 16-bit range", "0 -32769\n", ":1:3: \"-32769\" is outside -32768..32767"},
+      {"far beyond any range", "99999999999999999999\n",
+       ":1:1: \"99999999999999999999\" is outside -32768..32767"},
+      {"an empty field between commas", "1,,2\n", ":1:3: a comma where a number should be"},
+      {"an empty field across a line end", "3,\n,4\n", ":2:1: a comma where a number should be"},
+      {"a 101st number on its own line", TenToALine(Hundred()) + "5\n",
+       ":11:1: more than 100 numbers: a 101st begins here"},
+      {"a 101st number after blank lines", TenToALine(Hundred()) + "\n\n7\n",
+       ":13:1: more than 100 numbers: a 101st begins here"},
+      {"101 numbers on one line", hundredOnOneLine,
+       ":1:201: more than 100 numbers: a 101st begins here"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto path = dir.Write("map.txt", c.content);
+    TileMap map;
+    EXPECT_EQ(FaultOf([&] { ReadMapFile(path, map); }), path.string() + c.message);
+  }
+}
+
+TEST(MapFile, AFileThatCannotBeOpenedIsAFault) {
+  TempDir dir;
+  TileMap map;
+  const auto missing = dir.Path() / "map.txt";
+  EXPECT_EQ(FaultOf([&] { ReadMapFile(missing, map); }),
+            missing.string() + ": cannot open: No such file or directory");
+  EXPECT_EQ(FaultOf([&] { ReadMapFile(dir.Path(), map); }),
+            dir.Path().string() + ": cannot read: it is a directory, not a file");
+}
+
+TEST(TileMap, LookupsOutsideZeroTo100Fault) {
+  TileMap map;
+  map.Set(100, 9);
+  EXPECT_EQ(map(0), 0);
+  EXPECT_EQ(map(100), 9);
+  EXPECT_EQ(FaultOf([&] { map(-1); }), "map index -1 is outside the map");
+  EXPECT_EQ(FaultOf([&] { map(101); }), "map index 101 is outside the map");
+  EXPECT_EQ(FaultOf([&] { map.Set(101, 1); }), "map index 101 is outside the map");
+  EXPECT_EQ(FaultOf([&] { map.Set(-1, 1); }), "map index -1 is outside the map");
+}
+
+TEST(TileMap, IndexRuleLaysRowsEndToEnd) {
+  const struct {
+    int32_t column, row, index;
+  } cases[] = {
+      {1, 1, 1},     {10, 1, 10}, {1, 10, 91},
+      {10, 10, 100}, {0, 3, 20},  // column 0 of row 3 is the last cell of row 2
+      {11, 3, 31},                // column 11 of row 3 is the first cell of row 4
+      {1, 0, -9},                 // no clamping: the lookup, not the rule, refuses it
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MapIndex(c.column, c.row), c.index) << "column " << c.column << ", row " << c.row;
+  }
+  EXPECT_NE(FaultOf([] { MapIndex(INT32_MAX, 2); }), "no fault");
+  EXPECT_NE(FaultOf([] { MapIndex(1, INT32_MIN); }), "no fault");
+}
+
+}  // namespace
