@@ -24,7 +24,9 @@ class XmlNode {
   // The value of the attribute whose name is exactly name (references resolved), or nothing.
   std::optional<std::string> GetNamedItem(std::string_view name) const;
 
-  // Where the node begins in its file: line and column of its '<', counted from 1.
+  // Where the node begins in its file: line and column of an element's '<', counted from 1,
+  // a column being one character. An element of an entity's replacement text gives the place
+  // of the element that holds the reference; other nodes give the parser's line and column 0.
   int32_t Line() const;
   int32_t Column() const;
 

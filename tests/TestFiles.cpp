@@ -43,9 +43,10 @@ std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-RunResult RunVantle(const std::string& arguments) {
+RunResult RunVantle(const std::string& arguments, const std::string& prefix,
+                    const std::filesystem::path& program) {
   TempDir outputs;
-  const std::string command = ShellQuote(VANTLE_EXECUTABLE) + " " + arguments + " >" +
+  const std::string command = prefix + ShellQuote(program.string()) + " " + arguments + " >" +
                               ShellQuote((outputs.Path() / "out").string()) + " 2>" +
                               ShellQuote((outputs.Path() / "err").string()) + " </dev/null";
   const int status = std::system(command.c_str());

@@ -27,9 +27,11 @@ struct RunResult {
   std::string Err;
 };
 
-// Runs the vantle executable with the given arguments (already shell-quoted) and collects
-// its exit status, standard output and standard error.
-RunResult RunVantle(const std::string& arguments);
+// Runs the vantle executable (or a copy of it at program) with the given arguments, already
+// shell-quoted, behind an optional shell prefix such as "ulimit -v 1000; " or "timeout 5 ",
+// and collects its exit status, standard output and standard error.
+RunResult RunVantle(const std::string& arguments, const std::string& prefix = "",
+                    const std::filesystem::path& program = VANTLE_EXECUTABLE);
 
 // Puts text in single quotes for the shell.
 std::string ShellQuote(const std::string& text);

@@ -1,0 +1,55 @@
+// A whole headless run on fuzzed files: the bytes before the first 0x00 are map.txt, the rest
+// is plonket.xml (so a definition may hold zero bytes itself, as UTF-16 does). The window
+// starts up and runs up to 10,000 passes; the run either gets there or stops with a Fault.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "base/Fault.h"
+#include "fuzz/FuzzFiles.h"
+#include "playfield/Form1.h"
+#include "playfield/Module1.h"
+
+namespace {
+
+constexpr int32_t kPasses = 10000;
+
+// Everything of the enemy that a pass reads or changes. The map and the script stay as the
+// start-up left them and every pass redraws the whole playfield, so a pass is a function of
+// this state alone: once a state comes round again, the passes after it repeat passes that
+// have already run without a fault, and the run can end there with the same outcome.
+using EnemyState = std::array<int32_t, 11>;
+
+EnemyState StateOf(const clsEnemy& e) {
+  return {e.Direction.X, e.Direction.Y, e.Offset.X,  e.Offset.Y,    e.Cell.X,    e.Cell.Y,
+          e.FrameCount,  e.FrameDelay,  e.CurrentFrame, e.FrameTick, e.Gravity ? 1 : 0};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  const std::filesystem::path& dir = FuzzDirectory();
+
+  const uint8_t* end = data + size;
+  const uint8_t* separator = std::find(data, end, uint8_t{0});
+  const uint8_t* definition = separator == end ? end : separator + 1;
+  WriteFuzzFile(dir / "map.txt", data, static_cast<size_t>(separator - data));
+  WriteFuzzFile(dir / "plonket.xml", definition, static_cast<size_t>(end - definition));
+
+  Map.Clear();
+  Form1 form(*screen, dir);
+  std::set<EnemyState> seen;
+  try {
+    form.StartUp();
+    for (int32_t pass = 1; pass <= kPasses; ++pass) {
+      form.RunPass();
+      if (!seen.insert(StateOf(form.Enemy())).second) break;
+    }
+  } catch (const Fault&) {
+  }
+  return 0;
+}

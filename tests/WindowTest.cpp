@@ -1,0 +1,434 @@
+// The real program in a real window: each test starts its own Xvfb, runs vantle on it in the
+// background and watches the window through X11 as a user would see it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "platform/PngImage.h"
+#include "tests/TestFiles.h"
+#include "tests/XDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The window's layout at scale 1.
+constexpr int32_t InsideWidth = 326;
+constexpr int32_t InsideHeight = 373;
+constexpr int32_t PlayfieldLeft = 4;
+constexpr int32_t PlayfieldTop = 4;
+constexpr int32_t PlayfieldSize = 320;
+constexpr int32_t CellSize = 32;
+constexpr int32_t SpriteWidth = 33;
+constexpr int32_t SpriteHeight = 38;
+constexpr int32_t FrameCount = 3;
+constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t Black = 0x000000;
+
+// Limits that only keep a broken program from hanging the tests.
+constexpr std::chrono::milliseconds WindowLimit = 20s;
+constexpr std::chrono::milliseconds ExitLimit = 5s;
+
+// A passes limit the tests never reach: only a close request or a lost display ends the run.
+const std::string Endless = "1000000000";
+
+// The test level, row r of the map on line r. The lone blocks at (4, 3) and (9, 8) tell rows
+// from columns. The enemy starts on the upper floor, walks right off its end, drops to the
+// bottom and paces there: it never leaves the walls.
+constexpr int LevelMap[10][10] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+};
+
+const char* const LevelEnemy = R"(<plonket>
+  <properties Gravity="True" XValue="3" YValue="5" Direction="Left"/>
+  <animation frames="3" delay="5"/>
+  <nextBlock>
+    <if Item="nextBlock" Operand="NotEqual" Value="0">
+      <setDirection XValue="Reverse" YValue="0"/>
+    </if>
+  </nextBlock>
+</plonket>
+)";
+
+const char* const TraceHeader =
+    "pass,cell_x,cell_y,offset_x,offset_y,direction_x,direction_y,x,y,frame";
+
+std::string MapText() {
+  std::string text;
+  for (const auto& row : LevelMap) {
+    for (int c = 0; c < 10; ++c) text += std::to_string(row[c]) + (c < 9 ? "," : "\n");
+  }
+  return text;
+}
+
+Picture ReadAsset(const std::string& name) {
+  std::ifstream in(std::string(VANTLE_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) throw std::runtime_error("cannot read assets/" + name);
+  return DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), White);
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Hex(uint32_t color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", color);
+  return text;
+}
+
+// A rectangle of pixels; an empty one has no width.
+struct Box {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+
+  void Add(int32_t x, int32_t y) {
+    if (Width == 0) {
+      *this = Box{x, y, 1, 1};
+      return;
+    }
+    const int32_t right = std::max(Left + Width, x + 1);
+    const int32_t bottom = std::max(Top + Height, y + 1);
+    Left = std::min(Left, x);
+    Top = std::min(Top, y);
+    Width = right - Left;
+    Height = bottom - Top;
+  }
+  std::string Text() const {
+    return Width == 0 ? std::string("nothing")
+                      : std::to_string(Width) + " x " + std::to_string(Height) + " at (" +
+                            std::to_string(Left) + ", " + std::to_string(Top) + ")";
+  }
+  bool operator==(const Box&) const = default;
+};
+
+// Where the figure lies inside its 33 x 38 box in each frame: the black pixels of its mask.
+std::vector<Box> FigureBoxes(const Picture& sheet) {
+  std::vector<Box> boxes(FrameCount);
+  for (int32_t frame = 0; frame < FrameCount; ++frame) {
+    for (int32_t y = 0; y < SpriteHeight; ++y) {
+      for (int32_t x = 0; x < SpriteWidth; ++x) {
+        if (sheet.Pixel(SpriteWidth * frame + x, SpriteHeight + y) == 0) boxes[frame].Add(x, y);
+      }
+    }
+  }
+  return boxes;
+}
+
+// The playfield with the map drawn and no enemy: blocks on white.
+uint32_t MapPixel(const Picture& block, int32_t x, int32_t y) {
+  return LevelMap[y / CellSize][x / CellSize] != 0 ? block.Pixel(x % CellSize, y % CellSize)
+                                                   : White;
+}
+
+struct TraceRow {
+  int64_t Pass = 0;
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t Frame = 0;
+};
+
+std::vector<TraceRow> ReadTrace(const std::filesystem::path& path) {
+  std::istringstream text(Slurp(path));
+  std::string line;
+  std::getline(text, line);
+  if (line != TraceHeader) throw std::runtime_error("the trace begins with '" + line + "'");
+  std::vector<TraceRow> rows;
+  while (std::getline(text, line)) {
+    std::vector<int64_t> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(std::stoll(field));
+    if (fields.size() != 10) throw std::runtime_error("trace row '" + line + "'");
+    rows.push_back(TraceRow{fields[0], static_cast<int32_t>(fields[7]),
+                            static_cast<int32_t>(fields[8]), static_cast<int32_t>(fields[9])});
+  }
+  return rows;
+}
+
+// Rows counted so far in a trace that is still being written.
+size_t RowsSoFar(const std::filesystem::path& path) {
+  const std::string text = Slurp(path);
+  const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  return lines == 0 ? 0 : lines - 1;
+}
+
+// The moments at which the tests act on a running program.
+enum class Moment {
+  WindowExists,  // the window has been made and is not shown yet: the program is starting up
+  WindowShown,   // the window is on the screen: the frame loop is starting
+  ManyPasses,    // a hundred passes have been traced
+};
+
+std::string MomentName(Moment moment) {
+  switch (moment) {
+    case Moment::WindowExists:
+      return "WindowExists";
+    case Moment::WindowShown:
+      return "WindowShown";
+    case Moment::ManyPasses:
+      return "ManyPasses";
+  }
+  return "?";
+}
+
+void PrintTo(Moment moment, std::ostream* out) {
+  *out << MomentName(moment);
+}
+
+// One test's X server, level directory and running program.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    level_.Write("map.txt", MapText());
+    level_.Write("plonket.xml", LevelEnemy);
+  }
+
+  std::filesystem::path TracePath() const { return level_.Path() / "trace.csv"; }
+  std::filesystem::path ErrPath() const { return level_.Path() / "err.txt"; }
+  std::string Err() const { return Slurp(ErrPath()); }
+
+  // Starts vantle on the test's server, or with no display at all, reading the level and
+  // tracing every pass.
+  void Start(const std::vector<std::string>& options, bool onDisplay = true) {
+    std::vector<std::string> arguments{VANTLE_EXECUTABLE, "--dir", level_.Path().string(),
+                                       "--trace", TracePath().string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    std::vector<std::string> environment;
+    if (onDisplay) environment.push_back("DISPLAY=" + server_.Name());
+    if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+    vantle_ =
+        std::make_unique<ChildProcess>(arguments, environment, std::filesystem::path{}, ErrPath());
+  }
+
+  // Polls until done() holds; it is a fault of the program when it ends or takes too long.
+  // lastSeen, when given, tells what the test saw the last time it looked.
+  template <typename Condition>
+  void WaitUntil(const std::string& what, Condition done,
+                 const std::function<std::string()>& lastSeen = {}) {
+    const Clock::time_point deadline = Clock::now() + WindowLimit;
+    while (!done()) {
+      const std::string seen = lastSeen ? "; last seen: " + lastSeen() : "";
+      if (!vantle_->Running()) {
+        throw std::runtime_error("vantle ended before " + what + seen + "; status " +
+                                 std::to_string(vantle_->WaitForExit(0ms).value_or(-1)) +
+                                 ", stderr: " + Err());
+      }
+      if (Clock::now() > deadline) throw std::runtime_error("gave up waiting until " + what + seen);
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  // The program's window, once it exists and, if asked for, is on the screen.
+  XWindowId WaitForWindow(bool shown) {
+    std::optional<XWindowId> window;
+    WaitUntil(shown ? "its window is shown" : "its window exists", [&] {
+      window = x_->FindWindow("Vantle", vantle_->Id());
+      if (!window || !shown) return window.has_value();
+      const std::optional<WindowArea> area = x_->AreaOf(*window);
+      return area && area->Viewable;
+    });
+    return *window;
+  }
+
+  XWindowId WaitFor(Moment moment) {
+    const XWindowId window = WaitForWindow(moment != Moment::WindowExists);
+    if (moment == Moment::ManyPasses) {
+      WaitUntil("a hundred passes are traced", [&] { return RowsSoFar(TracePath()) >= 100; });
+    }
+    return window;
+  }
+
+  // Waits for the exit that must follow soon; the exit status.
+  int ExitStatus(std::chrono::milliseconds limit = ExitLimit) {
+    const std::optional<int> status = vantle_->WaitForExit(limit);
+    if (!status) throw std::runtime_error("vantle is still running; stderr: " + Err());
+    return *status;
+  }
+
+  XServer server_;
+  std::unique_ptr<XDisplay> x_ = std::make_unique<XDisplay>(server_.Name());
+  TempDir level_;
+  std::unique_ptr<ChildProcess> vantle_;
+};
+
+// What the window showed: the background around the playfield and the playfield's pixels.
+struct WindowPicture {
+  std::vector<uint32_t> Playfield;     // 320 x 320
+  std::optional<uint32_t> Background;  // when every pixel around the playfield is this colour
+  std::string Fault;                   // a magnified pixel that is not one colour
+  uint32_t Pixel(int32_t x, int32_t y) const { return Playfield[y * PlayfieldSize + x]; }
+};
+
+WindowPicture ReadWindow(const Snapshot& shot, int32_t scale) {
+  WindowPicture picture;
+  picture.Playfield.resize(PlayfieldSize * PlayfieldSize);
+  picture.Background = shot.At(0, 0);
+  const int32_t left = PlayfieldLeft * scale;
+  const int32_t top = PlayfieldTop * scale;
+  for (int32_t y = 0; y < shot.Height; ++y) {
+    for (int32_t x = 0; x < shot.Width; ++x) {
+      const bool inPlayfield = x >= left && y >= top && x < left + PlayfieldSize * scale &&
+                               y < top + PlayfieldSize * scale;
+      const uint32_t shown = shot.At(x, y);
+      if (!inPlayfield) {
+        if (shown != picture.Background) picture.Background.reset();
+        continue;
+      }
+      const int32_t px = (x - left) / scale;
+      const int32_t py = (y - top) / scale;
+      const uint32_t first = shot.At(left + px * scale, top + py * scale);
+      if (shown != first && picture.Fault.empty()) {
+        picture.Fault = "playfield pixel (" + std::to_string(px) + ", " + std::to_string(py) +
+                        ") is not one colour at scale " + std::to_string(scale);
+      }
+      picture.Playfield[py * PlayfieldSize + px] = first;
+    }
+  }
+  return picture;
+}
+
+bool IsLightGrey(uint32_t color) {
+  const int r = (color >> 16) & 0xFF;
+  const int g = (color >> 8) & 0xFF;
+  const int b = color & 0xFF;
+  return std::min({r, g, b}) >= 0xB0 && std::max({r, g, b}) <= 0xE8 &&
+         std::max({r, g, b}) - std::min({r, g, b}) <= 0x10;
+}
+
+// The pixels of the playfield that the map alone does not explain.
+Box Unexplained(const WindowPicture& picture, const Picture& block) {
+  Box box;
+  for (int32_t y = 0; y < PlayfieldSize; ++y) {
+    for (int32_t x = 0; x < PlayfieldSize; ++x) {
+      if (picture.Pixel(x, y) != MapPixel(block, x, y)) box.Add(x, y);
+    }
+  }
+  return box;
+}
+
+class WindowScaleTest : public WindowTest, public ::testing::WithParamInterface<int32_t> {};
+
+// The window shows the map's blocks exactly where the map puts them, white elsewhere, the
+// grey window background around the playfield, and the enemy's figure where the trace says
+// the enemy was in one of the passes.
+TEST_P(WindowScaleTest, ShowsTheMapAndTheEnemyWhereTheTraceHasIt) {
+  const int32_t scale = GetParam();
+  const Picture block = ReadAsset("block.png");
+  const std::vector<Box> figures = FigureBoxes(ReadAsset("plonket.png"));
+  Start({"--passes", "400", "--scale", std::to_string(scale)});
+  const XWindowId window = WaitForWindow(true);
+
+  const WindowArea area = *x_->AreaOf(window);
+  EXPECT_EQ(area.Width, InsideWidth * scale);
+  EXPECT_EQ(area.Height, InsideHeight * scale);
+  EXPECT_EQ(x_->FixedSizeOf(window), std::make_pair(area.Width, area.Height))
+      << "the window must not be resizable";
+
+  // Until the first repaint the window shows the black screen behind it, and the first
+  // repaint shows the blocks alone: wait for a frame of the loop, with more than the map.
+  Snapshot shot;
+  WindowPicture shown;
+  Box enemy;
+  WaitUntil(
+      "the window shows more than the map",
+      [&] {
+        const std::optional<WindowArea> now = x_->AreaOf(window);
+        if (!now) return false;
+        shot = x_->Grab(*now);
+        shown = ReadWindow(shot, scale);
+        enemy = Unexplained(shown, block);
+        return shot.At(0, 0) != Black && enemy.Width > 0;
+      },
+      [&] { return "window corner " + Hex(shot.At(0, 0)) + ", unlike the map " + enemy.Text(); });
+  EXPECT_EQ(shown.Fault, "");
+  ASSERT_TRUE(shown.Background) << "the window's background around the playfield is not one colour";
+  EXPECT_TRUE(IsLightGrey(*shown.Background)) << "the background is " << Hex(*shown.Background);
+  EXPECT_LE(enemy.Width, SpriteWidth) << "pixels unlike the map's: " << enemy.Text();
+  EXPECT_LE(enemy.Height, SpriteHeight) << "pixels unlike the map's: " << enemy.Text();
+
+  // The rest of the 400 passes, of 10 ms each, still has to run.
+  ASSERT_EQ(ExitStatus(WindowLimit), 0);
+  EXPECT_EQ(Err(), "");
+  const std::vector<TraceRow> trace = ReadTrace(TracePath());
+  ASSERT_EQ(trace.size(), 400u);
+  bool traced = false;
+  for (const TraceRow& row : trace) {
+    const Box& figure = figures.at(static_cast<size_t>(row.Frame));
+    const Box expected{row.X - CellSize + figure.Left, row.Y - CellSize + figure.Top, figure.Width,
+                       figure.Height};
+    traced = traced || expected == enemy;
+  }
+  EXPECT_TRUE(traced) << "the figure covers " << enemy.Text()
+                      << ", where no pass of the trace put the enemy's frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScaleTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+class WindowMomentTest : public WindowTest, public ::testing::WithParamInterface<Moment> {};
+
+// The close button ends the program at any moment: the pass under way runs to its end, and
+// the program leaves with status 0 and nothing to say.
+TEST_P(WindowMomentTest, CloseRequestEndsTheProgram) {
+  Start({"--passes", Endless});
+  const XWindowId window = WaitFor(GetParam());
+  x_->RequestClose(window);
+
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(Err(), "");
+  const std::vector<TraceRow> trace = ReadTrace(TracePath());
+  ASSERT_FALSE(trace.empty()) << "the pass that saw the close still runs to its end";
+  for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].Pass, static_cast<int64_t>(i + 1));
+  if (GetParam() == Moment::ManyPasses) {
+    EXPECT_GE(trace.size(), 100u);
+  }
+}
+
+// A display that goes away under the program ends it with a fault, never a hang.
+TEST_P(WindowMomentTest, LostDisplayEndsTheProgramWithAFault) {
+  Start({"--passes", Endless});
+  WaitFor(GetParam());
+  x_.reset();
+  server_.Kill();
+
+  EXPECT_EQ(ExitStatus(), 1);
+  EXPECT_NE(Err().find("vantle: lost the connection to the display"), std::string::npos)
+      << "stderr: " << Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, WindowMomentTest,
+                         ::testing::Values(Moment::WindowExists, Moment::WindowShown,
+                                           Moment::ManyPasses),
+                         [](const auto& info) { return MomentName(info.param); });
+
+// Without a display the program says so before it reads any file.
+TEST_F(WindowTest, NoDisplayIsAFaultBeforeTheFilesAreRead) {
+  std::filesystem::remove(level_.Path() / "map.txt");
+  Start({"--passes", "1"}, false);
+
+  EXPECT_EQ(ExitStatus(), 1);
+  EXPECT_NE(Err().find("vantle: cannot open the window: "), std::string::npos)
+      << "stderr: " << Err();
+  EXPECT_EQ(Err().find("map.txt"), std::string::npos) << "stderr: " << Err();
+}
+
+}  // namespace

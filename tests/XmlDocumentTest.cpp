@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Fault.h"
+#include "platform/XmlDocument.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<XmlNode>& nodes) {
+  std::vector<std::string> names;
+  for (const XmlNode& node : nodes) names.push_back(node.NodeName());
+  return names;
+}
+
+// Every element of the tree under node, with its place: "name@line:column", in document order.
+void Outline(const XmlNode& node, std::vector<std::string>& out) {
+  if (node.NodeName().front() == '#') return;
+  out.push_back(node.NodeName() + "@" + std::to_string(node.Line()) + ":" +
+                std::to_string(node.Column()));
+  for (const XmlNode& child : node.ChildNodes()) Outline(child, out);
+}
+
+std::vector<std::string> Outline(const XmlDocument& document) {
+  std::vector<std::string> out;
+  Outline(document.FirstChild(), out);
+  return out;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// UTF-8 text of the Basic Multilingual Plane as UTF-16 LE, with a byte-order mark.
+std::string Utf16Le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    unsigned code = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+    for (size_t k = 1; k < length; ++k) code = code << 6 | (utf8[i + k] & 0x3F);
+    out += static_cast<char>(code & 0xFF);
+    out += static_cast<char>(code >> 8);
+    i += length;
+  }
+  return out;
+}
+
+class XmlDocumentTest : public ::testing::Test {
+ protected:
+  // Writes content to plonket.xml and loads it.
+  void Load(const std::string& content) { document_.Load(dir_.Write("plonket.xml", content)); }
+
+  TempDir dir_;
+  XmlDocument document_;
+};
+
+TEST_F(XmlDocumentTest, ChildNodesComeInDocumentOrderAndWhiteSpaceTextGivesNoNode) {
+  struct Case {
+    std::string Content;
+    std::vector<std::string> Children;  // of the root element
+  };
+  const Case cases[] = {
+      {"<plonket>\n  <properties/>\n\t<animation/>\r\n  </plonket>", {"properties", "animation"}},
+      {"<plonket> &#32;&#9;&#13;&#10; </plonket>", {}},
+      {"<plonket> walk <a/></plonket>", {"#text", "a"}},
+      {"<plonket><!-- note --><?editor keep?><![CDATA[ ]]></plonket>",
+       {"#comment", "editor", "#cdata-section"}},
+      {"<plonket xmlns:v='urn:vantle'><v:if/><if/><\xC3\xA9t\xC3\xA9/></plonket>",
+       {"v:if", "if", "\xC3\xA9t\xC3\xA9"}},
+      {"<plonket>x&amp;y&#65;&lt;z</plonket>", {"#text"}},
+      {"<!DOCTYPE plonket [<!ENTITY i 'in'><!ENTITY o 'a&i;b'>]><plonket>1&o;2&i;</plonket>",
+       {"#text"}},
+      {"<!DOCTYPE plonket [<!ENTITY e '<if/>t'>]><plonket>&e;&e;</plonket>",
+       {"if", "#text", "if", "#text"}},
+      {"<!DOCTYPE plonket [<!ENTITY e '<!--c-->'>]><plonket>a&e;b</plonket>",
+       {"#text", "#comment", "#text"}},
+  };
+  for (const Case& c : cases) {
+    Load(c.Content);
+    EXPECT_EQ(Names(document_.FirstChild().ChildNodes()), c.Children) << c.Content;
+  }
+}
+
+TEST_F(XmlDocumentTest, ElementsArePlacedAtTheirOpeningBracket) {
+  struct Case {
+    std::string Content;
+    std::vector<std::string> Outline;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?>\n"
+       "<plonket>\n"
+       "  <properties Gravity=\"True\"\n"
+       "              XValue=\"3\"/>\n"
+       "\t<animation frames=\"3\"/>\r\n"
+       "\t\xC3\xA9<!--\xC3\xBC--><nextBlock\n"  // the tab, é and ü are one column each
+       "    a=\"&amp;\"\n"
+       "    >text<if/></nextBlock>\n"
+       "</plonket>\n",
+       {"plonket@2:1", "properties@3:3", "animation@5:2", "nextBlock@6:11", "if@8:10"}},
+      {"\xEF\xBB\xBF<plonket><a/>\n <b\n/></plonket>", {"plonket@1:1", "a@1:10", "b@2:2"}},
+      {"<?xml version='1.0'\n   encoding='ISO-8859-1'?>\n<plonket>\xE9<a/></plonket>",
+       {"plonket@3:1", "a@3:11"}},
+      // Converting UTF-16, the parser passes by the long comment before the text is read.
+      {Utf16Le("<!--" + Repeat(std::string(99, 'c') + "\n", 30) +
+               "-->\n<plonket\n  a='1'><a/></plonket>"),
+       {"plonket@32:1", "a@33:9"}},
+      // An element of an entity's text is placed where the element holding the reference is.
+      {"<!DOCTYPE plonket [<!ENTITY e '\n\n<if/>'>]>\n<plonket>\n  <a>&e;</a></plonket>",
+       {"plonket@4:1", "a@5:3", "if@5:3"}},
+  };
+  for (const Case& c : cases) {
+    Load(c.Content);
+    EXPECT_EQ(Outline(document_), c.Outline) << c.Content;
+  }
+}
+
+// The parser lets go of text it has passed; near the end of a large file, and anywhere in one
+// it converts from UTF-16, an element's line may have begun in text it no longer holds.
+TEST_F(XmlDocumentTest, PlacesStayRightThroughALargeFile) {
+  std::string content = "<plonket>\n";
+  std::vector<std::string> expected = {"plonket@1:1"};
+  for (int i = 0; i < 3000; ++i) {
+    content += "  <e a=\"" + std::string(50, 'x') + "\"/>\n";
+    expected.push_back("e@" + std::to_string(i + 2) + ":3");
+  }
+  content += "<!--" + std::string(2000, 'c') + "-->" + std::string(200, ' ') + "<long\n";
+  content += "  a=\"1\"\n  b=\"2\"/>" + std::string(150, ' ') + "<last\n/>\n</plonket>\n";
+  expected.push_back("long@3002:2208");
+  expected.push_back("last@3004:160");
+  for (const std::string& bytes : {content, Utf16Le(content)}) {
+    Load(bytes);
+    const std::vector<std::string> actual = Outline(document_);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+      ASSERT_EQ(actual[i], expected[i]) << "element " << i << (bytes == content ? "" : " (UTF-16)");
+    }
+  }
+}
+
+TEST_F(XmlDocumentTest, AttributesAreFoundByTheirExactNameWithReferencesResolved) {
+  Load(
+      "<!DOCTYPE plonket [\n"
+      "  <!ENTITY dir 'Left'>\n"
+      "  <!ATTLIST properties Gravity CDATA 'True'>\n"
+      "]>\n"
+      "<plonket xmlns:v='urn:vantle'><!-- x -->\n"
+      "  <properties XValue='3' xvalue='4' Direction='&dir;' Text='a&amp;b&#65;&#x42;&lt;'\n"
+      "              v:Mode='m' Spaced='  a  b  ' Lines='x\n\ty'/>\n"
+      "</plonket>\n");
+  const XmlNode root = document_.FirstChild();
+  const std::vector<XmlNode> children = root.ChildNodes();
+  ASSERT_EQ(Names(children), (std::vector<std::string>{"#comment", "properties"}));
+  struct Case {
+    std::string Name;
+    std::optional<std::string> Value;
+  };
+  const Case cases[] = {
+      {"XValue", "3"},        {"xvalue", "4"},     {"XVALUE", std::nullopt},
+      {"Direction", "Left"},  {"Text", "a&bAB<"},  {"v:Mode", "m"},
+      {"Mode", std::nullopt}, {"Gravity", "True"}, {"Spaced", "  a  b  "},
+      {"Lines", "x  y"},      {"", std::nullopt},  {"XValue ", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(children[1].GetNamedItem(c.Name), c.Value) << c.Name;
+  EXPECT_EQ(root.GetNamedItem("xmlns:v"), "urn:vantle");
+  EXPECT_EQ(root.GetNamedItem("XValue"), std::nullopt);
+  EXPECT_EQ(children[0].GetNamedItem("XValue"), std::nullopt);  // a comment has no attributes
+}
+
+TEST_F(XmlDocumentTest, TheRootElementComesAfterDeclarationCommentsInstructionsAndDoctype) {
+  EXPECT_THROW(document_.FirstChild(), Fault);
+  Load(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<!-- made by hand -->\n"
+      "<?editor keep?>\n"
+      "<!DOCTYPE plonket [ <!ELEMENT plonket ANY> ]>\n"
+      "<!-- the enemy -->\n"
+      "<plonket/>\n"
+      "<!-- the end -->\n");
+  const XmlNode root = document_.FirstChild();
+  EXPECT_EQ(root.NodeName(), "plonket");
+  EXPECT_EQ(root.Line(), 6);
+  EXPECT_EQ(root.Column(), 1);
+}
+
+TEST_F(XmlDocumentTest, ReadsUtf16WithAByteOrderMark) {
+  Load(
+      Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plonket>\n"
+              "  <\xC3\xA9t\xC3\xA9 v=\"\xC3\xBC\xE2\x82\xAC\"/>\n</plonket>\n"));
+  EXPECT_EQ(Outline(document_), (std::vector<std::string>{"plonket@2:1", "\xC3\xA9t\xC3\xA9@3:3"}));
+  EXPECT_EQ(document_.FirstChild().ChildNodes().at(0).GetNamedItem("v"), "\xC3\xBC\xE2\x82\xAC");
+}
+
+TEST_F(XmlDocumentTest, AFileThatCannotBeReadOrIsNotWellFormedIsAFaultNamingItsPlace) {
+  struct Case {
+    std::string Name;
+    std::optional<std::string> Content;  // none: the file is not written
+    std::string Message;                 // how the fault begins after the file's name
+  };
+  const Case cases[] = {
+      {"missing.xml", std::nullopt, ": cannot open: No such file or directory"},
+      {"empty.xml", "", ":1:1: Document is empty"},
+      {"mismatched.xml", "<plonket>\n  <a>\n  </b>\n</plonket>\n",
+       ":3:7: Opening and ending tag mismatch: a line 2 and b"},
+      {"two-roots.xml", "<plonket/>\n<plonket/>\n",
+       ":2:1: Extra content at the end of the document"},
+      {"bad-character.xml", "<plonket>\n  a\x01z\n</plonket>\n",
+       ":2:4: PCDATA invalid Char value 1"},
+      {"truncated.xml", "<plonket>\n  <a/>\n", ":3:1: Premature end of data in tag plonket line 1"},
+      {"cut-tag.xml", "<plonket>\n  <a x='1'", ":2:11: attributes construct error"},
+      {"bad-utf-8.xml", "<plonket>\n  \xFF\n</plonket>\n",
+       ":2:3: Input is not proper UTF-8, indicate encoding ! Bytes: 0xFF 0x0A"},
+      {"bad-utf-16.xml", Utf16Le("<plonket>") + std::string{'\0', '\xD8', 'A', '\0'},
+       ": input conversion failed"},  // a lone surrogate
+      {"unknown-encoding.xml", "<?xml version='1.0' encoding='klingon'?><plonket/>",
+       ":1:39: Unsupported encoding klingon"},
+      {"undeclared-entity.xml", "<plonket>\n  &nope;</plonket>", ":2:9: Entity 'nope' not defined"},
+      {"unbound-prefix.xml", "<plonket>\n  <v:a/>\n</plonket>",
+       ":2:7: Namespace prefix v on a is not defined"},
+      {"twice.xml", "<plonket a='1' a='2'/>", ":1:21: Attribute a redefined"},
+      {"large.xml", "<plonket>" + std::string(16 << 20, ' ') + "</plonket>",
+       ": the file is larger than 16 MiB"},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    const std::filesystem::path path =
+        c.Content ? dir_.Write(c.Name, *c.Content) : dir_.Path() / c.Name;
+    try {
+      document_.Load(path);
+      ADD_FAILURE() << c.Name << " loaded";
+    } catch (const Fault& fault) {
+      EXPECT_EQ(std::string(fault.what()).rfind(path.string() + c.Message, 0), 0u)
+          << "expected: " << path.string() + c.Message << "...\n  actual: " << fault.what();
+      EXPECT_EQ(std::string(fault.what()).find('\n'), std::string::npos) << fault.what();
+    }
+  }
+  EXPECT_THROW(document_.Load(dir_.Path()), Fault);  // a directory
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(XmlDocumentTest, EntityExpansionIsBounded) {
+  std::string laughs = "<!DOCTYPE plonket [\n <!ENTITY l0 'ha'>\n";
+  for (int i = 1; i <= 9; ++i) {
+    std::string tens;
+    for (int k = 0; k < 10; ++k) tens += "&l" + std::to_string(i - 1) + ";";
+    laughs += " <!ENTITY l" + std::to_string(i) + " '" + tens + "'>\n";
+  }
+  laughs += "]>\n";
+  std::string copies;
+  for (int k = 0; k < 2000; ++k) copies += "&big;";
+  const std::string quadratic =
+      "<!DOCTYPE plonket [<!ENTITY big '" + std::string(10000, 'x') + "'>]>\n<plonket";
+  for (const std::string& content :
+       {laughs + "<plonket>&l9;</plonket>", laughs + "<plonket a='&l9;'/>",
+        quadratic + ">" + copies + "</plonket>", quadratic + " a='" + copies + "'/>"}) {
+    EXPECT_THROW(Load(content), Fault) << content.substr(content.size() - 40);
+  }
+}
+
+TEST_F(XmlDocumentTest, NothingOutsideTheFileIsEverRead) {
+  const std::string secret = "SECRET-12345";
+  const std::filesystem::path entity = dir_.Write("outside.xml", "<leak v='" + secret + "'/>");
+  const std::filesystem::path dtd =
+      dir_.Write("outside.dtd", "<!ENTITY secret '" + secret + "'>\n<!ATTLIST plonket v CDATA '" +
+                                    secret + "'>\n<!ATTLIST leak v CDATA '" + secret + "'>\n");
+  struct Case {
+    std::string Content;
+    bool Faults;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE plonket [<!ENTITY e SYSTEM 'outside.xml'>]>\n<plonket>&e;</plonket>", true},
+      {"<!DOCTYPE plonket [<!ENTITY e SYSTEM '" + entity.string() + "'>]>\n<plonket>&e;</plonket>",
+       true},
+      {"<!DOCTYPE plonket [<!ENTITY e SYSTEM 'outside.xml'>]>\n<plonket v='&e;'/>", true},
+      {"<!DOCTYPE plonket [<!ENTITY % d SYSTEM 'outside.dtd'> %d;]>\n<plonket/>", true},
+      {"<!DOCTYPE plonket SYSTEM 'outside.dtd'>\n<plonket><leak/></plonket>", false},
+      {"<!DOCTYPE plonket PUBLIC '-//Vantle//x' 'file://" + dtd.string() + "'>\n<plonket/>", false},
+      {"<!DOCTYPE plonket SYSTEM 'outside.dtd'>\n<plonket v='&secret;'>&secret;</plonket>", true},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    try {
+      Load(c.Content);
+      EXPECT_FALSE(c.Faults) << c.Content;
+      const XmlNode root = document_.FirstChild();
+      EXPECT_EQ(root.GetNamedItem("v"), std::nullopt) << c.Content;
+      for (const XmlNode& child : root.ChildNodes()) {
+        EXPECT_EQ(child.NodeName().find(secret), std::string::npos) << c.Content;
+        EXPECT_EQ(child.GetNamedItem("v"), std::nullopt) << c.Content;
+      }
+    } catch (const Fault& fault) {
+      EXPECT_TRUE(c.Faults) << c.Content << "\n" << fault.what();
+      EXPECT_EQ(std::string(fault.what()).find(secret), std::string::npos) << fault.what();
+    }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
