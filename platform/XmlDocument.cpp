@@ -2,9 +2,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
-#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
@@ -58,8 +56,9 @@ class OpeningFinder {
     if (!started_ || scanned_ < input.consumed) TakeBearings(input);
     const unsigned long bufferStart = input.consumed;
     for (const xmlChar* p = input.base + (scanned_ - bufferStart); p < input.end; ++p) {
-      if (*p == '<')
+      if (*p == '<') {
         openings_.emplace_back(bufferStart + Offset(input.base, p), Place{line_, column_});
+      }
       if (*p == '\n') {
         ++line_;
         column_ = 1;
@@ -125,11 +124,11 @@ void NoteFault(ParseState& state, int line, int column, const std::string& messa
   if (line > 0 && column > 0) fault += std::to_string(column) + ":";
   fault += ' ';
   for (char c : message) {
-    const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    if (!space)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
       fault += c;
-    else if (fault.back() != ' ')
+    } else if (fault.back() != ' ') {
       fault += ' ';
+    }
   }
   if (fault.back() == ' ') fault.pop_back();
   state.FirstFault = fault;
@@ -268,11 +267,13 @@ std::string ReadWhole(const std::filesystem::path& path) {
   errno = 0;
   while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
     bytes.append(chunk, 0, static_cast<size_t>(file.gcount()));
-    if (bytes.size() > kLargestFile)
+    if (bytes.size() > kLargestFile) {
       throw Fault(FileLabel(path) + ": the file is larger than 16 MiB");
+    }
   }
-  if (file.bad())
+  if (file.bad()) {
     throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno ? errno : EIO));
+  }
   return bytes;
 }
 
