@@ -12,7 +12,9 @@ std::optional<int64_t> WholeNumber(const std::string& text, int64_t lowest, int6
   return value;
 }
 
-ParsedCommandLine Wrong(std::string why) { return ParsedCommandLine{Options{}, std::move(why)}; }
+ParsedCommandLine Wrong(std::string why) {
+  return ParsedCommandLine{Options{}, std::move(why)};
+}
 
 }  // namespace
 

@@ -11,12 +11,12 @@ struct Options {
   enum class Action { Run, Dump, Check, Help, Version };
 
   Action What = Action::Run;
-  std::optional<std::filesystem::path> Dir;    // where map.txt and plonket.xml are
-  std::optional<int64_t> Passes;               // end after this many passes
-  bool Headless = false;                       // no window and no sleep
-  std::optional<std::string> Trace;            // CSV of every pass; "-" is standard output
-  std::optional<std::filesystem::path> Png;    // the playfield after the last pass
-  int32_t Scale = 1;                           // window magnification
+  std::optional<std::filesystem::path> Dir;  // where map.txt and plonket.xml are
+  std::optional<int64_t> Passes;             // end after this many passes
+  bool Headless = false;                     // no window and no sleep
+  std::optional<std::string> Trace;          // CSV of every pass; "-" is standard output
+  std::optional<std::filesystem::path> Png;  // the playfield after the last pass
+  int32_t Scale = 1;                         // window magnification
 
   // A windowed run that only the user can end: faults are also shown in a message box.
   bool Interactive() const { return !Passes && !Headless; }

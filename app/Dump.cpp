@@ -6,7 +6,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json Pair(const Coord& c) { return Json::array({c.X, c.Y}); }
+Json Pair(const Coord& c) {
+  return Json::array({c.X, c.Y});
+}
 
 Json ParamsJson(const std::optional<ParamList>& params) {
   if (!params) return nullptr;

@@ -10,7 +10,8 @@ TraceFile::TraceFile(const std::string& name) : name_(name), out_(&std::cout) {
   if (name != "-") {
     errno = 0;
     file_.open(name, std::ios::binary | std::ios::trunc);
-    if (!file_) throw Fault(name + ": cannot write the trace: " + std::strerror(errno ? errno : EIO));
+    if (!file_)
+      throw Fault(name + ": cannot write the trace: " + std::strerror(errno ? errno : EIO));
     out_ = &file_;
   }
   *out_ << "pass,cell_x,cell_y,offset_x,offset_y,direction_x,direction_y,x,y,frame\n";
@@ -18,9 +19,9 @@ TraceFile::TraceFile(const std::string& name) : name_(name), out_(&std::cout) {
 
 void TraceFile::Row(const PassReport& pass) {
   const clsEnemy& e = pass.Enemy;
-  *out_ << pass.Pass << ',' << e.Cell.X << ',' << e.Cell.Y << ',' << e.Offset.X << ','
-        << e.Offset.Y << ',' << e.Direction.X << ',' << e.Direction.Y << ',' << pass.X << ','
-        << pass.Y << ',' << pass.Frame << '\n';
+  *out_ << pass.Pass << ',' << e.Cell.X << ',' << e.Cell.Y << ',' << e.Offset.X << ',' << e.Offset.Y
+        << ',' << e.Direction.X << ',' << e.Direction.Y << ',' << pass.X << ',' << pass.Y << ','
+        << pass.Frame << '\n';
 }
 
 void TraceFile::Flush() {

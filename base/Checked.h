@@ -21,9 +21,15 @@ T Checked(const char* bits, T a, char op, T b) {
   T result{};
   bool overflow = false;
   switch (op) {
-    case '+': overflow = __builtin_add_overflow(a, b, &result); break;
-    case '-': overflow = __builtin_sub_overflow(a, b, &result); break;
-    default: overflow = __builtin_mul_overflow(a, b, &result); break;
+    case '+':
+      overflow = __builtin_add_overflow(a, b, &result);
+      break;
+    case '-':
+      overflow = __builtin_sub_overflow(a, b, &result);
+      break;
+    default:
+      overflow = __builtin_mul_overflow(a, b, &result);
+      break;
   }
   if (overflow) Overflow<T>(bits, a, op, b);
   return result;
@@ -31,12 +37,24 @@ T Checked(const char* bits, T a, char op, T b) {
 
 }  // namespace checked_detail
 
-inline int32_t Add32(int32_t a, int32_t b) { return checked_detail::Checked("32", a, '+', b); }
-inline int32_t Sub32(int32_t a, int32_t b) { return checked_detail::Checked("32", a, '-', b); }
-inline int32_t Mul32(int32_t a, int32_t b) { return checked_detail::Checked("32", a, '*', b); }
-inline int16_t Add16(int16_t a, int16_t b) { return checked_detail::Checked("16", a, '+', b); }
-inline int16_t Sub16(int16_t a, int16_t b) { return checked_detail::Checked("16", a, '-', b); }
-inline int16_t Mul16(int16_t a, int16_t b) { return checked_detail::Checked("16", a, '*', b); }
+inline int32_t Add32(int32_t a, int32_t b) {
+  return checked_detail::Checked("32", a, '+', b);
+}
+inline int32_t Sub32(int32_t a, int32_t b) {
+  return checked_detail::Checked("32", a, '-', b);
+}
+inline int32_t Mul32(int32_t a, int32_t b) {
+  return checked_detail::Checked("32", a, '*', b);
+}
+inline int16_t Add16(int16_t a, int16_t b) {
+  return checked_detail::Checked("16", a, '+', b);
+}
+inline int16_t Sub16(int16_t a, int16_t b) {
+  return checked_detail::Checked("16", a, '-', b);
+}
+inline int16_t Mul16(int16_t a, int16_t b) {
+  return checked_detail::Checked("16", a, '*', b);
+}
 
 // Stores a 32-bit value in 16 bits; a value outside -32768..32767 is a fault.
 inline int16_t Narrow16(int32_t value) {

@@ -6,7 +6,9 @@
 
 #include "base/Fault.h"
 
-std::string FileLabel(const std::filesystem::path& path) { return path.string(); }
+std::string FileLabel(const std::filesystem::path& path) {
+  return path.string();
+}
 
 std::ifstream OpenForReading(const std::filesystem::path& path) {
   std::error_code error;

@@ -47,7 +47,9 @@ class AttributeReader {
 };
 
 // Comments are notes for the designer, never script entries.
-bool IsComment(const XmlNode& node) { return node.NodeName() == "#comment"; }
+bool IsComment(const XmlNode& node) {
+  return node.NodeName() == "#comment";
+}
 
 }  // namespace
 

@@ -32,7 +32,8 @@ std::string LowerCase(std::string text) {
 
 // Parameter index of an entry's list; an entry without a list has no parameter at all.
 const ParamValue& Param(const std::optional<ParamList>& params, int32_t index) {
-  if (!params) throw Fault("there is no parameter " + std::to_string(index) + ": the entry has none");
+  if (!params)
+    throw Fault("there is no parameter " + std::to_string(index) + ": the entry has none");
   return (*params)[index];
 }
 

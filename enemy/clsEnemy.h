@@ -13,11 +13,11 @@
 // the window only reads it to draw.
 class clsEnemy {
  public:
-  Coord Direction;       // the step added to Offset on every pass: X -1, 0 or 1; Y 0 or 1
-  Coord Offset;          // pixel offset inside the cell, each component in 0..32 between passes
-  Coord Cell;            // column and row, counted from 1; not limited to the playfield
-  Coord StartCell;       // from the definition file
-  Coord StartDirection;  // from the definition file
+  Coord Direction;           // the step added to Offset on every pass: X -1, 0 or 1; Y 0 or 1
+  Coord Offset;              // pixel offset inside the cell, each component in 0..32 between passes
+  Coord Cell;                // column and row, counted from 1; not limited to the playfield
+  Coord StartCell;           // from the definition file
+  Coord StartDirection;      // from the definition file
   int16_t FrameCount = 0;    // frames in the definition file; the cycle uses FrameCount - 1
   int16_t FrameDelay = 0;    // passes per animation frame
   int16_t CurrentFrame = 0;  // the frame being shown

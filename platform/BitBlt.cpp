@@ -43,9 +43,16 @@ int32_t BitBlt(Surface hDestDC, int32_t x, int32_t y, int32_t nWidth, int32_t nH
   const Span xs = Clip(x, xSrc, nWidth, hDestDC.Width, hSrcDC.Width);
   const Span ys = Clip(y, ySrc, nHeight, hDestDC.Height, hSrcDC.Height);
   switch (dwRop) {
-    case SRCCOPY: Copy(hDestDC, hSrcDC, xs, ys); return 1;
-    case SRCAND: Blend(hDestDC, hSrcDC, xs, ys, [](uint32_t d, uint32_t s) { return d & s; }); return 1;
-    case SRCPAINT: Blend(hDestDC, hSrcDC, xs, ys, [](uint32_t d, uint32_t s) { return d | s; }); return 1;
-    default: return 0;
+    case SRCCOPY:
+      Copy(hDestDC, hSrcDC, xs, ys);
+      return 1;
+    case SRCAND:
+      Blend(hDestDC, hSrcDC, xs, ys, [](uint32_t d, uint32_t s) { return d & s; });
+      return 1;
+    case SRCPAINT:
+      Blend(hDestDC, hSrcDC, xs, ys, [](uint32_t d, uint32_t s) { return d | s; });
+      return 1;
+    default:
+      return 0;
   }
 }

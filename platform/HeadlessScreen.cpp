@@ -13,4 +13,6 @@ class HeadlessScreen final : public Screen {
 
 }  // namespace
 
-std::unique_ptr<Screen> MakeHeadlessScreen() { return std::make_unique<HeadlessScreen>(); }
+std::unique_ptr<Screen> MakeHeadlessScreen() {
+  return std::make_unique<HeadlessScreen>();
+}

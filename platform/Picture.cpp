@@ -17,7 +17,9 @@ void Picture::Cls() {
   repaintMarked_ = true;
 }
 
-bool Picture::TakeRepaintMark() { return std::exchange(repaintMarked_, false); }
+bool Picture::TakeRepaintMark() {
+  return std::exchange(repaintMarked_, false);
+}
 
 size_t Picture::Index(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {

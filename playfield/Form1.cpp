@@ -24,8 +24,8 @@ Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, i
   Picture picture = DecodePng(bytes, size, kHiddenBackColor);
   if (picture.Width() != width || picture.Height() != height) {
     throw Fault("a built-in picture is " + std::to_string(picture.Width()) + " x " +
-                std::to_string(picture.Height()) + " pixels, not " + std::to_string(width) +
-                " x " + std::to_string(height));
+                std::to_string(picture.Height()) + " pixels, not " + std::to_string(width) + " x " +
+                std::to_string(height));
   }
   return picture;
 }
@@ -33,8 +33,8 @@ Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, i
 }  // namespace
 
 Form1::Form1(Screen& screen, std::filesystem::path dataDirectory)
-    : picPlonket(BuiltInPicture(kAsset_plonket, kAsset_plonket_size, 3 * kSpriteWidth,
-                                2 * kSpriteHeight)),
+    : picPlonket(
+          BuiltInPicture(kAsset_plonket, kAsset_plonket_size, 3 * kSpriteWidth, 2 * kSpriteHeight)),
       picBlock(BuiltInPicture(kAsset_block, kAsset_block_size, 32, 32)),
       picMain(320, 320, kPlayfieldBackColor),
       screen_(screen),
@@ -87,8 +87,8 @@ void Form1::Pass() {
   DrawMap();
   BitBlt(picMain.GetSurface(), X, Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(), column,
          kSpriteHeight, SRCAND);
-  BitBlt(picMain.GetSurface(), X, Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(), column, 0,
-         SRCPAINT);
+  BitBlt(picMain.GetSurface(), X, Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(), column,
+         0, SRCPAINT);
   screen_.Sleep(10);
 
   if (OnPassEnd) OnPassEnd(PassReport{pass_, Enemy(), reportedX, reportedY, frame});
@@ -105,4 +105,6 @@ void Form1::DrawMap() {
   }
 }
 
-void Form1::Form_Unload(int16_t&) { Quitting = True; }
+void Form1::Form_Unload(int16_t&) {
+  Quitting = True;
+}

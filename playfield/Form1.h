@@ -11,11 +11,11 @@
 
 // What one completed pass of the frame loop did, for whoever watches the run.
 struct PassReport {
-  int64_t Pass;            // counted from 1
-  const clsEnemy& Enemy;   // after the pass
-  int32_t X;               // as GetCoords gave them, before the shift to the playfield
+  int64_t Pass;           // counted from 1
+  const clsEnemy& Enemy;  // after the pass
+  int32_t X;              // as GetCoords gave them, before the shift to the playfield
   int32_t Y;
-  int16_t Frame;           // as GetFrame returned it
+  int16_t Frame;  // as GetFrame returned it
 };
 
 // The program's one window: the playfield and the two pictures it draws from, the start-up,

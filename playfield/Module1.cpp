@@ -14,4 +14,6 @@ size_t TileMap::Checked(int32_t index) {
   return static_cast<size_t>(index);
 }
 
-int32_t MapIndex(int32_t column, int32_t row) { return Add32(Mul32(10, Sub32(row, 1)), column); }
+int32_t MapIndex(int32_t column, int32_t row) {
+  return Add32(Mul32(10, Sub32(row, 1)), column);
+}

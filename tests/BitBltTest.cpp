@@ -12,12 +12,18 @@ namespace {
 Picture Draw(const std::vector<std::string>& rows) {
   auto color = [](char c) -> uint32_t {
     switch (c) {
-      case 'W': return 0xFFFFFF;
-      case 'K': return 0x000000;
-      case 'R': return 0xFF0000;
-      case 'G': return 0x00FF00;
-      case 'Y': return 0xFFFF00;
-      default: return 0x123456;  // '.', something no raster operation can make by chance
+      case 'W':
+        return 0xFFFFFF;
+      case 'K':
+        return 0x000000;
+      case 'R':
+        return 0xFF0000;
+      case 'G':
+        return 0x00FF00;
+      case 'Y':
+        return 0xFFFF00;
+      default:
+        return 0x123456;  // '.', something no raster operation can make by chance
     }
   };
   Picture picture(static_cast<int32_t>(rows[0].size()), static_cast<int32_t>(rows.size()), 0);
@@ -44,7 +50,8 @@ TEST(BitBlt, RasterOperationsCombineBitByBit) {
     uint32_t Expected;
   };
   const uint32_t dest = 0x0F0F33, src = 0x00FF55;
-  for (const Case& c : {Case{SRCCOPY, 0x00FF55}, Case{SRCAND, 0x000F11}, Case{SRCPAINT, 0x0FFF77}}) {
+  for (const Case& c :
+       {Case{SRCCOPY, 0x00FF55}, Case{SRCAND, 0x000F11}, Case{SRCPAINT, 0x0FFF77}}) {
     Picture to(1, 1, dest);
     Picture from(1, 1, src);
     EXPECT_NE(BitBlt(to.GetSurface(), 0, 0, 1, 1, from.GetSurface(), 0, 0, c.Rop), 0);
@@ -54,30 +61,20 @@ TEST(BitBlt, RasterOperationsCombineBitByBit) {
 
 TEST(BitBlt, MaskThenImageShowsTheFigureOnlyWhereTheMaskIsBlack) {
   // Frame: image in the top row, mask below; where the mask is white the image is black.
-  Picture sheet = Draw({"KRGK",
-                        "WKKW"});
-  Picture field = Draw({"YYYY",
-                        "...."});
+  Picture sheet = Draw({"KRGK", "WKKW"});
+  Picture field = Draw({"YYYY", "...."});
   BitBlt(field.GetSurface(), 0, 0, 4, 1, sheet.GetSurface(), 0, 1, SRCAND);
   BitBlt(field.GetSurface(), 0, 0, 4, 1, sheet.GetSurface(), 0, 0, SRCPAINT);
-  ExpectPicture(field, {"YRGY",
-                        "...."});
+  ExpectPicture(field, {"YRGY", "...."});
 }
 
 TEST(BitBlt, ClipsToTheDestination) {
-  Picture source = Draw({"RG",
-                         "GR"});
-  Picture field = Draw({"...",
-                        "...",
-                        "..."});
+  Picture source = Draw({"RG", "GR"});
+  Picture field = Draw({"...", "...", "..."});
   BitBlt(field.GetSurface(), -1, 2, 2, 2, source.GetSurface(), 0, 0, SRCCOPY);
-  ExpectPicture(field, {"...",
-                        "...",
-                        "G.."});
+  ExpectPicture(field, {"...", "...", "G.."});
   BitBlt(field.GetSurface(), 2, -1, 2, 2, source.GetSurface(), 0, 0, SRCCOPY);
-  ExpectPicture(field, {"..G",
-                        "...",
-                        "G.."});
+  ExpectPicture(field, {"..G", "...", "G.."});
 }
 
 TEST(BitBlt, NeverReadsOutsideTheSource) {

@@ -55,8 +55,8 @@ TEST(CommandLine, TheProgramExitsWithStatus2AndAUsageMessage) {
   const RunResult result = RunVantle("--passes nine");
   EXPECT_EQ(result.ExitStatus, 2);
   EXPECT_EQ(result.Out, "");
-  EXPECT_EQ(result.Err.rfind("vantle: --passes needs a whole number of 1 or more\nusage: vantle", 0),
-            0u)
+  EXPECT_EQ(
+      result.Err.rfind("vantle: --passes needs a whole number of 1 or more\nusage: vantle", 0), 0u)
       << result.Err;
 }
 

@@ -144,7 +144,8 @@ TEST_F(PlayfieldTest, EnemyBoxIsCutOffAtThePlayfieldsEdge) {
 TEST_F(PlayfieldTest, FaultNamesThePassAndTheEnemysCell) {
   // Nothing below: the enemy falls out of the bottom of the grid.
   dir_.Write("map.txt", "");
-  dir_.Write("plonket.xml", R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
+  dir_.Write("plonket.xml",
+             R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
   screen_ = MakeHeadlessScreen();
   form_ = std::make_unique<Form1>(*screen_, dir_.Path());
   int64_t completed = 0;
