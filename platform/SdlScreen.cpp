@@ -22,7 +22,7 @@ constexpr int32_t PlayfieldLeft = 4;
 constexpr int32_t PlayfieldTop = 4;
 constexpr int32_t PlayfieldWidth = 320;
 constexpr int32_t PlayfieldHeight = 320;
-constexpr int32_t LargestScale = 16;
+constexpr int32_t LargestScale = 8;
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
@@ -83,7 +83,11 @@ class SdlVideo {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Xlib comes either with SDL itself or, in some builds, only once SDL_Init loads it.
     WatchXConnections();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) ThrowOpenFault();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      const std::string error = SDL_GetError();
+      SDL_Quit();
+      throw Fault("cannot open the window: " + error);
+    }
     WatchXConnections();
   }
   ~SdlVideo() { SDL_Quit(); }

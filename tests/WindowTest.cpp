@@ -2,7 +2,7 @@
 // background and watches the window through X11 as a user would see it.
 
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -171,6 +171,24 @@ size_t RowsSoFar(const std::filesystem::path& path) {
   return lines == 0 ? 0 : lines - 1;
 }
 
+// What the program gets of the test's environment: the search path and the sanitizers'
+// options, never the display or the desktop the tests happen to run in. The leak checker's
+// list of the suppressions it used would land on the program's standard error, which the
+// tests expect empty.
+std::vector<std::string> PassedOnEnvironment() {
+  std::vector<std::string> passed;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    for (const char* prefix : {"PATH=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS="}) {
+      if (text.rfind(prefix, 0) == 0) passed.push_back(text);
+    }
+  }
+  for (std::string& text : passed) {
+    if (text.rfind("LSAN_OPTIONS=", 0) == 0) text += ":print_suppressions=0";
+  }
+  return passed;
+}
+
 // The moments at which the tests act on a running program.
 enum class Moment {
   WindowExists,  // the window has been made and is not shown yet: the program is starting up
@@ -212,9 +230,8 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> arguments{VANTLE_EXECUTABLE, "--dir", level_.Path().string(),
                                        "--trace", TracePath().string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    std::vector<std::string> environment;
+    std::vector<std::string> environment = PassedOnEnvironment();
     if (onDisplay) environment.push_back("DISPLAY=" + server_.Name());
-    if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
     vantle_ =
         std::make_unique<ChildProcess>(arguments, environment, std::filesystem::path{}, ErrPath());
   }

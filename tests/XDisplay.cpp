@@ -81,7 +81,12 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::Running() {
   if (status_) return false;
   int status = 0;
-  if (waitpid(id_, &status, WNOHANG) != id_) return true;
+  const pid_t ended = waitpid(id_, &status, WNOHANG);
+  if (ended == 0) return true;
+  if (ended != id_) {
+    status_ = -1;  // not our child any more: nothing left to wait for
+    return false;
+  }
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return false;
 }
@@ -142,6 +147,8 @@ XServer::~XServer() {
 }
 
 void XServer::Kill() {
+  // The lock file and socket stay behind; the next server on that number finds them stale.
+  // Removing them here could remove those of a server that has just taken the number.
   process_->Kill(SIGKILL);
 }
 
