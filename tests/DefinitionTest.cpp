@@ -10,17 +10,7 @@
 
 namespace {
 
-// The usual enemy: starts at column 3, row 2, walks towards growing X and turns at blocks.
-const char* const kUsual = R"(<plonket>
-  <properties Gravity="True" XValue="3" YValue="2" Direction="Left"/>
-  <animation frames="3" delay="5"/>
-  <nextBlock>
-    <if Item="nextBlock" Operand="NotEqual" Value="0">
-      <setDirection XValue="Reverse" YValue="0"/>
-    </if>
-  </nextBlock>
-</plonket>
-)";
+const std::string kUsual = UsualPlonket();
 
 std::string Describe(const ParamValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return "\"" + *text + "\"";

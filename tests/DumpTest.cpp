@@ -30,16 +30,7 @@ json MapCells() {
   return cells;
 }
 
-const char* const kUsual = R"(<plonket>
-  <properties Gravity="True" XValue="3" YValue="2" Direction="Left"/>
-  <animation frames="3" delay="5"/>
-  <nextBlock>
-    <if Item="nextBlock" Operand="NotEqual" Value="0">
-      <setDirection XValue="Reverse" YValue="0"/>
-    </if>
-  </nextBlock>
-</plonket>
-)";
+const std::string kUsual = UsualPlonket();
 
 class DumpTest : public ::testing::Test {
  protected:
@@ -66,7 +57,7 @@ TEST_F(DumpTest, PrintsWhatTheStartUpReadingProduced) {
     const char* Plonket;
     const char* Expected;  // the dump without its map
   } cases[] = {
-      {"the usual enemy", kUsual,
+      {"the usual enemy", kUsual.c_str(),
        R"({"gravity":true,"start_cell":[3,2],"start_direction":[1,0],"cell":[3,2],
            "direction":[1,0],"offset":[0,0],"frame_count":3,"frame_delay":5,"current_frame":0,
            "frame_tick":0,"script":[{"name":"","params":null},
@@ -131,7 +122,7 @@ TEST_F(DumpTest, AnEmptyParameterIsNull) {
 }
 
 TEST_F(DumpTest, CheckSaysOk) {
-  const RunResult run = Run("--check", kUsual);
+  const RunResult run = Run("--check", kUsual.c_str());
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(run.Out, "ok\n");
   EXPECT_EQ(run.Err, "");

@@ -9,6 +9,7 @@
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/Module1.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ std::string State(const Coord& offset, const Coord& cell, const Coord& direction
                   const Coord& coords) {
   return "Offset " + Show(offset) + ", Cell " + Show(cell) + ", Direction " + Show(direction) +
          ", GetCoords " + Show(coords);
-}
-
-// The message of the fault that run throws, or "no fault".
-std::string FaultOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Fault& fault) {
-    return fault.what();
-  }
-  return "no fault";
 }
 
 // The enemy after each call of FrameInc from first to last: Offset and the GetCoords

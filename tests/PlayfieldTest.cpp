@@ -12,17 +12,7 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// The usual enemy: starts at column 3, row 2, walks right and turns in front of blocks.
-const char* const kWalker = R"(<plonket>
-  <properties Gravity="True" XValue="3" YValue="2" Direction="Left"/>
-  <animation frames="3" delay="5"/>
-  <nextBlock>
-    <if Item="nextBlock" Operand="NotEqual" Value="0">
-      <setDirection XValue="Reverse" YValue="0"/>
-    </if>
-  </nextBlock>
-</plonket>
-)";
+const std::string kWalker = UsualPlonket();
 
 // Row 3 is a floor; the cell at column 5, row 2 holds a block.
 const char* const kFloorWithBlock =

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/Fault.h"
+
 namespace {
 
 std::string Slurp(const std::filesystem::path& path) {
@@ -55,4 +57,27 @@ RunResult RunVantle(const std::string& arguments, const std::string& prefix,
   result.Out = Slurp(outputs.Path() / "out");
   result.Err = Slurp(outputs.Path() / "err");
   return result;
+}
+
+std::string UsualPlonket(int32_t column, int32_t row) {
+  return "<plonket>\n"
+         "  <properties Gravity=\"True\" XValue=\"" +
+         std::to_string(column) + "\" YValue=\"" + std::to_string(row) +
+         "\" Direction=\"Left\"/>\n"
+         "  <animation frames=\"3\" delay=\"5\"/>\n"
+         "  <nextBlock>\n"
+         "    <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\">\n"
+         "      <setDirection XValue=\"Reverse\" YValue=\"0\"/>\n"
+         "    </if>\n"
+         "  </nextBlock>\n"
+         "</plonket>\n";
+}
+
+std::string FaultOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Fault& fault) {
+    return fault.what();
+  }
+  return "no fault";
 }

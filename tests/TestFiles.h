@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // A fresh directory for one test's files, removed again when the test ends.
@@ -35,3 +37,10 @@ RunResult RunVantle(const std::string& arguments, const std::string& prefix = ""
 
 // Puts text in single quotes for the shell.
 std::string ShellQuote(const std::string& text);
+
+// The usual enemy definition: it starts in the given cell, walks towards growing X, animates
+// frames 0 and 1 every 5 passes, and turns around in front of any block.
+std::string UsualPlonket(int32_t column = 3, int32_t row = 2);
+
+// The message of the fault that run throws, or "no fault".
+std::string FaultOf(const std::function<void()>& run);

@@ -29,16 +29,6 @@ Cells Expected(const std::vector<int16_t>& values) {
   return cells;
 }
 
-// The message of the fault that run throws, or "no fault".
-std::string FaultOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Fault& fault) {
-    return fault.what();
-  }
-  return "no fault";
-}
-
 // A hundred different values, so that a number landing in the wrong cell shows; negative
 // ones, -1, 7 and both ends of the 16-bit range among them.
 std::vector<int16_t> Hundred() {

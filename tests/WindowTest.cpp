@@ -52,16 +52,7 @@ constexpr int LevelMap[10][10] = {
     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
 };
 
-const char* const LevelEnemy = R"(<plonket>
-  <properties Gravity="True" XValue="3" YValue="5" Direction="Left"/>
-  <animation frames="3" delay="5"/>
-  <nextBlock>
-    <if Item="nextBlock" Operand="NotEqual" Value="0">
-      <setDirection XValue="Reverse" YValue="0"/>
-    </if>
-  </nextBlock>
-</plonket>
-)";
+const std::string LevelEnemy = UsualPlonket(3, 5);
 
 const char* const TraceHeader =
     "pass,cell_x,cell_y,offset_x,offset_y,direction_x,direction_y,x,y,frame";
