@@ -22,3 +22,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== Fuzzing: each target for 30 seconds"
+bash scripts/fuzz.sh 30
+
+echo "== Soak: every sample level, sanitizers on, memory must stay flat"
+bash scripts/soak.sh 100000
