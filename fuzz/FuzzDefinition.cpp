@@ -1,12 +1,13 @@
 // Feeds any bytes to a new enemy's LoadEnemy as plonket.xml. Loading either completes or is a
 // Fault; a completed load leaves the enemy on its start cell with its start step, the
 // animation at its start, and entry 0 of the script unused. Beside the definition lie two
-// files that an external entity or DTD could name; their marker must never reach the enemy.
+// files that an external entity or DTD could name; neither may ever be opened.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <variant>
 
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
@@ -14,48 +15,60 @@
 
 namespace {
 
-constexpr std::string_view kMarker = "OUTSIDE-MARKER";
-
-void PlantOutsideFiles() {
-  const std::string text(kMarker);
-  const std::string dtd = "<!ENTITY m \"" + text + "\">";
-  WriteFuzzFile(FuzzDirectory() / "outside.txt", reinterpret_cast<const uint8_t*>(text.data()),
-                text.size());
-  WriteFuzzFile(FuzzDirectory() / "outside.dtd", reinterpret_cast<const uint8_t*>(dtd.data()),
-                dtd.size());
-}
-
-bool Same(const Coord& a, const Coord& b) { return a.X == b.X && a.Y == b.Y; }
-
-bool HoldsMarker(const clsEnemy& enemy) {
-  for (const ScriptEntry& entry : enemy.Script) {
-    if (!entry.Params) continue;
-    for (int32_t i = 1; i <= entry.Params->Count(); ++i) {
-      const std::string* text = std::get_if<std::string>(&(*entry.Params)[i]);
-      if (text != nullptr && text->find(kMarker) != std::string::npos) return true;
-    }
+// Notices every opening of outside.txt and outside.dtd. The files are watched rather than
+// their content looked for in the enemy, which the fuzzer could learn and simply write.
+class OutsideFiles {
+ public:
+  OutsideFiles() : watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    Expect(watch_ >= 0, "inotify is available");
+    Plant("outside.txt", "outside");
+    Plant("outside.dtd", "<!ENTITY m \"outside\">");
   }
-  return false;
+  ~OutsideFiles() { close(watch_); }
+  OutsideFiles(const OutsideFiles&) = delete;
+  OutsideFiles& operator=(const OutsideFiles&) = delete;
+
+  // True when either file has been opened since the last call.
+  bool Opened() const {
+    char events[4096];
+    bool opened = false;
+    while (read(watch_, events, sizeof events) > 0) opened = true;
+    return opened;
+  }
+
+ private:
+  void Plant(const char* name, const std::string& text) {
+    const std::filesystem::path path = FuzzDirectory() / name;
+    WriteFuzzFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    Expect(inotify_add_watch(watch_, path.c_str(), IN_OPEN) >= 0, "the outside files are watched");
+  }
+
+  int watch_;
+};
+
+bool Same(const Coord& a, const Coord& b) {
+  return a.X == b.X && a.Y == b.Y;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path path = FuzzDirectory() / "plonket.xml";
-  static const bool planted = (PlantOutsideFiles(), true);
-  (void)planted;
+  static const OutsideFiles outside;
   WriteFuzzFile(path, data, size);
   clsEnemy enemy;
+  bool loaded = true;
   try {
     enemy.LoadEnemy(path.string());
   } catch (const Fault&) {
-    return 0;
+    loaded = false;
   }
+  Expect(!outside.Opened(), "nothing outside the definition file is read");
+  if (!loaded) return 0;
   Expect(Same(enemy.Cell, enemy.StartCell), "a loaded enemy stands on its start cell");
   Expect(Same(enemy.Direction, enemy.StartDirection), "a loaded enemy takes its start step");
   Expect(enemy.CurrentFrame == 0 && enemy.FrameTick == 0, "a loaded enemy's animation is reset");
   Expect(enemy.Script.empty() || (enemy.Script[0].Name.empty() && !enemy.Script[0].Params),
          "script entry 0 is never filled");
-  Expect(!HoldsMarker(enemy), "nothing outside the definition file is read");
   return 0;
 }

@@ -41,7 +41,9 @@ class ProcessDirectory {
 
 // The fuzz runs allow 256 MB; ASan's default quarantine of freed memory would fill all of it
 // on its own, after some ten thousand inputs, and look like a leak.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16";
+}
 
 const std::filesystem::path& FuzzDirectory() {
   static const ProcessDirectory directory;

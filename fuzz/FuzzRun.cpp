@@ -24,7 +24,7 @@ constexpr int32_t kPasses = 10000;
 using EnemyState = std::array<int32_t, 11>;
 
 EnemyState StateOf(const clsEnemy& e) {
-  return {e.Direction.X, e.Direction.Y, e.Offset.X,  e.Offset.Y,    e.Cell.X,    e.Cell.Y,
+  return {e.Direction.X, e.Direction.Y, e.Offset.X,     e.Offset.Y,  e.Cell.X,         e.Cell.Y,
           e.FrameCount,  e.FrameDelay,  e.CurrentFrame, e.FrameTick, e.Gravity ? 1 : 0};
 }
 

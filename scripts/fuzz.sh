@@ -49,12 +49,13 @@ for target in map definition run; do
   before=$(find "$findings" -type f | wc -l)
   cp -r "fuzz/corpus/$target" "$work/$target"
 
-  # A hang is an input that takes more than a second. A whole run is allowed more: its
-  # 10,000 passes of a full playfield take about a second of drawing under AddressSanitizer.
+  # A hang is an input that takes more than a second. A whole run is allowed ten: under
+  # AddressSanitizer its 10,000 passes of a full playfield take some 3.5 seconds of drawing.
   timeout=1
-  [ "$target" = run ] && timeout=3
+  [ "$target" = run ] && timeout=10
 
   status=0
+  started=$SECONDS
   (cd "$work" && exec "$build/fuzz/fuzz_$target" "$work/$target" -dict="$root/$dict" \
     -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=256 -max_len=4096 \
     -artifact_prefix="$findings/" -print_final_stats=1 "${keep_going[@]}" \
@@ -63,9 +64,15 @@ for target in map definition run; do
   after=$(find "$findings" -type f | wc -l)
   stat() { grep -o "stat::$1: *[0-9]*" "$work/$target.log" | tail -1 | grep -o '[0-9]*$' || true; }
   cover=$(grep -o 'cov: [0-9]*' "$work/$target.log" | tail -1 || true)
-  echo "fuzz_$target: $seconds s, $(stat number_of_executed_units) inputs," \
-    "$(stat average_exec_per_sec) per second, ${cover:-cov: ?}, peak $(stat peak_rss_mb) MB," \
-    "slowest $(stat slowest_unit_time_sec) s, $((after - before)) new findings, exit $status"
+  if [ ${#keep_going[@]} -eq 0 ]; then
+    echo "fuzz_$target: $((SECONDS - started)) s, $(stat number_of_executed_units) inputs," \
+      "$(stat average_exec_per_sec) per second, ${cover:-cov: ?}, peak $(stat peak_rss_mb) MB," \
+      "slowest $(stat slowest_unit_time_sec) s, $((after - before)) new findings, exit $status"
+  else
+    # Fork mode keeps no totals of its own; its last progress line has them.
+    echo "fuzz_$target: $((SECONDS - started)) s, $(grep -E '^#[0-9]+: cov:' "$work/$target.log" | tail -1)," \
+      "$((after - before)) new findings, exit $status"
+  fi
   if [ "$status" -ne 0 ] || [ "$after" -gt "$before" ]; then
     found=1
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|fuzz: broken rule|terminate called|  what\(\)|ALARM|==[0-9]+== ERROR: libFuzzer)' \
