@@ -10,8 +10,7 @@
 
 namespace checked_detail {
 
-template <typename T>
-[[noreturn]] void Overflow(const char* bits, long long a, char op, long long b) {
+[[noreturn]] inline void Overflow(const char* bits, long long a, char op, long long b) {
   throw Fault(std::string(bits) + "-bit overflow: " + std::to_string(a) + " " + op + " " +
               std::to_string(b));
 }
@@ -31,7 +30,7 @@ T Checked(const char* bits, T a, char op, T b) {
       overflow = __builtin_mul_overflow(a, b, &result);
       break;
   }
-  if (overflow) Overflow<T>(bits, a, op, b);
+  if (overflow) Overflow(bits, a, op, b);
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Ascii.h"
 #include "base/Fault.h"
 
 namespace {
@@ -75,21 +76,12 @@ int64_t ToInteger(std::string_view text, int64_t lowest, int64_t highest) {
   return RoundInRange(*number, lowest, highest);
 }
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c =
-        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ToBoolean(std::string_view text) {
-  if (EqualsIgnoringCase(Trim(text), "true")) return true;
-  if (EqualsIgnoringCase(Trim(text), "false")) return false;
+  const std::string word = AsciiLowerCase(Trim(text));
+  if (word == "true") return true;
+  if (word == "false") return false;
   const std::optional<Decimal> number = ParseDecimal(text);
   if (!number) throw Fault("not True, False or a number");
   const auto nonZero = [](std::string_view digits) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Ascii.h"
 #include "base/Checked.h"
 #include "base/Fault.h"
 #include "base/Quote.h"
@@ -23,13 +24,6 @@ const std::array<Command, 2> kDispatchTable{{
     {"endif", &clsEnemy::FuncEndIf},
 }};
 
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Parameter index of an entry's list; an entry without a list has no parameter at all.
 const ParamValue& Param(const std::optional<ParamList>& params, int32_t index) {
   if (!params)
@@ -48,7 +42,7 @@ int32_t Number(const ParamValue& value) {
 }
 
 const Command& FindCommand(const std::string& name) {
-  const std::string key = LowerCase(name);
+  const std::string key = AsciiLowerCase(name);
   for (const Command& command : kDispatchTable) {
     if (command.Key == key) return command;
   }
@@ -84,7 +78,7 @@ void clsEnemy::RunScript() {
       if (!condition) continue;
 
       // The command block: every entry up to and including the first "EndIf" is dispatched.
-      while (LowerCase(entry().Name) != "endif") {
+      while (AsciiLowerCase(entry().Name) != "endif") {
         ++position;
         const Command& command = FindCommand(entry().Name);
         (this->*command.Run)(entry().Params);

@@ -97,7 +97,7 @@ void Form1::Pass() {
 void Form1::DrawMap() {
   for (int32_t r = 1; r <= 10; ++r) {
     for (int32_t c = 1; c <= 10; ++c) {
-      if (Map(10 * (r - 1) + c) != 0) {
+      if (Map(MapIndex(c, r)) != 0) {
         BitBlt(picMain.GetSurface(), 32 * (c - 1), 32 * (r - 1), 32, 32, picBlock.GetSurface(), 0,
                0, SRCCOPY);
       }
