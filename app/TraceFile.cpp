@@ -20,8 +20,8 @@ TraceFile::TraceFile(const std::string& name) : name_(name), out_(&std::cout) {
 void TraceFile::Row(const PassReport& pass) {
   const clsEnemy& e = pass.Enemy;
   *out_ << pass.Pass << ',' << e.Cell.X << ',' << e.Cell.Y << ',' << e.Offset.X << ',' << e.Offset.Y
-        << ',' << e.Direction.X << ',' << e.Direction.Y << ',' << pass.X << ',' << pass.Y << ','
-        << pass.Frame << '\n';
+        << ',' << e.Direction.X << ',' << e.Direction.Y << ',' << pass.Where.CoordX << ','
+        << pass.Where.CoordY << ',' << pass.Where.Frame << '\n';
 }
 
 void TraceFile::Flush() {

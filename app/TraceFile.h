@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "playfield/Form1.h"
+#include "app/PassObserver.h"
 
 // The --trace output: a CSV header, then one row for every completed pass.
 class TraceFile {

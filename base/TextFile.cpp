@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "base/Fault.h"
@@ -22,4 +23,22 @@ std::ifstream OpenForReading(const std::filesystem::path& path) {
     throw Fault(FileLabel(path) + ": cannot open: " + std::strerror(reason));
   }
   return file;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes) {
+  std::ifstream file = OpenForReading(path);
+  std::string bytes;
+  std::string chunk(size_t{1} << 16, '\0');
+  errno = 0;
+  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+    bytes.append(chunk, 0, static_cast<size_t>(file.gcount()));
+    if (bytes.size() > limitBytes) {
+      throw Fault(FileLabel(path) + ": the file is larger than " + std::to_string(limitBytes >> 20) +
+                  " MiB");
+    }
+  }
+  if (file.bad()) {
+    throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno ? errno : EIO));
+  }
+  return bytes;
 }

@@ -8,3 +8,7 @@ std::ifstream OpenForReading(const std::filesystem::path& path);
 
 // How a file is named in messages: the path as the program was given it.
 std::string FileLabel(const std::filesystem::path& path);
+
+// The whole file as bytes, or a fault that names it and says why it cannot be read. A file
+// larger than limitBytes is refused before it can take the memory.
+std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <vector>
 
-#include "app/PassLimit.h"
 #include "playfield/Form1.h"
 
 namespace {
@@ -33,7 +32,8 @@ void FramePass(benchmark::State& state) {
   Form1 form(*screen, FullLevel());
   form.StartUp();
   for (auto _ : state) {
-    form.RunPass();
+    form.DoEvents();
+    form.DrawPlayfield(form.MoveEnemy());
     benchmark::DoNotOptimize(form.picMain.Pixels().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPassBytes));

@@ -56,6 +56,10 @@ bool IsComment(const XmlNode& node) {
 void clsEnemy::LoadEnemy(std::string s_File) {
   XmlDocument document;
   document.Load(s_File);
+  LoadEnemy(document, s_File);
+}
+
+void clsEnemy::LoadEnemy(const XmlDocument& document, const std::string& s_File) {
   const AttributeReader read(s_File);
 
   CurrentFrame = 0;

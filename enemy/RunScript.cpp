@@ -68,13 +68,21 @@ void clsEnemy::RunScript() {
 
       // The check looks at the cell ahead in the walking direction, or at the enemy's own
       // cell when it stands still.
+      ScriptCheck check;
+      check.Entry = position;
       if (IsText(Param(entry().Params, 1), "nextBlock")) {
         cellIndex = Narrow16(Add32(Add32(Mul32(Sub32(Cell.Y, 1), 10), Cell.X), Direction.X));
+        check.LooksAhead = true;
       }
-      if (IsText(Param(entry().Params, 2), "NotEqual") &&
-          Map(cellIndex) != Number(Param(entry().Params, 3))) {
-        condition = true;
+      check.CellIndex = cellIndex;
+      if (IsText(Param(entry().Params, 2), "NotEqual")) {
+        check.Compares = true;
+        check.Found = Map(cellIndex);
+        check.Value = Number(Param(entry().Params, 3));
+        if (check.Found != check.Value) condition = true;
       }
+      check.Condition = condition;
+      Tell(&EnemyObserver::Checked, check);
       if (!condition) continue;
 
       // The command block: every entry up to and including the first "EndIf" is dispatched.
@@ -82,6 +90,7 @@ void clsEnemy::RunScript() {
         ++position;
         const Command& command = FindCommand(entry().Name);
         (this->*command.Run)(entry().Params);
+        Tell(&EnemyObserver::Commanded, position, entry());
       }
     }
   } catch (const Fault& fault) {

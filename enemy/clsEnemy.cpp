@@ -13,26 +13,38 @@ void clsEnemy::FrameInc() {
 
   // Falling: a fall starts only from the top of a cell, and ends on the bottom row of a cell
   // that stands on a block.
-  if (Map(below) == 0 && Offset.Y == 0) {
+  FallingCheck fall;
+  fall.Below = below;
+  fall.BelowValue = Map(below);
+  if (fall.BelowValue == 0 && Offset.Y == 0) {
     Direction.Y = 1;
-  } else if (Map(Add32(below, 10)) != 0 && Offset.Y == 32) {
-    Direction.Y = 0;
+    fall.Decision = FallingCheck::Outcome::StartsToFall;
+  } else {
+    fall.TwoBelowValue = Map(Add32(below, 10));
+    if (*fall.TwoBelowValue != 0 && Offset.Y == 32) {
+      Direction.Y = 0;
+      fall.Decision = FallingCheck::Outcome::Lands;
+    }
   }
+  Tell(&EnemyObserver::Fell, fall);
 
   // Crossings: 0 and 32 are still inside the cell, so a cell has 33 positions per axis.
   if (Offset.X > 32) {
     Offset.X = 0;
     Cell.X = Add32(Cell.X, 1);
+    Tell(&EnemyObserver::EntersCell, Cell);
     RunScript();
   }
   if (Offset.X < 0) {
     Offset.X = 32;
     Cell.X = Sub32(Cell.X, 1);
+    Tell(&EnemyObserver::EntersCell, Cell);
     RunScript();
   }
   if (Offset.Y > 32) {
     Offset.Y = 0;
     Cell.Y = Add32(Cell.Y, 1);
+    Tell(&EnemyObserver::EntersCell, Cell);
     RunScript();
   }
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "enemy/Coord.h"
+#include "enemy/EnemyObserver.h"
 #include "enemy/ScriptEntry.h"
+
+class XmlDocument;
 
 // The one enemy: where it is, where it is heading, its animation counters, the start values of
 // its definition file and its block-event script. Plain state plus the operations that move it;
@@ -28,6 +31,9 @@ class clsEnemy {
   // Reads the definition file at s_File and puts the enemy on its start cell.
   void LoadEnemy(std::string s_File);
 
+  // The same reading from a document already parsed; s_File names the file in messages.
+  void LoadEnemy(const XmlDocument& document, const std::string& s_File);
+
   // Moves the enemy one step, starts or stops its fall, and runs the script at each crossing.
   void FrameInc();
 
@@ -44,7 +50,19 @@ class clsEnemy {
   // Script command "EndIf": closes a command block and does nothing else.
   void FuncEndIf(const std::optional<ParamList>& a_Params);
 
+  // Who hears what the enemy looks at and decides from now on; nullptr for nobody. The
+  // observer is not owned and must outlive its watch.
+  void Watch(EnemyObserver* observer) { observer_ = observer; }
+
  private:
   // Runs the block-event script once, after a cell crossing.
   void RunScript();
+
+  // Tells the observer, if there is one, what a step just looked at or decided.
+  template <typename Report, typename... Facts>
+  void Tell(Report report, const Facts&... facts) const {
+    if (observer_) (observer_->*report)(*this, facts...);
+  }
+
+  EnemyObserver* observer_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "base/Fault.h"
 #include "fuzz/FuzzFiles.h"
+#include "app/Session.h"
 #include "playfield/Form1.h"
 #include "playfield/Module1.h"
 
@@ -28,6 +29,21 @@ EnemyState StateOf(const clsEnemy& e) {
           e.FrameCount,  e.FrameDelay,  e.CurrentFrame, e.FrameTick, e.Gravity ? 1 : 0};
 }
 
+// Ends the run once the enemy's state comes round again. Every pass draws its picture, so
+// the fuzzer sees the drawing of every state too.
+class RepeatStopper final : public PassObserver {
+ public:
+  bool WantsPicture(int64_t) const override { return true; }
+  void PassEnded(const PassReport& pass) override {
+    repeated_ = !seen_.insert(StateOf(pass.Enemy)).second;
+  }
+  bool StopsRun() const override { return repeated_; }
+
+ private:
+  std::set<EnemyState> seen_;
+  bool repeated_ = false;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,13 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Map.Clear();
   Form1 form(*screen, dir);
-  std::set<EnemyState> seen;
+  Session session(form, kPasses, false);
+  RepeatStopper stopper;
+  session.Observe(stopper);
   try {
-    form.StartUp();
-    for (int32_t pass = 1; pass <= kPasses; ++pass) {
-      form.RunPass();
-      if (!seen.insert(StateOf(form.Enemy())).second) break;
-    }
+    session.Run();
   } catch (const Fault&) {
   }
   return 0;

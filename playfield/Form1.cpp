@@ -7,7 +7,7 @@
 #include "platform/BitBlt.h"
 #include "platform/PngImage.h"
 #include "playfield/Assets.h"
-#include "playfield/MapFile.h"
+#include "playfield/Level.h"
 #include "playfield/Module1.h"
 
 namespace {
@@ -45,53 +45,65 @@ clsEnemy& Form1::Enemy() {
   return *enemy_;
 }
 
-void Form1::Form_Load() {
+void Form1::Form_Load(LoopOwner& owner) {
   StartUp();
-  while (Quitting != True) RunPass();
+  while (Quitting != True) {
+    owner.PassBegins(*this);
+    DoEvents();
+    const Pose pose = MoveEnemy();
+    if (owner.DrawsPass()) DrawPlayfield(pose);
+    owner.PassEnded(*this, pose);
+    Sleep(owner.SleepMilliseconds());
+  }
 }
 
 void Form1::StartUp() {
   screen_.Show();
-  ReadMapFile(dataDirectory_ / "map.txt");
+  Level level = ReadLevel(dataDirectory_);
+  Map = level.Map;
   DrawMap();
-  Enemy().LoadEnemy((dataDirectory_ / "plonket.xml").string());
+  Enemy() = std::move(level.Enemy);
+  Enemy().Watch(enemyObserver_);
 }
 
-void Form1::RunPass() {
-  ++pass_;
-  try {
-    Pass();
-  } catch (const Fault& fault) {
-    throw Fault("pass " + std::to_string(pass_) + ": " + fault.what() + " (enemy at column " +
-                std::to_string(Enemy().Cell.X) + ", row " + std::to_string(Enemy().Cell.Y) + ")");
-  }
+void Form1::WatchEnemy(EnemyObserver* observer) {
+  enemyObserver_ = observer;
+  Enemy().Watch(observer);
 }
 
-void Form1::Pass() {
+void Form1::DoEvents() {
   screen_.PumpEvents(picMain, [this](int16_t& Cancel) { Form_Unload(Cancel); });
+}
+
+Pose Form1::MoveEnemy() {
   Enemy().FrameInc();
 
+  Pose pose;
   int32_t X = 0;
   int32_t Y = 0;
   Enemy().GetCoords(X, Y);
-  const int32_t reportedX = X;
-  const int32_t reportedY = Y;
-  X = Sub32(X, 32);
-  Y = Sub32(Y, 32);
+  pose.CoordX = X;
+  pose.CoordY = Y;
+  pose.X = Sub32(X, 32);
+  pose.Y = Sub32(Y, 32);
 
   // Worked out before the playfield is touched, so a fault leaves the last frame standing.
-  const int16_t frame = Enemy().GetFrame();
-  const int16_t column = Mul16(frame, kSpriteWidth);
+  pose.Frame = Enemy().GetFrame();
+  pose.Column = Mul16(pose.Frame, kSpriteWidth);
+  return pose;
+}
 
+void Form1::DrawPlayfield(const Pose& pose) {
   picMain.Cls();
   DrawMap();
-  BitBlt(picMain.GetSurface(), X, Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(), column,
-         kSpriteHeight, SRCAND);
-  BitBlt(picMain.GetSurface(), X, Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(), column,
-         0, SRCPAINT);
-  screen_.Sleep(10);
+  BitBlt(picMain.GetSurface(), pose.X, pose.Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(),
+         pose.Column, kSpriteHeight, SRCAND);
+  BitBlt(picMain.GetSurface(), pose.X, pose.Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(),
+         pose.Column, 0, SRCPAINT);
+}
 
-  if (OnPassEnd) OnPassEnd(PassReport{pass_, Enemy(), reportedX, reportedY, frame});
+void Form1::Sleep(int32_t milliseconds) {
+  screen_.Sleep(milliseconds);
 }
 
 void Form1::DrawMap() {

@@ -2,20 +2,42 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 #include "enemy/clsEnemy.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
+#include "playfield/Level.h"
 
-// What one completed pass of the frame loop did, for whoever watches the run.
-struct PassReport {
-  int64_t Pass;           // counted from 1
-  const clsEnemy& Enemy;  // after the pass
-  int32_t X;              // as GetCoords gave them, before the shift to the playfield
-  int32_t Y;
-  int16_t Frame;  // as GetFrame returned it
+// Where a pass puts the enemy, worked out before the playfield is touched.
+struct Pose {
+  int32_t CoordX = 0;  // as GetCoords gave them, counting cells from 1
+  int32_t CoordY = 0;
+  int32_t X = 0;  // the top-left corner of the enemy's box on the playfield
+  int32_t Y = 0;
+  int16_t Frame = 0;   // as GetFrame returned it
+  int16_t Column = 0;  // where that frame's box begins on the sprite sheet
+};
+
+class Form1;
+
+// Whoever drives the frame loop: it is asked at the points of a pass where a run may differ
+// (when to stop, whether to draw, how long to sleep) and hears how each pass ended.
+class LoopOwner {
+ public:
+  virtual ~LoopOwner() = default;
+
+  // A pass begins; the owner may close the window here, making this pass the last.
+  virtual void PassBegins(Form1& form) = 0;
+
+  // Whether this pass's picture is drawn into the playfield.
+  virtual bool DrawsPass() const = 0;
+
+  // The pass has moved the enemy (and drawn it, when asked to).
+  virtual void PassEnded(Form1& form, const Pose& pose) = 0;
+
+  // How long the pass sleeps.
+  virtual int32_t SleepMilliseconds() const = 0;
 };
 
 // The program's one window: the playfield and the two pictures it draws from, the start-up,
@@ -32,32 +54,35 @@ class Form1 {
   // Copies the block image into every cell of the map that holds a block.
   void DrawMap();
 
-  // Runs the whole program: shows the window, reads the files, then runs the frame loop
-  // until the window is closed. Returns when the process is to end.
-  void Form_Load();
+  // Runs the whole program: the start-up, then the frame loop until the window is closed,
+  // driven by owner. Returns when the process is to end.
+  void Form_Load(LoopOwner& owner);
 
   // The window is being closed: the pass under way is the last one.
   void Form_Unload(int16_t& Cancel);
 
-  // The two halves of Form_Load, for tools that drive the loop themselves: the start-up
-  // (show, read the map, draw it, load the enemy), and one pass of the frame loop. A fault
-  // in a pass names the pass and the enemy's cell.
+  // Shows the window, reads the level and draws its map, and puts the enemy on its start.
   void StartUp();
-  void RunPass();
+
+  // The steps of one pass: the event pump; the enemy's step, position and frame; the drawing
+  // of the blocks and the enemy; the sleep.
+  void DoEvents();
+  Pose MoveEnemy();
+  void DrawPlayfield(const Pose& pose);
+  void Sleep(int32_t milliseconds);
 
   // The one enemy, created on first use.
   clsEnemy& Enemy();
 
+  // Who hears what the enemy looks at and decides, from now on and after every start-up;
+  // nullptr for nobody.
+  void WatchEnemy(EnemyObserver* observer);
+
   int16_t Quitting = 0;  // False is 0, True is -1
 
-  // Called after each completed pass; may be empty.
-  std::function<void(const PassReport&)> OnPassEnd;
-
  private:
-  void Pass();
-
   Screen& screen_;
   std::filesystem::path dataDirectory_;
   std::unique_ptr<clsEnemy> enemy_;
-  int64_t pass_ = 0;
+  EnemyObserver* enemyObserver_ = nullptr;
 };

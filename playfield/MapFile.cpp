@@ -3,6 +3,7 @@
 #include <charconv>
 #include <istream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,9 @@
 #include "base/TextFile.h"
 
 namespace {
+
+// A hundred numbers take a few hundred bytes; a larger file is refused before it is read whole.
+constexpr size_t kLargestMapFile = size_t{16} << 20;
 
 // Reads the numbers of a map file one by one, keeping the line and column of each for the
 // messages. A number is followed by blanks and at most one comma; line ends separate too.
@@ -96,13 +100,16 @@ class MapReader {
 }  // namespace
 
 void ReadMapFile(const std::filesystem::path& path, TileMap& map) {
-  std::ifstream file = OpenForReading(path);
-  MapReader reader(file, FileLabel(path));
+  ReadMapText(ReadWholeFile(path, kLargestMapFile), FileLabel(path), map);
+}
+
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map) {
+  std::istringstream file{std::string(text)};
+  MapReader reader(file, label);
   int32_t k = 0;
   while (!reader.AtEnd()) {
     k = k + 1;
     if (k > TileMap::kLast) reader.FaultHere("more than 100 numbers: a 101st begins here");
     map.Set(k, reader.ReadNumber());
   }
-  if (file.bad()) throw Fault(FileLabel(path) + ": cannot read: input/output error");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "playfield/Module1.h"
 
@@ -9,3 +11,6 @@
 // the file. A missing file, text that is not a 16-bit whole number and a hundred-and-first
 // number are faults naming the file, line and column.
 void ReadMapFile(const std::filesystem::path& path, TileMap& map = Map);
+
+// The same reading from the file's text; label names the file in messages.
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map);

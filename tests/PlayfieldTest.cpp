@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/PassLimit.h"
+#include "app/Session.h"
 #include "base/Fault.h"
 #include "playfield/Form1.h"
 #include "playfield/Module1.h"
@@ -28,24 +28,35 @@ struct Snapshot {
   int16_t Frame;
 };
 
+// Keeps a snapshot of every completed pass.
+class Recorder final : public PassObserver {
+ public:
+  void PassEnded(const PassReport& pass) override {
+    const clsEnemy& e = pass.Enemy;
+    Passes.push_back({pass.Pass, e.Cell, e.Offset, e.Direction, pass.Where.CoordX,
+                      pass.Where.CoordY, pass.Where.Frame});
+  }
+  std::vector<Snapshot> Passes;
+};
+
 class PlayfieldTest : public ::testing::Test {
  protected:
   void SetUp() override { Map.Clear(); }
 
-  // Runs the program on the level files for the given number of passes, headless.
+  // Runs the program on the level files for the given number of passes, headless, and leaves
+  // the playfield as the last pass draws it.
   std::vector<Snapshot> RunPasses(const std::string& map, const std::string& plonket,
                                   int64_t passes) {
     dir_.Write("map.txt", map);
     dir_.Write("plonket.xml", plonket);
-    screen_ = CloseAfterPasses(MakeHeadlessScreen(), passes);
+    screen_ = MakeHeadlessScreen();
     form_ = std::make_unique<Form1>(*screen_, dir_.Path());
-    std::vector<Snapshot> reports;
-    form_->OnPassEnd = [&](const PassReport& pass) {
-      const clsEnemy& e = pass.Enemy;
-      reports.push_back({pass.Pass, e.Cell, e.Offset, e.Direction, pass.X, pass.Y, pass.Frame});
-    };
-    form_->Form_Load();
-    return reports;
+    Session session(*form_, passes, false);
+    Recorder recorder;
+    session.Observe(recorder);
+    session.Run();
+    session.LastPicture();
+    return recorder.Passes;
   }
 
   // What the playfield must show: white, the blocks of the map, and the enemy's frame at
@@ -138,17 +149,19 @@ TEST_F(PlayfieldTest, FaultNamesThePassAndTheEnemysCell) {
              R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
   screen_ = MakeHeadlessScreen();
   form_ = std::make_unique<Form1>(*screen_, dir_.Path());
-  int64_t completed = 0;
-  form_->OnPassEnd = [&](const PassReport&) { ++completed; };
+  Session session(*form_, std::nullopt, false);
+  Recorder recorder;
+  session.Observe(recorder);
   try {
-    form_->Form_Load();
+    session.Run();
     FAIL() << "expected a fault";
   } catch (const Fault& fault) {
     // 34 passes fall through row 8; on pass 35 the cell two rows below lies past index 100.
     EXPECT_STREQ(fault.what(),
                  "pass 35: map index 101 is outside the map (enemy at column 1, row 9)");
   }
-  EXPECT_EQ(completed, 34);
+  EXPECT_EQ(recorder.Passes.size(), 34u);
+  EXPECT_EQ(session.PassesRun(), 34);
 }
 
 }  // namespace

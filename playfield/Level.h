@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "enemy/clsEnemy.h"
+#include "playfield/Module1.h"
+
+// The two files of a level as bytes, each with the name it goes by in messages.
+struct LevelFiles {
+  std::string MapLabel;
+  std::string MapText;
+  std::string EnemyLabel;
+  std::string EnemyText;
+};
+
+// A level as its files give it: the tile map, and the enemy loaded and on its start cell.
+struct Level {
+  TileMap Map;
+  clsEnemy Enemy;
+};
+
+// The names of a level's two files in its directory.
+inline constexpr const char* kMapFileName = "map.txt";
+inline constexpr const char* kEnemyFileName = "plonket.xml";
+
+// Reads map.txt and plonket.xml of dir into a fresh level. A fault in either file throws, and
+// then nothing of the level is handed over: whatever held the last level keeps it whole.
+Level ReadLevel(const std::filesystem::path& dir);
