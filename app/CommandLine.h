@@ -11,15 +11,20 @@ struct Options {
   enum class Action { Run, Dump, Check, Help, Version };
 
   Action What = Action::Run;
-  std::optional<std::filesystem::path> Dir;  // where map.txt and plonket.xml are
-  std::optional<int64_t> Passes;             // end after this many passes
-  bool Headless = false;                     // no window and no sleep
-  std::optional<std::string> Trace;          // CSV of every pass; "-" is standard output
-  std::optional<std::filesystem::path> Png;  // the playfield after the last pass
-  int32_t Scale = 1;                         // window magnification
+  std::optional<std::filesystem::path> Dir;     // where map.txt and plonket.xml are
+  std::optional<int64_t> Passes;                // end after this many passes
+  bool Headless = false;                        // no window and no sleep
+  std::optional<std::string> Trace;             // CSV of every pass; "-" is standard output
+  std::optional<std::filesystem::path> Png;     // the playfield after the last pass
+  int32_t Scale = 1;                            // window magnification
+  bool Strict = false;                          // a warning fails the run or the check
+  std::optional<std::string> Explain;           // the decision log; "-" is standard output
+  std::optional<std::filesystem::path> Expect;  // a trace the run must repeat exactly
+  std::optional<std::filesystem::path> Gif;     // a film of the run
+  int32_t GifEvery = 1;                         // the film keeps every GifEvery-th pass
 
   // A windowed run that only the user can end: faults are also shown in a message box.
-  bool Interactive() const { return !Passes && !Headless; }
+  bool Interactive() const { return !Passes && !Headless && !Expect; }
 };
 
 // The options, or the reason the command line is wrong.

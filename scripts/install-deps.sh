@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-14 libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libxml2-dev libpng-dev libgif-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev xdotool
 )
