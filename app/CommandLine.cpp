@@ -170,6 +170,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (chosen.Headless && !chosen.Passes && !chosen.Expect) {
     return Wrong("--headless needs --passes");
   }
+  if (chosen.Trace == "-" && chosen.Explain == "-") {
+    return Wrong("--trace and --explain cannot both write to standard output");
+  }
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
   if (chosen.What == Options::Action::Version && chosen.Strict) {
     return Wrong("--version stands alone");

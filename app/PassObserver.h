@@ -20,6 +20,9 @@ class PassObserver {
  public:
   virtual ~PassObserver() = default;
 
+  // A pass begins.
+  virtual void PassBegins(int64_t) {}
+
   // Whether the picture of this pass is needed; a pass nobody looks at is not drawn.
   virtual bool WantsPicture(int64_t) const { return false; }
 
@@ -30,5 +33,11 @@ class PassObserver {
   virtual bool StopsRun() const { return false; }
 
   // The run has ended: by a close, the pass limit, or the fault given.
-  virtual void RunEnded(const std::string* fault) { (void)fault; }
+  virtual void RunEnded(const std::string*) {}
+
+  // Everything written so far is to reach the file, so it can be read while the run waits.
+  virtual void Flush() {}
+
+  // The run starts again from its first pass; a file being written starts again with it.
+  virtual void Restart() {}
 };

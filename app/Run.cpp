@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/Dump.h"
+#include "app/ExplainLog.h"
 #include "app/Session.h"
 #include "app/TraceFile.h"
 #include "base/Fault.h"
@@ -50,10 +51,16 @@ int Run(const Options& options) {
 
     std::optional<TraceRecorder> trace;
     if (options.Trace) trace.emplace(*options.Trace);
+    std::optional<ExplainLog> explain;
+    if (options.Explain) explain.emplace(*options.Explain);
     screen = MakeScreen(options);
     form = std::make_unique<Form1>(*screen, dir);
     session.emplace(*form, options.Passes, !options.Headless);
     if (trace) session->Observe(*trace);
+    if (explain) {
+      session->Observe(*explain);
+      form->WatchEnemy(&*explain);
+    }
 
     session->Run();
 

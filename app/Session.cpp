@@ -48,6 +48,7 @@ void Session::PassBegins(Form1& form) {
     form.Form_Unload(cancel);
   }
   drawsPass_ = drawEveryPass_;
+  for (PassObserver* observer : observers_) observer->PassBegins(pass_);
   for (const PassObserver* observer : observers_)
     drawsPass_ = drawsPass_ || observer->WantsPicture(pass_);
 }

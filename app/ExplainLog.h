@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/PassObserver.h"
+#include "app/TextOutput.h"
+#include "enemy/EnemyObserver.h"
+
+// The --explain log: one line for every decision of the run, in the order the rules make them,
+// each beginning "pass N: ": cell entries, the start and end of a fall, every "if" of the
+// script with what it looked at, every command with its effect, and the fault that ends a run.
+class ExplainLog final : public PassObserver, public EnemyObserver {
+ public:
+  // Opens the log ("-" is standard output); a file that cannot be written is a fault.
+  explicit ExplainLog(const std::string& name);
+
+  void PassBegins(int64_t pass) override { pass_ = pass; }
+  void PassEnded(const PassReport&) override {}
+  void RunEnded(const std::string* fault) override;
+  void Flush() override { out_.Flush(); }
+  void Restart() override;
+
+  void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
+  void EntersCell(const clsEnemy& enemy, const Coord& cell) override;
+  void Checked(const clsEnemy& enemy, const ScriptCheck& check) override;
+  void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override;
+
+ private:
+  void Say(const std::string& text);
+
+  TextOutput out_;
+  int64_t pass_ = 0;
+  int32_t fallingStep_ = 0;  // the enemy's downward step as last logged
+};
