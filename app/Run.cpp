@@ -49,10 +49,11 @@ int Run(const Options& options) {
     const std::filesystem::path dir = options.Dir.value_or(ProgramDirectory());
     if (options.What != Options::Action::Run) return ReadOnly(options, dir);
 
-    std::optional<TraceRecorder> trace;
-    if (options.Trace) trace.emplace(*options.Trace);
+    // The files that may not open are opened before the trace writes its header.
     std::optional<ExplainLog> explain;
     if (options.Explain) explain.emplace(*options.Explain);
+    std::optional<TraceRecorder> trace;
+    if (options.Trace) trace.emplace(*options.Trace);
     screen = MakeScreen(options);
     form = std::make_unique<Form1>(*screen, dir);
     session.emplace(*form, options.Passes, !options.Headless);
