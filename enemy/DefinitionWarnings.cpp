@@ -4,7 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/Ascii.h"
 #include "base/DidYouMean.h"
@@ -23,10 +27,11 @@ constexpr std::array<std::string_view, 1> kOperands{"NotEqual"};
 constexpr std::array<std::string_view, 1> kTurns{"Reverse"};
 
 constexpr int32_t kSize = 10;  // columns and rows of the playfield
-// The sprite sheet holds three frames of 33 pixels side by side; a frame's place on it is a
-// 16-bit number, so frame 993 and later cannot be drawn at all.
+// The sprite sheet holds three frames of 33 pixels side by side. The window works a frame's
+// place on the sheet out in 16 bits, so from frame 993 on that place overflows.
 constexpr int32_t kSheetFrames = 3;
-constexpr int32_t kUndrawableFrame = INT16_MAX / 33 + 1;
+constexpr int32_t kSpriteWidth = 33;
+constexpr int32_t kUndrawableFrame = INT16_MAX / kSpriteWidth + 1;
 
 // An element's name; text, comments and the like are "#text", "#comment", ...
 bool IsElement(const XmlNode& node) {
@@ -66,6 +71,9 @@ std::string Range(const char* what, int32_t first, int32_t last) {
              : std::string(what) + "s " + std::to_string(first) + " to " + std::to_string(last);
 }
 
+constexpr char kNoStart[] = "the enemy starts out of sight at column 0, row 0";
+constexpr char kNoTurn[] = "the enemy never turns around";
+
 // Walks a definition the way the reader walks it and notes each likely mistake.
 class DefinitionChecker {
  public:
@@ -75,17 +83,13 @@ class DefinitionChecker {
     for (const XmlNode& section : root.ChildNodes()) Section(section);
     const std::string rootName = "<" + root.NodeName() + ">";
     if (!properties_) {
-      At(root, rootName +
-                   " has no <properties> section: the enemy starts out of sight at column "
-                   "0, row 0");
+      At(root, rootName + " has no <properties> section: " + kNoStart);
     }
     if (!animation_) At(root, rootName + " has no <animation> section: the enemy never animates");
     if (!sawNextBlock_) {
-      At(root, rootName + " has no <nextBlock> section: the enemy never turns around");
+      At(root, rootName + " has no <nextBlock> section: " + kNoTurn);
     } else if (!sawIf_) {
-      At(root, "no <nextBlock> section of " + rootName +
-                   " holds an <if>: the enemy never turns "
-                   "around");
+      At(root, "no <nextBlock> section of " + rootName + " holds an <if>: " + kNoTurn);
     }
     if (properties_) {
       Direction(*properties_);
@@ -209,8 +213,9 @@ class DefinitionChecker {
   // The cycle shows frames 0 to frames - 2, so five frames or more reach past the sheet.
   void Frames(const XmlNode& animation) {
     const std::optional<int32_t> frames = Number(animation, "frames", ToInt16);
-    if (!frames || *frames - 2 < kSheetFrames) return;
+    if (!frames) return;
     const int32_t last = *frames - 2;
+    if (last < kSheetFrames) return;
     const int32_t lastBlank = std::min(last, kUndrawableFrame - 1);
     std::string message =
         "frames is " + std::to_string(*frames) + ": the cycle shows " + Range("frame", 0, last) +
