@@ -108,7 +108,6 @@ class DefinitionChecker {
     if (!IsElement(section)) return;
     const std::string name = section.NodeName();
     if (name == "properties") {
-      directionBeforeLast_ = directionSet_;
       const std::optional<std::string> direction = section.GetNamedItem("Direction");
       directionSet_ =
           directionSet_ || (direction && (*direction == "Left" || *direction == "Right"));
@@ -123,13 +122,14 @@ class DefinitionChecker {
     }
   }
 
-  // A direction is only one of the two words exactly; anything else keeps the one before.
+  // A direction is only one of the two words exactly; anything else keeps the one before, so a
+  // near miss in the last section leaves the direction of an earlier one, or none.
   void Direction(const XmlNode& properties) {
     const std::optional<std::string> direction = properties.GetNamedItem("Direction");
     if (!direction) return;
     const std::optional<std::string> meant = DidYouMean(*direction, kDirections);
     if (meant) {
-      const std::string effect = directionBeforeLast_
+      const std::string effect = directionSet_
                                      ? "the enemy keeps the direction of an earlier <properties>"
                                      : "the enemy stands still";
       const std::string screenSide = *meant == "Left" ? "right" : "left";
@@ -238,8 +238,7 @@ class DefinitionChecker {
   std::optional<XmlNode> animation_;   // the last one, whose frame count counts
   bool sawNextBlock_ = false;
   bool sawIf_ = false;
-  bool directionSet_ = false;         // a properties section so far said "Left" or "Right"
-  bool directionBeforeLast_ = false;  // one before the last properties section did
+  bool directionSet_ = false;  // some properties section said "Left" or "Right"
 };
 
 }  // namespace
