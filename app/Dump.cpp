@@ -26,9 +26,20 @@ Json ParamsJson(const std::optional<ParamList>& params) {
   return values;
 }
 
+Json WarningsJson(const std::vector<Warning>& warnings) {
+  Json list = Json::array();
+  for (const Warning& w : warnings) {
+    list.push_back(
+        Json{{"file", w.File}, {"line", w.Line}, {"column", w.Column}, {"message", w.Message}});
+  }
+  return list;
+}
+
 }  // namespace
 
-std::string DumpJson(const TileMap& map, const clsEnemy& enemy) {
+std::string DumpJson(const Level& level) {
+  const TileMap& map = level.Map;
+  const clsEnemy& enemy = level.Enemy;
   Json cells = Json::array();
   for (int32_t i = 0; i <= TileMap::kLast; ++i) cells.push_back(map(i));
   Json script = Json::array();
@@ -46,7 +57,8 @@ std::string DumpJson(const TileMap& map, const clsEnemy& enemy) {
                   {"frame_delay", enemy.FrameDelay},
                   {"current_frame", enemy.CurrentFrame},
                   {"frame_tick", enemy.FrameTick},
-                  {"script", script}};
+                  {"script", script},
+                  {"warnings", WarningsJson(level.Warnings)}};
   // Names come from the user's file: replace bytes that are not UTF-8 instead of failing.
   return dump.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

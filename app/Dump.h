@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "enemy/clsEnemy.h"
-#include "playfield/Module1.h"
+#include "playfield/Level.h"
 
-// What the start-up reading produced, as one line of JSON.
-std::string DumpJson(const TileMap& map, const clsEnemy& enemy);
+// What the start-up reading produced, with its warnings, as one line of JSON.
+std::string DumpJson(const Level& level);

@@ -62,8 +62,8 @@ void ExplainLog::Checked(const clsEnemy&, const ScriptCheck& check) {
   bool matched = false;
   if (check.Compares) {
     matched = check.Found != check.Value;
-    text += ": holds " + std::to_string(check.Found) + ", NotEqual " +
-            std::to_string(check.Value) + ": " + (matched ? "true" : "false");
+    text += ": holds " + std::to_string(check.Found) + ", NotEqual " + std::to_string(check.Value) +
+            ": " + (matched ? "true" : "false");
   } else {
     text += ": its Operand is not \"NotEqual\", so it reads nothing: false";
   }

@@ -16,12 +16,21 @@
 
 namespace {
 
-// --dump and --check: the start-up reading, without a window.
+// Tells the designer of a likely mistake, on the standard error stream.
+void ReportWarning(const Warning& warning) {
+  if (warning.File.empty()) std::cerr << "vantle: ";
+  std::cerr << FormatWarning(warning) << std::endl;
+}
+
+// --dump and --check: the start-up reading, without a window. With --strict a warning makes
+// the check fail.
 int ReadOnly(const Options& options, const std::filesystem::path& dir) {
   const Level level = ReadLevel(dir);
-  std::cout << (options.What == Options::Action::Dump ? DumpJson(level.Map, level.Enemy) : "ok")
-            << std::endl;
-  return 0;
+  if (options.What == Options::Action::Check) {
+    for (const Warning& warning : level.Warnings) ReportWarning(warning);
+  }
+  std::cout << (options.What == Options::Action::Dump ? DumpJson(level) : "ok") << std::endl;
+  return options.Strict && !level.Warnings.empty() ? 1 : 0;
 }
 
 std::unique_ptr<Screen> MakeScreen(const Options& options) {
@@ -57,6 +66,7 @@ int Run(const Options& options) {
     screen = MakeScreen(options);
     form = std::make_unique<Form1>(*screen, dir);
     session.emplace(*form, options.Passes, !options.Headless);
+    session->ReportWarnings(ReportWarning, options.Strict);
     if (trace) session->Observe(*trace);
     if (explain) {
       session->Observe(*explain);
@@ -66,9 +76,17 @@ int Run(const Options& options) {
     session->Run();
 
     if (options.Png) WritePng(*options.Png, session->LastPicture());
-    return 0;
+    return options.Strict && session->Warned() ? 1 : 0;
   } catch (const std::exception& fault) {
     std::cerr << "vantle: " << fault.what() << std::endl;
+    // The picture of the last completed pass shows where the run went wrong.
+    if (options.Png && session && session->PassesRun() > 0) {
+      try {
+        WritePng(*options.Png, session->LastPicture());
+      } catch (const Fault& cannot) {
+        std::cerr << "vantle: " << cannot.what() << std::endl;
+      }
+    }
     if (options.Interactive() && screen && form) screen->ShowFault(fault.what(), form->picMain);
     return 1;
   }

@@ -4,6 +4,17 @@
 
 #include "base/Fault.h"
 
+namespace {
+
+// Whether the enemy's box lies wholly outside the playfield, where nothing of it is drawn.
+bool OutOfSight(const Pose& pose) {
+  constexpr int64_t kBoxWidth = 33, kBoxHeight = 38, kPlayfield = 320;
+  return int64_t{pose.X} + kBoxWidth <= 0 || pose.X >= kPlayfield ||
+         int64_t{pose.Y} + kBoxHeight <= 0 || pose.Y >= kPlayfield;
+}
+
+}  // namespace
+
 Session::Session(Form1& form, std::optional<int64_t> passLimit, bool drawEveryPass)
     : form_(form), passLimit_(passLimit), drawEveryPass_(drawEveryPass) {}
 
@@ -40,6 +51,24 @@ void Session::RunLoop() {
   }
 }
 
+void Session::ReportWarnings(std::function<void(const Warning&)> report, bool strict) {
+  reportWarning_ = std::move(report);
+  strict_ = strict;
+}
+
+void Session::StartedUp(Form1& form) {
+  for (const Warning& warning : form.Warnings()) Warn(warning);
+  if (strict_ && warned_) {
+    int16_t cancel = 0;
+    form.Form_Unload(cancel);
+  }
+}
+
+void Session::Warn(const Warning& warning) {
+  warned_ = true;
+  if (reportWarning_) reportWarning_(warning);
+}
+
 void Session::PassBegins(Form1& form) {
   ++pass_;
   // The last pass runs as if the window had been closed during its event pump.
@@ -56,6 +85,13 @@ void Session::PassBegins(Form1& form) {
 void Session::PassEnded(Form1& form, const Pose& pose) {
   completed_ = pass_;
   lastPose_ = pose;
+  if (!outOfSight_ && OutOfSight(pose)) {
+    outOfSight_ = true;
+    const Coord& cell = form.Enemy().Cell;
+    Warn(Warning{"", 0, 0,
+                 "pass " + std::to_string(pass_) + ": the enemy walked out of sight at column " +
+                     std::to_string(cell.X) + ", row " + std::to_string(cell.Y)});
+  }
   lastDrawn_ = drawsPass_;
   const PassReport report{pass_, form.Enemy(), pose, drawsPass_ ? &form.picMain : nullptr};
   bool stop = false;

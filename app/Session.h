@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/PassObserver.h"
+#include "base/Warning.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
 
@@ -30,6 +32,14 @@ class Session final : public LoopOwner {
   // The playfield as the last completed pass drew it (drawn now if that pass drew nothing).
   const Picture& LastPicture();
 
+  // Who hears every warning of the run, at the start and while it runs; with strict, a
+  // warning at the start ends the run before its first pass.
+  void ReportWarnings(std::function<void(const Warning&)> report, bool strict);
+
+  // Whether any warning was given.
+  bool Warned() const { return warned_; }
+
+  void StartedUp(Form1& form) override;
   void PassBegins(Form1& form) override;
   bool DrawsPass() const override { return drawsPass_; }
   void PassEnded(Form1& form, const Pose& pose) override;
@@ -37,11 +47,16 @@ class Session final : public LoopOwner {
 
  private:
   void RunLoop();
+  void Warn(const Warning& warning);
 
   Form1& form_;
   std::optional<int64_t> passLimit_;
   bool drawEveryPass_;
   std::vector<PassObserver*> observers_;
+  std::function<void(const Warning&)> reportWarning_;
+  bool strict_ = false;
+  bool warned_ = false;
+  bool outOfSight_ = false;       // the enemy has been out of sight already
   int64_t pass_ = 0;              // the pass under way, or the last one
   int64_t completed_ = 0;         // passes that ran to their end
   bool drawsPass_ = false;        // the pass under way draws its picture

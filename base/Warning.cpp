@@ -6,5 +6,5 @@ std::string FormatWarning(const Warning& w) {
     place += ":" + std::to_string(w.Line);
     if (w.Column != 0) place += ":" + std::to_string(w.Column);
   }
-  return place + ": warning: " + w.Message;
+  return (place.empty() ? "" : place + ": ") + "warning: " + w.Message;
 }

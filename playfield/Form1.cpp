@@ -47,6 +47,7 @@ clsEnemy& Form1::Enemy() {
 
 void Form1::Form_Load(LoopOwner& owner) {
   StartUp();
+  owner.StartedUp(*this);
   while (Quitting != True) {
     owner.PassBegins(*this);
     DoEvents();
@@ -64,6 +65,7 @@ void Form1::StartUp() {
   DrawMap();
   Enemy() = std::move(level.Enemy);
   Enemy().Watch(enemyObserver_);
+  warnings_ = std::move(level.Warnings);
 }
 
 void Form1::WatchEnemy(EnemyObserver* observer) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "enemy/clsEnemy.h"
 #include "platform/Picture.h"
@@ -26,6 +27,10 @@ class Form1;
 class LoopOwner {
  public:
   virtual ~LoopOwner() = default;
+
+  // The start-up has read the level and drawn its map; the owner may close the window here,
+  // and then no pass runs.
+  virtual void StartedUp(Form1& form) = 0;
 
   // A pass begins; the owner may close the window here, making this pass the last.
   virtual void PassBegins(Form1& form) = 0;
@@ -71,6 +76,9 @@ class Form1 {
   void DrawPlayfield(const Pose& pose);
   void Sleep(int32_t milliseconds);
 
+  // What the last start-up found worth telling the designer about the level's files.
+  const std::vector<Warning>& Warnings() const { return warnings_; }
+
   // The one enemy, created on first use.
   clsEnemy& Enemy();
 
@@ -85,4 +93,5 @@ class Form1 {
   std::filesystem::path dataDirectory_;
   std::unique_ptr<clsEnemy> enemy_;
   EnemyObserver* enemyObserver_ = nullptr;
+  std::vector<Warning> warnings_;
 };

@@ -1,8 +1,10 @@
 #include "playfield/Level.h"
 
 #include "base/TextFile.h"
+#include "enemy/DefinitionWarnings.h"
 #include "platform/XmlDocument.h"
 #include "playfield/MapFile.h"
+#include "playfield/MapWarnings.h"
 
 namespace {
 
@@ -14,10 +16,16 @@ constexpr size_t kLargestFile = size_t{16} << 20;
 Level ReadLevel(const std::filesystem::path& dir) {
   Level level;
   const std::filesystem::path map = dir / kMapFileName;
-  ReadMapText(ReadWholeFile(map, kLargestFile), FileLabel(map), level.Map);
+  const std::string mapText = ReadWholeFile(map, kLargestFile);
+  ReadMapText(mapText, FileLabel(map), level.Map);
+  level.Warnings = MapWarnings(mapText, FileLabel(map));
+
   const std::filesystem::path enemy = dir / kEnemyFileName;
   XmlDocument document;
   document.Load(enemy);
   level.Enemy.LoadEnemy(document, FileLabel(enemy));
+  for (Warning& warning : DefinitionWarnings(document.FirstChild(), FileLabel(enemy))) {
+    level.Warnings.push_back(std::move(warning));
+  }
   return level;
 }

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "base/Warning.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/Module1.h"
 
@@ -14,10 +16,12 @@ struct LevelFiles {
   std::string EnemyText;
 };
 
-// A level as its files give it: the tile map, and the enemy loaded and on its start cell.
+// A level as its files give it: the tile map, the enemy loaded and on its start cell, and the
+// likely mistakes the designer should hear of (which change nothing).
 struct Level {
   TileMap Map;
   clsEnemy Enemy;
+  std::vector<Warning> Warnings;
 };
 
 // The names of a level's two files in its directory.

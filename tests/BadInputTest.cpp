@@ -396,9 +396,12 @@ void Check(const Case& c) {
     prefix += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }
   const auto start = std::chrono::steady_clock::now();
-  const RunResult result =
+  RunResult result =
       RunVantle("--dir " + ShellQuote(dir.Path().string()) + " " + c.Arguments, prefix, program);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  // Warnings about the level may come first; they have tests of their own. The fault is what
+  // is left.
+  result.Err = WithoutWarnings(result.Err);
 
   EXPECT_EQ(result.ExitStatus, c.ExitStatus) << result.Err << "(ran " << took.count() << " s)";
   const std::string message = "vantle: " + Replaced(c.Message, "{dir}", dir.Path().string());

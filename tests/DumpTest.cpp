@@ -16,7 +16,9 @@ const char* const kMap =
     "0,0,0,0,0,0,0,0,0,0\n"
     "0,0,0,0,1,0,0,0,0,0\n"
     "1,1,1,1,1,1,1,1,1,1\n"
-    "0 0 0 0 0 0 0 0 0 7\n";
+    "0 0 0 0 0 0 0 0 0 7\n"
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
 
 // kMap as the dump lists it: index 0 first, then the hundred cells.
 json MapCells() {
@@ -95,16 +97,21 @@ TEST_F(DumpTest, PrintsWhatTheStartUpReadingProduced) {
     EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
     json expected = json::parse(c.Expected);
     expected["map"] = MapCells();
-    EXPECT_EQ(json::parse(run.Out), expected);
+    json dumped = json::parse(run.Out);
+    ASSERT_TRUE(dumped["warnings"].is_array()) << c.Name;
+    dumped.erase("warnings");  // the warnings have tests of their own
+    EXPECT_EQ(dumped, expected) << c.Name;
   }
 }
 
 TEST_F(DumpTest, AnEmptyParameterIsNull) {
   // No file fills a value with nothing, so the dump is given such an entry directly.
-  TileMap map;
+  Level level;
+  TileMap& map = level.Map;
   map.Set(100, -1);
-  clsEnemy enemy;
+  clsEnemy& enemy = level.Enemy;
   enemy.Offset = {5, -6};
+  level.Warnings.push_back(Warning{"x.xml", 3, 4, "careful"});
   enemy.Script.resize(2);
   enemy.Script[1].Name = "odd";
   enemy.Script[1].Params.emplace(3);
@@ -115,10 +122,11 @@ TEST_F(DumpTest, AnEmptyParameterIsNull) {
       R"({"gravity":false,"start_cell":[0,0],"start_direction":[0,0],"cell":[0,0],
           "direction":[0,0],"offset":[5,-6],"frame_count":0,"frame_delay":0,
           "current_frame":0,"frame_tick":0,"script":[{"name":"","params":null},
-          {"name":"odd","params":["a",null,5]}]})");
+          {"name":"odd","params":["a",null,5]}],
+          "warnings":[{"file":"x.xml","line":3,"column":4,"message":"careful"}]})");
   expected["map"] = json::array();
   for (int i = 0; i <= 100; ++i) expected["map"].push_back(i == 100 ? -1 : 0);
-  EXPECT_EQ(json::parse(DumpJson(map, enemy)), expected);
+  EXPECT_EQ(json::parse(DumpJson(level)), expected);
 }
 
 TEST_F(DumpTest, CheckSaysOk) {

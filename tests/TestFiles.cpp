@@ -81,3 +81,15 @@ std::string FaultOf(const std::function<void()>& run) {
   }
   return "no fault";
 }
+
+std::string WithoutWarnings(const std::string& err) {
+  std::istringstream lines(err);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": warning: ") == std::string::npos &&
+        line.rfind("vantle: warning: ", 0) != 0) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}

@@ -44,3 +44,6 @@ std::string UsualPlonket(int32_t column = 3, int32_t row = 2);
 
 // The message of the fault that run throws, or "no fault".
 std::string FaultOf(const std::function<void()>& run);
+
+// The lines of a program's standard error without its warnings ("...: warning: ...").
+std::string WithoutWarnings(const std::string& err);

@@ -394,7 +394,9 @@ TEST(WarningsTest, TheGameDoesWhatTheWarningsSay) {
     const RunResult run =
         RunVantle("--dir " + ShellQuote(level.Path().string()) + " --headless --passes 2000");
     EXPECT_EQ(run.ExitStatus, 1) << c.Definition;
-    EXPECT_EQ(run.Err.substr(0, c.Stop.size()), c.Stop) << run.Err << c.Definition;
+    // The warnings come first; the fault is the last line.
+    const size_t lastLine = run.Err.rfind('\n', run.Err.size() - 2) + 1;
+    EXPECT_EQ(run.Err.substr(lastLine, c.Stop.size()), c.Stop) << run.Err << c.Definition;
   }
 }
 
