@@ -58,9 +58,25 @@ void TraceReader::ReadHeader() {
   const std::optional<std::string_view> header = NextLine();
   if (!header)
     throw Fault(label_ + ": the file is empty; a trace begins with the header " + expected);
-  if (*header != expected) {
-    FaultAt(1, "the header is " + Quote(*header) + ", not a trace's " + Quote(expected));
+  if (*header == expected) return;
+  // Points at the first column that is not a trace's, which tells a foreign file from an
+  // older or damaged trace.
+  const std::string trace = "; a trace's header is " + expected;
+  size_t start = 0;
+  for (size_t c = 0; c < kTraceColumnCount; ++c) {
+    if (start > header->size()) {
+      FaultAt(header->size() + 1,
+              "the header ends before " + std::string(kTraceColumns[c]) + trace);
+    }
+    const size_t comma = std::min(header->find(',', start), header->size());
+    const std::string_view name = header->substr(start, comma - start);
+    if (name != kTraceColumns[c]) {
+      FaultAt(start + 1, "the header has " + Quote(name) + " where a trace's has " +
+                             std::string(kTraceColumns[c]) + trace);
+    }
+    start = comma + 1;
   }
+  FaultAt(start + 1, "the header goes on after " + std::string(kTraceColumns.back()) + trace);
 }
 
 std::optional<std::string_view> TraceReader::NextLine() {
