@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -7,8 +8,9 @@
 #include "app/Dump.h"
 #include "app/ExplainLog.h"
 #include "app/Session.h"
-#include "app/TraceFile.h"
+#include "app/TraceRecorder.h"
 #include "base/Fault.h"
+#include "base/TextFile.h"
 #include "platform/PngImage.h"
 #include "platform/ProgramDirectory.h"
 #include "playfield/Form1.h"
@@ -37,17 +39,6 @@ std::unique_ptr<Screen> MakeScreen(const Options& options) {
   return options.Headless ? MakeHeadlessScreen() : MakeWindowScreen(WindowOptions{options.Scale});
 }
 
-// Writes every completed pass to the trace.
-class TraceRecorder final : public PassObserver {
- public:
-  explicit TraceRecorder(const std::string& name) : trace_(name) {}
-  void PassEnded(const PassReport& pass) override { trace_.Row(pass); }
-  void RunEnded(const std::string*) override { trace_.Flush(); }
-
- private:
-  TraceFile trace_;
-};
-
 }  // namespace
 
 int Run(const Options& options) {
@@ -61,13 +52,20 @@ int Run(const Options& options) {
     // The files that may not open are opened before the trace writes its header.
     std::optional<ExplainLog> explain;
     if (options.Explain) explain.emplace(*options.Explain);
+    std::optional<TraceExpectation> expect;
+    std::optional<int64_t> passes = options.Passes;
+    if (options.Expect) {
+      expect.emplace(*options.Expect);
+      if (!passes) passes = std::max<int64_t>(1, expect->Rows());
+    }
     std::optional<TraceRecorder> trace;
     if (options.Trace) trace.emplace(*options.Trace);
     screen = MakeScreen(options);
     form = std::make_unique<Form1>(*screen, dir);
-    session.emplace(*form, options.Passes, !options.Headless);
+    session.emplace(*form, passes, !options.Headless);
     session->ReportWarnings(ReportWarning, options.Strict);
     if (trace) session->Observe(*trace);
+    if (expect) session->Observe(*expect);
     if (explain) {
       session->Observe(*explain);
       form->WatchEnemy(&*explain);
@@ -76,6 +74,11 @@ int Run(const Options& options) {
     session->Run();
 
     if (options.Png) WritePng(*options.Png, session->LastPicture());
+    if (expect && expect->Difference()) {
+      std::cerr << "vantle: " << FileLabel(*options.Expect) << ": " << *expect->Difference()
+                << std::endl;
+      return 3;
+    }
     return options.Strict && session->Warned() ? 1 : 0;
   } catch (const std::exception& fault) {
     std::cerr << "vantle: " << fault.what() << std::endl;

@@ -1,0 +1,37 @@
+#include "app/TraceRecorder.h"
+
+#include "app/TraceCompare.h"
+
+TraceRow TraceRowOf(const PassReport& pass) {
+  const clsEnemy& e = pass.Enemy;
+  return TraceRow{pass.Pass,         e.Cell.X,        e.Cell.Y,      e.Offset.X,
+                  e.Offset.Y,        e.Direction.X,   e.Direction.Y, pass.Where.CoordX,
+                  pass.Where.CoordY, pass.Where.Frame};
+}
+
+TraceExpectation::TraceExpectation(const std::filesystem::path& path)
+    : path_(path), reader_(path) {}
+
+void TraceExpectation::PassEnded(const PassReport& pass) {
+  if (difference_) return;
+  lastPass_ = pass.Pass;
+  const std::optional<TraceRow> expected = reader_.Next();
+  if (!expected) {
+    difference_ = RunLongerThanTrace(pass.Pass, pass.Pass - 1);
+    return;
+  }
+  difference_ = TraceDifference(TraceRowOf(pass), *expected);
+}
+
+void TraceExpectation::RunEnded(const std::string* fault) {
+  if (difference_ || fault) return;
+  if (const std::optional<TraceRow> expected = reader_.Next()) {
+    difference_ = RunShorterThanTrace(expected->Pass, lastPass_);
+  }
+}
+
+void TraceExpectation::Restart() {
+  reader_ = TraceReader(path_);
+  lastPass_ = 0;
+  difference_.reset();
+}
