@@ -261,7 +261,13 @@ struct GifFilm::Impl {
       }
     };
     bool outside = false;
-    pixels([&](uint32_t color) { return !(outside = !global.Holds(color)); });
+    std::optional<uint32_t> last;  // neighbouring pixels mostly share their colour
+    pixels([&](uint32_t color) {
+      if (color == last) return true;
+      last = color;
+      outside = !global.Holds(color);
+      return !outside;
+    });
     if (!outside) return std::nullopt;
     std::unordered_set<uint32_t> seen;
     pixels([&](uint32_t color) { return seen.insert(color), seen.size() <= kMostColors; });
@@ -335,7 +341,14 @@ void GifFilm::AddFrame(const Picture& picture, int32_t delayCentiseconds) {
   std::optional<ColorTable> table = film.OwnColors(picture, patch);
   film.WritePending();
   if (!film.writer.Flush()) film.WriteFailed();
-  film.shown = picture.Pixels();
+  if (film.shown.empty()) {
+    film.shown = picture.Pixels();
+  } else {  // only the patch's rows can differ
+    const auto rows =
+        picture.Pixels().begin() + static_cast<std::ptrdiff_t>(patch.Top) * film.width;
+    std::copy(rows, rows + static_cast<std::ptrdiff_t>(patch.Height) * film.width,
+              film.shown.begin() + static_cast<std::ptrdiff_t>(patch.Top) * film.width);
+  }
   film.pending = patch;
   film.pendingTable = std::move(table);
   film.pendingDelay = delayCentiseconds;
