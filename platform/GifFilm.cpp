@@ -234,6 +234,11 @@ struct GifFilm::Impl {
     Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
     ColorTable& table = pendingTable ? *pendingTable : global;
     const ColorMap local = pendingTable ? pendingTable->MakeMap() : nullptr;
+    // giflib 5.2 forgets, without freeing it, the last frame's own table when a frame comes
+    // without one; it is freed here.
+    if (!local && gif->Image.ColorMap) {
+      GifFreeMapObject(std::exchange(gif->Image.ColorMap, nullptr));
+    }
     Check(EGifPutImageDesc(gif, patch.Left * scale, patch.Top * scale, patch.Width * scale,
                            patch.Height * scale, false, local.get()));
     line.resize(static_cast<size_t>(patch.Width * scale));
