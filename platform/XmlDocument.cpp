@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,13 @@ constexpr size_t kLargestFile = size_t{16} << 20;
 // read: no network, and the entity loader below refuses every external entity and DTD.
 constexpr int kParseOptions =
     XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_BIG_LINES;
+
+// The record libxml2 hands its structured error callbacks: read-only from 2.12 on.
+#if LIBXML_VERSION >= 21200
+using ErrorRecord = const xmlError;
+#else
+using ErrorRecord = xmlError;
+#endif
 
 // Where an element's '<' stands in its file, counted from 1; column 0 when not known.
 struct Place {
@@ -136,7 +144,7 @@ void NoteFault(ParseState& state, int line, int column, const std::string& messa
 
 // The parser's errors and warnings; warnings pass. A place inside an entity's replacement text
 // means nothing to the user, so such an error is placed where the document uses the entity.
-void OnParserError(void* ctx, xmlError* error) {
+void OnParserError(void* ctx, ErrorRecord* error) {
   ParseState* state = StateOf(ctx);
   if (!state || error->level < XML_ERR_ERROR) return;
   const xmlParserInput* at = state->Document->input;
@@ -148,7 +156,7 @@ void OnParserError(void* ctx, xmlError* error) {
 }
 
 // Errors raised outside the parser, such as a byte sequence the encoding cannot convert.
-void OnOtherError(void* state, xmlError* error) {
+void OnOtherError(void* state, ErrorRecord* error) {
   if (error->level >= XML_ERR_ERROR) {
     NoteFault(*static_cast<ParseState*>(state), 0, 0, Text(error->message));
   }
@@ -238,6 +246,20 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
       place.value_or(Place{static_cast<int32_t>(xmlGetLineNo(element)), 0}));
 }
 
+// Each CDATA section becomes a node of its own. The tree builder's own handler appends to a
+// CDATA node just before it, so two adjacent sections would read as one.
+void OnCData(void* ctx, const xmlChar* value, int length) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  if (!ctxt->node) return;
+  xmlNode* section = xmlNewCDataBlock(ctxt->myDoc, value, length);
+  if (!section) {
+    if (ParseState* state = StateOf(ctx)) NoteFault(*state, 0, 0, "out of memory for CDATA");
+    xmlStopParser(ctxt);
+    return;
+  }
+  xmlAddChild(ctxt->node, section);
+}
+
 void ListenTo(xmlSAXHandler& sax) {
   sax.startElementNs = OnStartElement;
   sax.startDocument = ThenReadAhead<xmlSAX2StartDocument>::Call;
@@ -250,7 +272,7 @@ void ListenTo(xmlSAXHandler& sax) {
   sax.endElementNs = ThenReadAhead<xmlSAX2EndElementNs>::Call;
   sax.characters = ThenReadAhead<xmlSAX2Characters>::Call;
   sax.ignorableWhitespace = ThenReadAhead<xmlSAX2Characters>::Call;  // white space is kept
-  sax.cdataBlock = ThenReadAhead<xmlSAX2CDataBlock>::Call;
+  sax.cdataBlock = ThenReadAhead<OnCData>::Call;
   sax.comment = ThenReadAhead<xmlSAX2Comment>::Call;
   sax.processingInstruction = ThenReadAhead<xmlSAX2ProcessingInstruction>::Call;
   // An external DTD is never even asked for (the loader would refuse it): a document that
@@ -385,12 +407,15 @@ XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 XmlDocument::~XmlDocument() = default;
 
 void XmlDocument::Load(const std::filesystem::path& path) {
-  const std::string file = FileLabel(path);
-  const std::string bytes = ReadWhole(path);
+  LoadBytes(ReadWhole(path), FileLabel(path));
+}
+
+void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
+  if (bytes.size() > kLargestFile) throw Fault(label + ": the file is larger than 16 MiB");
   xmlInitParser();
   auto loaded = std::make_unique<Impl>();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
-  if (!parser) throw Fault(file + ": out of memory for the XML parser");
+  if (!parser) throw Fault(label + ": out of memory for the XML parser");
   ParseState state;
   state.Document = parser.get();
   state.Places = &loaded->places;
@@ -399,10 +424,10 @@ void XmlDocument::Load(const std::filesystem::path& path) {
   {
     const ParseGuard guard(state);
     loaded->doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                        file.c_str(), nullptr, kParseOptions));
+                                        label.c_str(), nullptr, kParseOptions));
   }
-  if (state.FirstFault) throw Fault(file + *state.FirstFault);
-  if (!loaded->doc) throw Fault(file + ": the XML parser gave no document");
+  if (state.FirstFault) throw Fault(label + *state.FirstFault);
+  if (!loaded->doc) throw Fault(label + ": the XML parser gave no document");
   impl_ = std::move(loaded);
 }
 

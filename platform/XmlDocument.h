@@ -36,8 +36,8 @@ class XmlNode {
   _xmlNode* node_;
 };
 
-// An XML document read from a file by a conforming parser. Nothing outside the file is ever
-// read: no network, no external entity, no external DTD; entity expansion is bounded.
+// An XML document read from a file (or bytes in memory) by a conforming parser. Nothing outside the
+// file is ever read: no network, no external entity, no external DTD; entity expansion is bounded.
 class XmlDocument {
  public:
   XmlDocument();  // a new, empty document
@@ -48,6 +48,9 @@ class XmlDocument {
   // Parses the whole file. A file that cannot be read or is not well-formed is a fault whose
   // message begins with the file's name and, where the parser knows it, line and column.
   void Load(const std::filesystem::path& path);
+
+  // Parses a whole document held in memory, as Load parses a file; label names it in faults.
+  void LoadBytes(std::string_view bytes, const std::string& label);
 
   // The root element, passing over a declaration, comments, processing instructions and a
   // DOCTYPE before it. Asking an empty document is a fault.

@@ -87,6 +87,30 @@ TEST_F(XmlDocumentTest, ChildNodesComeInDocumentOrderAndWhiteSpaceTextGivesNoNod
   }
 }
 
+TEST_F(XmlDocumentTest, EachCDataSectionIsANodeOfItsOwn) {
+  struct Case {
+    std::string Content;
+    std::vector<std::string> Children;  // of the root element's first child
+  };
+  const Case cases[] = {
+      {"<p><nextBlock><![CDATA[a]]><![CDATA[b]]></nextBlock></p>",
+       {"#cdata-section", "#cdata-section"}},
+      {"<p><nextBlock><![CDATA[a]]><![CDATA[]]><![CDATA[c]]></nextBlock></p>",
+       {"#cdata-section", "#cdata-section", "#cdata-section"}},
+      {"<p><nextBlock><![CDATA[a]]>\n  <![CDATA[b]]></nextBlock></p>",
+       {"#cdata-section", "#cdata-section"}},
+      {"<p><nextBlock>x<![CDATA[a]]>y<![CDATA[b]]></nextBlock></p>",
+       {"#text", "#cdata-section", "#text", "#cdata-section"}},
+      {"<!DOCTYPE p [<!ENTITY e '<![CDATA[a]]>'>]><p><nextBlock>&e;&e;</nextBlock></p>",
+       {"#cdata-section", "#cdata-section"}},
+  };
+  for (const Case& c : cases) {
+    Load(c.Content);
+    EXPECT_EQ(Names(document_.FirstChild().ChildNodes().at(0).ChildNodes()), c.Children)
+        << c.Content;
+  }
+}
+
 TEST_F(XmlDocumentTest, ElementsArePlacedAtTheirOpeningBracket) {
   struct Case {
     std::string Content;
@@ -297,6 +321,42 @@ TEST_F(XmlDocumentTest, NothingOutsideTheFileIsEverRead) {
       EXPECT_TRUE(c.Faults) << c.Content << "\n" << fault.what();
       EXPECT_EQ(std::string(fault.what()).find(secret), std::string::npos) << fault.what();
     }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Bytes in memory are read exactly as the same bytes in a file: the same tree and places, and
+// the same fault, named by the label where Load names the file.
+TEST_F(XmlDocumentTest, LoadBytesReadsAsLoadOfTheSameBytes) {
+  const std::string documents[] = {
+      UsualPlonket(),
+      "<?xml version='1.0'?>\n<plonket>\n  <a/><!--c--><![CDATA[x]]>\n\t<b\n/></plonket>",
+      Utf16Le("<plonket>\n  <\xC3\xA9t\xC3\xA9/>\n</plonket>\n"),
+  };
+  for (const std::string& bytes : documents) {
+    Load(bytes);
+    const std::vector<std::string> fromFile = Outline(document_);
+    const std::vector<std::string> children = Names(document_.FirstChild().ChildNodes());
+    XmlDocument inMemory;
+    inMemory.LoadBytes(bytes, "plonket.xml");
+    EXPECT_EQ(Outline(inMemory), fromFile) << bytes;
+    EXPECT_EQ(Names(inMemory.FirstChild().ChildNodes()), children) << bytes;
+  }
+  const std::string broken[] = {
+      "",
+      "<plonket>\n  <a>\n  </b>\n</plonket>\n",
+      "<plonket>\n  \xFF\n</plonket>\n",
+      Utf16Le("<plonket>") + std::string{'\0', '\xD8', 'A', '\0'},
+      "<!DOCTYPE plonket [<!ENTITY e SYSTEM 'outside.xml'>]>\n<plonket>&e;</plonket>",
+      "<plonket>" + std::string(16 << 20, ' ') + "</plonket>",
+  };
+  testing::internal::CaptureStderr();
+  for (const std::string& bytes : broken) {
+    const std::filesystem::path path = dir_.Write("broken.xml", bytes);
+    const std::string fromFile = FaultOf([&] { document_.Load(path); });
+    const std::string fromBytes = FaultOf([&] { document_.LoadBytes(bytes, path.string()); });
+    EXPECT_NE(fromFile, "no fault") << bytes.substr(0, 60);
+    EXPECT_EQ(fromBytes, fromFile) << bytes.substr(0, 60);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

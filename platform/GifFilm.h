@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/Picture.h"
+
+// An animated GIF of a run, written frame by frame as the run goes, so a long run takes no more
+// memory than a short one. The film is the pictures enlarged scale times (each pixel a square)
+// and loops forever; its colours are exactly the pictures' colours.
+class GifFilm {
+ public:
+  // Starts the film at path for pictures of width x height. palette lists the colours the
+  // pictures are expected to hold (0x00RRGGBB, repeats allowed, at most 256 different); a frame
+  // may still show others. A path that cannot be written is a fault.
+  GifFilm(const std::filesystem::path& path, int32_t width, int32_t height, int32_t scale,
+          std::vector<uint32_t> palette);
+
+  // Closes the film quietly if Close was not called; a fault here is dropped.
+  ~GifFilm();
+
+  GifFilm(const GifFilm&) = delete;
+  GifFilm& operator=(const GifFilm&) = delete;
+
+  // Adds the picture, shown for delayCentiseconds (0 to 65535). A picture of another size, a
+  // frame of more than 256 colours, a write error, or a film already closed is a fault.
+  void AddFrame(const Picture& picture, int32_t delayCentiseconds);
+
+  // Writes what is left and ends the file; a write error is a fault. Closing twice does nothing.
+  void Close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,322 @@
+// Films read back with giflib itself and played as a viewer plays them, frame over frame, so
+// every pixel the viewer would show is compared with the picture that was given.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/GifFilm.h"
+#include "platform/Picture.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+// What a viewer shows for how long: the whole film's pixels, 0x00RRGGBB, row by row.
+struct Shown {
+  std::vector<uint32_t> Pixels;
+  int Delay = 0;
+};
+
+// A played film: its size, whether it loops forever, and each picture it shows in turn.
+struct Played {
+  int Width = 0;
+  int Height = 0;
+  bool LoopsForever = false;
+  int LocalTables = 0;                   // frames that bring a colour table of their own
+  std::vector<GifImageDesc> Rectangles;  // where each frame is drawn
+  std::vector<Shown> Frames;
+};
+
+// A picture no viewer could show: GIF colours have no top byte.
+constexpr uint32_t kUnpainted = 0xFF000000;
+
+uint32_t ColorOf(const ColorMapObject& map, int index) {
+  const GifColorType& c = map.Colors[index];
+  return uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
+}
+
+// True for an application extension that asks to loop forever: NETSCAPE2.0, then sub-block 1
+// with a loop count of 0.
+bool LoopsForever(const ExtensionBlock* blocks, int count) {
+  for (int i = 0; i + 1 < count; ++i) {
+    if (blocks[i].Function == APPLICATION_EXT_FUNC_CODE && blocks[i].ByteCount == 11 &&
+        std::memcmp(blocks[i].Bytes, "NETSCAPE2.0", 11) == 0) {
+      const ExtensionBlock& next = blocks[i + 1];
+      return next.Function == CONTINUE_EXT_FUNC_CODE && next.ByteCount == 3 && next.Bytes[0] == 1 &&
+             next.Bytes[1] == 0 && next.Bytes[2] == 0;
+    }
+  }
+  return false;
+}
+
+// Draws one frame onto the canvas the way a viewer does; the frame's disposal applies after it
+// has been shown.
+void Draw(const GifFileType& gif, const SavedImage& image, const GraphicsControlBlock& control,
+          std::vector<uint32_t>& canvas) {
+  const GifImageDesc& desc = image.ImageDesc;
+  const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif.SColorMap;
+  ASSERT_NE(map, nullptr);
+  ASSERT_FALSE(desc.Interlace);
+  ASSERT_LE(desc.Left + desc.Width, gif.SWidth);
+  ASSERT_LE(desc.Top + desc.Height, gif.SHeight);
+  for (int y = 0; y < desc.Height; ++y) {
+    for (int x = 0; x < desc.Width; ++x) {
+      const int index = image.RasterBits[y * desc.Width + x];
+      if (index == control.TransparentColor) continue;
+      ASSERT_LT(index, map->ColorCount);
+      canvas[(desc.Top + y) * gif.SWidth + desc.Left + x] = ColorOf(*map, index);
+    }
+  }
+}
+
+void Dispose(const GifFileType& gif, const GifImageDesc& desc, const GraphicsControlBlock& control,
+             const std::vector<uint32_t>& before, std::vector<uint32_t>& canvas) {
+  if (control.DisposalMode != DISPOSE_BACKGROUND && control.DisposalMode != DISPOSE_PREVIOUS) {
+    return;
+  }
+  for (int y = desc.Top; y < desc.Top + desc.Height; ++y) {
+    for (int x = desc.Left; x < desc.Left + desc.Width; ++x) {
+      const size_t at = static_cast<size_t>(y) * gif.SWidth + x;
+      canvas[at] = control.DisposalMode == DISPOSE_PREVIOUS
+                       ? before[at]
+                       : ColorOf(*gif.SColorMap, gif.SBackGroundColor);
+    }
+  }
+}
+
+Played Play(const std::filesystem::path& path) {
+  Played played;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) {
+    ADD_FAILURE() << "cannot open " << path << ": " << GifErrorString(error);
+    return played;
+  }
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  played.Width = gif->SWidth;
+  played.Height = gif->SHeight;
+  played.LoopsForever = LoopsForever(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+  std::vector<uint32_t> canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight, kUnpainted);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    played.LoopsForever =
+        played.LoopsForever || LoopsForever(image.ExtensionBlocks, image.ExtensionBlockCount);
+    played.LocalTables += image.ImageDesc.ColorMap ? 1 : 0;
+    played.Rectangles.push_back(image.ImageDesc);
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const std::vector<uint32_t> before = canvas;
+    Draw(*gif, image, control, canvas);
+    played.Frames.push_back(Shown{canvas, control.DelayTime});
+    Dispose(*gif, image.ImageDesc, control, before, canvas);
+  }
+  DGifCloseFile(gif, &error);
+  return played;
+}
+
+// Consecutive showings of the same picture are one showing, as long as both together.
+std::vector<Shown> Merged(const std::vector<Shown>& frames) {
+  std::vector<Shown> merged;
+  for (const Shown& frame : frames) {
+    if (!merged.empty() && merged.back().Pixels == frame.Pixels) {
+      merged.back().Delay += frame.Delay;
+    } else {
+      merged.push_back(frame);
+    }
+  }
+  return merged;
+}
+
+std::vector<uint32_t> Enlarged(const Picture& picture, int32_t scale) {
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; y < picture.Height() * scale; ++y) {
+    for (int32_t x = 0; x < picture.Width() * scale; ++x) {
+      pixels.push_back(picture.Pixel(x / scale, y / scale));
+    }
+  }
+  return pixels;
+}
+
+void Fill(Picture& picture, int32_t left, int32_t top, int32_t width, int32_t height,
+          uint32_t color) {
+  for (int32_t y = top; y < top + height; ++y) {
+    for (int32_t x = left; x < left + width; ++x) picture.SetPixel(x, y, color);
+  }
+}
+
+constexpr uint32_t kSky = 0x000000;
+constexpr uint32_t kBrick = 0xAA5522;
+constexpr uint32_t kFigure = 0xFFFFFF;
+constexpr uint32_t kWater = 0x3366CC;
+
+// A small run: a walled room, a figure that appears, stays, moves; two colours the palette
+// lacks; and a last picture that changes every pixel. Each with the delay it is shown for.
+std::vector<std::pair<Picture, int32_t>> SmallRun() {
+  std::vector<std::pair<Picture, int32_t>> run;
+  Picture room(8, 6, kSky);
+  Fill(room, 0, 0, 8, 1, kBrick);
+  Fill(room, 0, 5, 8, 1, kBrick);
+  run.emplace_back(room, 1);
+  Picture figure = room;
+  Fill(figure, 2, 2, 2, 2, kFigure);
+  run.emplace_back(figure, 1);
+  run.emplace_back(figure, 3);  // unchanged
+  Picture strange = figure;
+  strange.SetPixel(7, 5, 0x12AB34);  // neither colour is in the palette
+  strange.SetPixel(0, 0, 0xFEDCBA);
+  run.emplace_back(strange, 2);
+  Picture moved = room;
+  Fill(moved, 3, 2, 2, 2, kFigure);
+  run.emplace_back(moved, 5);
+  run.emplace_back(moved, 0);  // unchanged, shown for no time
+  Picture corner = moved;
+  corner.SetPixel(7, 4, kWater);  // one pixel, at the right edge
+  run.emplace_back(corner, 4);
+  run.emplace_back(Picture(8, 6, kWater), 7);
+  return run;
+}
+
+TEST(GifFilmTest, PlaysEveryPictureExactlyForItsDelay) {
+  struct Case {
+    int32_t Scale;
+    std::vector<uint32_t> Palette;
+  };
+  const Case cases[] = {
+      {1, {kSky, kBrick, kFigure, kWater}},
+      {2, {kWater, kSky, kBrick, kSky, kFigure, kWater}},  // repeats; 4 colours
+      {3, {kSky, kBrick, kFigure, kWater, 0x808080}},      // 5 colours, a table of 8
+      {2, {kSky}},  // every other colour in a frame's own table
+  };
+  const std::vector<std::pair<Picture, int32_t>> run = SmallRun();
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::filesystem::path path = dir.Path() / "run.gif";
+    {
+      GifFilm film(path, 8, 6, c.Scale, c.Palette);
+      for (const auto& [picture, delay] : run) film.AddFrame(picture, delay);
+      film.Close();
+    }
+    std::vector<Shown> expected;
+    for (const auto& [picture, delay] : run)
+      expected.push_back({Enlarged(picture, c.Scale), delay});
+    expected = Merged(expected);
+    const Played played = Play(path);
+    EXPECT_EQ(played.Width, 8 * c.Scale);
+    EXPECT_EQ(played.Height, 6 * c.Scale);
+    EXPECT_TRUE(played.LoopsForever);
+    EXPECT_GT(played.LocalTables, 0);  // the strange colours came in a table of their own
+    const std::vector<Shown> shown = Merged(played.Frames);
+    ASSERT_EQ(shown.size(), expected.size()) << "scale " << c.Scale;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].Delay, expected[i].Delay) << "showing " << i << ", scale " << c.Scale;
+      for (size_t p = 0; p < shown[i].Pixels.size(); ++p) {
+        ASSERT_EQ(shown[i].Pixels[p], expected[i].Pixels[p])
+            << "showing " << i << ", pixel " << p % played.Width << "," << p / played.Width
+            << ", scale " << c.Scale;
+      }
+    }
+  }
+}
+
+// A film of a still enemy is mostly unchanged pictures: they lengthen a frame instead of adding
+// one, and a delay too long for one frame goes on in the next.
+TEST(GifFilmTest, UnchangedPicturesAddNoPictureButTheirDelay) {
+  TempDir dir;
+  const std::filesystem::path path = dir.Path() / "still.gif";
+  Picture still(4, 4, kBrick);
+  {
+    GifFilm film(path, 4, 4, 1, {kBrick});
+    for (int i = 0; i < 1000; ++i) film.AddFrame(still, 100);
+  }  // closed by the destructor
+  const Played played = Play(path);
+  const std::vector<Shown> shown = Merged(played.Frames);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Delay, 100000);
+  EXPECT_EQ(shown[0].Pixels, still.Pixels());
+  EXPECT_LE(played.Frames.size(), 3u);
+}
+
+// A small change makes a small frame: only the rectangle around what changed is written.
+TEST(GifFilmTest, AFrameCoversOnlyWhatChanged) {
+  struct Case {
+    std::vector<std::pair<int32_t, int32_t>> Changed;  // pixels given another colour
+    int Left, Top, Width, Height;                      // of the frame, in picture pixels
+  };
+  const Case cases[] = {
+      {{{7, 4}}, 7, 4, 1, 1},
+      {{{0, 0}}, 0, 0, 1, 1},
+      {{{1, 3}, {5, 1}}, 1, 1, 5, 3},
+      {{{0, 5}, {7, 0}}, 0, 0, 8, 6},
+  };
+  constexpr int32_t kScale = 3;
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::filesystem::path path = dir.Path() / "change.gif";
+    const Picture before(8, 6, kSky);
+    Picture after = before;
+    for (const auto& [x, y] : c.Changed) after.SetPixel(x, y, kBrick);
+    {
+      GifFilm film(path, 8, 6, kScale, {kSky, kBrick});
+      film.AddFrame(before, 1);
+      film.AddFrame(after, 1);
+    }
+    const Played played = Play(path);
+    ASSERT_EQ(played.Rectangles.size(), 2u);
+    const GifImageDesc& frame = played.Rectangles[1];
+    EXPECT_EQ(
+        (std::vector<int>{frame.Left, frame.Top, frame.Width, frame.Height}),
+        (std::vector<int>{c.Left * kScale, c.Top * kScale, c.Width * kScale, c.Height * kScale}))
+        << c.Changed.size() << " pixels from " << c.Changed[0].first << "," << c.Changed[0].second;
+    ASSERT_EQ(played.Frames.size(), 2u);
+    EXPECT_EQ(played.Frames[1].Pixels, Enlarged(after, kScale));
+  }
+}
+
+TEST(GifFilmTest, WhatCannotBeWrittenIsAFaultNamingTheFile) {
+  TempDir dir;
+  const std::filesystem::path nowhere = dir.Path() / "no-such-directory" / "run.gif";
+  EXPECT_EQ(FaultOf([&] { GifFilm(nowhere, 8, 6, 1, {kSky}); }),
+            nowhere.string() + ": cannot write the film: No such file or directory");
+
+  // The disk is full: the header fits the first buffer, and the first frame finds it full.
+  GifFilm film("/dev/full", 8, 6, 40, {kSky});
+  const std::string first = FaultOf([&] {
+    for (const auto& [picture, delay] : SmallRun()) film.AddFrame(picture, delay);
+  });
+  EXPECT_EQ(first, "/dev/full: cannot write the film: No space left on device");
+  EXPECT_EQ(FaultOf([&] { film.AddFrame(Picture(8, 6, kSky), 1); }),
+            "/dev/full: the film is closed; no frame can be added");
+  EXPECT_EQ(FaultOf([&] { film.Close(); }), "no fault");  // the fault was told once
+}
+
+TEST(GifFilmTest, APictureTheFilmCannotHoldIsAFaultAndTheFilmGoesOn) {
+  TempDir dir;
+  const std::filesystem::path path = dir.Path() / "colours.gif";
+  GifFilm film(path, 17, 17, 1, {kSky});
+  const Picture plain(17, 17, kSky);
+  film.AddFrame(plain, 2);
+  Picture rainbow(17, 17, kSky);
+  for (int32_t i = 0; i < 17 * 17; ++i)
+    rainbow.SetPixel(i % 17, i / 17, static_cast<uint32_t>(i) * 0x3F7);
+  EXPECT_EQ(FaultOf([&] { film.AddFrame(rainbow, 1); }),
+            path.string() + ": a frame of the film holds more than 256 colours");
+  EXPECT_EQ(FaultOf([&] { film.AddFrame(Picture(16, 17, kSky), 1); }),
+            path.string() + ": a picture of 16 x 17 pixels in a film of 17 x 17");
+  EXPECT_EQ(FaultOf([&] { film.AddFrame(plain, -1); }),
+            path.string() + ": a frame's delay of -1 centiseconds is outside 0 to 65535");
+  Picture dotted = plain;
+  dotted.SetPixel(16, 16, kWater);
+  film.AddFrame(dotted, 3);
+  film.Close();
+  const std::vector<Shown> shown = Merged(Play(path).Frames);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].Pixels, plain.Pixels());
+  EXPECT_EQ(shown[0].Delay, 2);
+  EXPECT_EQ(shown[1].Pixels, dotted.Pixels());
+  EXPECT_EQ(shown[1].Delay, 3);
+}
+
+}  // namespace
