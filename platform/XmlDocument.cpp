@@ -281,24 +281,6 @@ void ListenTo(xmlSAXHandler& sax) {
   sax.serror = OnParserError;
 }
 
-// The whole file; one that cannot be read or is larger than any definition file is a fault.
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream file = OpenForReading(path);
-  std::string bytes;
-  std::string chunk(size_t{1} << 16, '\0');
-  errno = 0;
-  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
-    bytes.append(chunk, 0, static_cast<size_t>(file.gcount()));
-    if (bytes.size() > kLargestFile) {
-      throw Fault(FileLabel(path) + ": the file is larger than 16 MiB");
-    }
-  }
-  if (file.bad()) {
-    throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno ? errno : EIO));
-  }
-  return bytes;
-}
-
 // A qualified name as written: "prefix:name", or the name alone.
 std::string WrittenName(const xmlNs* ns, const xmlChar* name) {
   return ns && ns->prefix ? Text(ns->prefix) + ":" + Text(name) : Text(name);
@@ -407,7 +389,7 @@ XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 XmlDocument::~XmlDocument() = default;
 
 void XmlDocument::Load(const std::filesystem::path& path) {
-  LoadBytes(ReadWhole(path), FileLabel(path));
+  LoadBytes(ReadWholeFile(path, kLargestFile), FileLabel(path));
 }
 
 void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {

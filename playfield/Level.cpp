@@ -13,19 +13,28 @@ constexpr size_t kLargestFile = size_t{16} << 20;
 
 }  // namespace
 
-Level ReadLevel(const std::filesystem::path& dir) {
+Level ReadLevel(const LevelFiles& files) {
   Level level;
-  const std::filesystem::path map = dir / kMapFileName;
-  const std::string mapText = ReadWholeFile(map, kLargestFile);
-  ReadMapText(mapText, FileLabel(map), level.Map);
-  level.Warnings = MapWarnings(mapText, FileLabel(map));
+  ReadMapText(files.MapText, files.MapLabel, level.Map);
+  level.Warnings = MapWarnings(files.MapText, files.MapLabel);
 
-  const std::filesystem::path enemy = dir / kEnemyFileName;
   XmlDocument document;
-  document.Load(enemy);
-  level.Enemy.LoadEnemy(document, FileLabel(enemy));
-  for (Warning& warning : DefinitionWarnings(document.FirstChild(), FileLabel(enemy))) {
+  document.LoadBytes(files.EnemyText, files.EnemyLabel);
+  level.Enemy.LoadEnemy(document, files.EnemyLabel);
+  for (Warning& warning : DefinitionWarnings(document.FirstChild(), files.EnemyLabel)) {
     level.Warnings.push_back(std::move(warning));
   }
   return level;
+}
+
+Level ReadLevel(const std::filesystem::path& dir) {
+  // The map is read before the definition is even opened, so its faults come first.
+  const std::filesystem::path map = dir / kMapFileName;
+  LevelFiles files{FileLabel(map), ReadWholeFile(map, kLargestFile), "", ""};
+  TileMap check;
+  ReadMapText(files.MapText, files.MapLabel, check);
+  const std::filesystem::path enemy = dir / kEnemyFileName;
+  files.EnemyLabel = FileLabel(enemy);
+  files.EnemyText = ReadWholeFile(enemy, kLargestFile);
+  return ReadLevel(files);
 }

@@ -31,3 +31,6 @@ inline constexpr const char* kEnemyFileName = "plonket.xml";
 // Reads map.txt and plonket.xml of dir into a fresh level. A fault in either file throws, and
 // then nothing of the level is handed over: whatever held the last level keeps it whole.
 Level ReadLevel(const std::filesystem::path& dir);
+
+// Reads a level from its files' bytes, as ReadLevel does from disk.
+Level ReadLevel(const LevelFiles& files);
