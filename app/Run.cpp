@@ -7,6 +7,7 @@
 
 #include "app/Dump.h"
 #include "app/ExplainLog.h"
+#include "app/FilmRecorder.h"
 #include "app/Session.h"
 #include "app/TraceRecorder.h"
 #include "base/Fault.h"
@@ -58,14 +59,20 @@ int Run(const Options& options) {
       expect.emplace(*options.Expect);
       if (!passes) passes = std::max<int64_t>(1, expect->Rows());
     }
-    std::optional<TraceRecorder> trace;
-    if (options.Trace) trace.emplace(*options.Trace);
     screen = MakeScreen(options);
     form = std::make_unique<Form1>(*screen, dir);
+    std::optional<FilmRecorder> film;
+    if (options.Gif) {
+      film.emplace(*options.Gif, options.Scale, options.GifEvery,
+                   PaletteOf(form->picMain, form->picBlock, form->picPlonket));
+    }
+    std::optional<TraceRecorder> trace;
+    if (options.Trace) trace.emplace(*options.Trace);
     session.emplace(*form, passes, !options.Headless);
     session->ReportWarnings(ReportWarning, options.Strict);
     if (trace) session->Observe(*trace);
     if (expect) session->Observe(*expect);
+    if (film) session->Observe(*film);
     if (explain) {
       session->Observe(*explain);
       form->WatchEnemy(&*explain);
