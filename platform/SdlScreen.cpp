@@ -78,7 +78,7 @@ int OnRequestRefused(Display* display, XErrorEvent* error) {
 
 // Looks a function up in the Xlib that SDL loaded.
 template <typename Function>
-Function* FindInXlib(void* xlib, const char* name, Function*) {
+Function* FindInXlib(void* xlib, const char* name) {
   return reinterpret_cast<Function*>(dlsym(xlib, name));
 }
 
@@ -88,9 +88,13 @@ Function* FindInXlib(void* xlib, const char* name, Function*) {
 void WatchXConnections() {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
-  if (auto* set = FindInXlib(xlib, "XSetIOErrorHandler", &XSetIOErrorHandler)) set(&OnDisplayLost);
-  getErrorText = FindInXlib(xlib, "XGetErrorText", &XGetErrorText);
-  if (auto* set = FindInXlib(xlib, "XSetErrorHandler", &XSetErrorHandler)) set(&OnRequestRefused);
+  if (auto* set = FindInXlib<decltype(XSetIOErrorHandler)>(xlib, "XSetIOErrorHandler")) {
+    set(&OnDisplayLost);
+  }
+  getErrorText = FindInXlib<decltype(XGetErrorText)>(xlib, "XGetErrorText");
+  if (auto* set = FindInXlib<decltype(XSetErrorHandler)>(xlib, "XSetErrorHandler")) {
+    set(&OnRequestRefused);
+  }
   dlclose(xlib);
 }
 
@@ -110,8 +114,8 @@ std::optional<SDL_SysWMinfo> X11Side(SDL_Window* window) {
 void LeavePositionToWindowManager(const SDL_SysWMinfo& x11) {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
-  auto* get = FindInXlib(xlib, "XGetWMNormalHints", &XGetWMNormalHints);
-  auto* set = FindInXlib(xlib, "XSetWMNormalHints", &XSetWMNormalHints);
+  auto* get = FindInXlib<decltype(XGetWMNormalHints)>(xlib, "XGetWMNormalHints");
+  auto* set = FindInXlib<decltype(XSetWMNormalHints)>(xlib, "XSetWMNormalHints");
   XSizeHints hints{};
   long supplied = 0;
   if (get != nullptr && set != nullptr &&
