@@ -57,8 +57,8 @@ int OnDisplayLost(Display* display) {
 }
 
 // Xlib's default handler of a refused request prints a many-line report and ends the process.
-// SDL goes on drawing into a window that another program destroyed (xdotool windowclose, a
-// killed window manager's clean-up), and every request then fails: we say so in one line. Any
+// SDL goes on drawing into a window that another program destroyed (xdotool windowclose does
+// it), and every request about it then fails: we say so in one line. Any
 // other refused request is a fault of this program or of SDL, named in one line just the same.
 // As with a lost connection, no fault can travel back through Xlib, so the run ends here.
 int OnRequestRefused(Display* display, XErrorEvent* error) {
