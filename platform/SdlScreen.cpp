@@ -2,12 +2,15 @@
 #include <dlfcn.h>
 // Xlib has a Screen of its own; ours is the class.
 #define Screen XlibScreen
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #undef Screen
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Fault.h"
@@ -32,15 +35,16 @@ constexpr uint8_t BackBlue = 0xC8;
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
-struct RendererDeleter {
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-struct TextureDeleter {
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
-using RendererHandle = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Our window on the X server, once it exists: errors about it mean another program destroyed it.
+Window watchedWindow = None;
+// Xlib's own wording of an error code, from the library SDL loaded.
+decltype(&XGetErrorText) getErrorText = nullptr;
 
 // Xlib ends the process from inside whatever call finds the connection to the X server
 // broken, saying only "XIO: fatal IO error". It may be any of SDL's connections and any call,
@@ -52,17 +56,90 @@ int OnDisplayLost(Display* display) {
   std::_Exit(1);
 }
 
-// SDL brings Xlib for its X11 driver; we ask the library it brought for its handler of a broken
-// connection, so that the program itself need not link against Xlib. Nothing happens while
-// Xlib is not loaded.
+// Xlib's default handler of a refused request prints a many-line report and ends the process.
+// SDL goes on drawing into a window that another program destroyed (xdotool windowclose does
+// it), and every request about it then fails: we say so in one line. Any
+// other refused request is a fault of this program or of SDL, named in one line just the same.
+// As with a lost connection, no fault can travel back through Xlib, so the run ends here.
+int OnRequestRefused(Display* display, XErrorEvent* error) {
+  const bool ours = error->resourceid == watchedWindow && watchedWindow != None;
+  if (ours && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    std::fprintf(stderr, "vantle: the window was destroyed by another program\n");
+  } else {
+    char name[128] = "unknown error";
+    if (getErrorText != nullptr) getErrorText(display, error->error_code, name, sizeof name);
+    std::fprintf(stderr,
+                 "vantle: the display refused a request: %s (request %u.%u, resource 0x%lx)\n",
+                 name, error->request_code, error->minor_code, error->resourceid);
+  }
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// Looks a function up in the Xlib that SDL loaded.
+template <typename Function>
+Function* FindInXlib(void* xlib, const char* name) {
+  return reinterpret_cast<Function*>(dlsym(xlib, name));
+}
+
+// SDL brings Xlib for its X11 driver; we ask the library it brought for its handlers of a broken
+// connection and of a refused request, so that the program itself need not link against Xlib.
+// Nothing happens while Xlib is not loaded.
 void WatchXConnections() {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
-  using SetIoErrorHandler = decltype(&XSetIOErrorHandler);
-  if (auto* set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+  if (auto* set = FindInXlib<decltype(XSetIOErrorHandler)>(xlib, "XSetIOErrorHandler")) {
     set(&OnDisplayLost);
   }
+  getErrorText = FindInXlib<decltype(XGetErrorText)>(xlib, "XGetErrorText");
+  if (auto* set = FindInXlib<decltype(XSetErrorHandler)>(xlib, "XSetErrorHandler")) {
+    set(&OnRequestRefused);
+  }
   dlclose(xlib);
+}
+
+// The window's X11 side, or nothing when SDL drives another kind of display.
+std::optional<SDL_SysWMinfo> X11Side(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  return info;
+}
+
+// SDL tells the window manager that the user chose the window's position, and chooses the
+// centre of the screen for it. The window manager knows better where a new window goes, so the
+// window asks for its size only (fixed, as before) and leaves the position to it.
+void LeavePositionToWindowManager(const SDL_SysWMinfo& x11) {
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  auto* get = FindInXlib<decltype(XGetWMNormalHints)>(xlib, "XGetWMNormalHints");
+  auto* set = FindInXlib<decltype(XSetWMNormalHints)>(xlib, "XSetWMNormalHints");
+  XSizeHints hints{};
+  long supplied = 0;
+  if (get != nullptr && set != nullptr &&
+      get(x11.info.x11.display, x11.info.x11.window, &hints, &supplied) != 0) {
+    hints.flags &= ~(USPosition | PPosition);
+    set(x11.info.x11.display, x11.info.x11.window, &hints);
+  }
+  dlclose(xlib);
+}
+
+// The driver that draws on the text console through the kernel, without a display server.
+constexpr const char* kConsoleDriver = "KMSDRM";
+
+// SDL's list of video drivers, limited to the displays the environment names: a driver tried
+// without its display may print a complaint of its own (libwayland does) before ours.
+std::string VideoDrivers() {
+  auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  std::string drivers;
+  if (named("DISPLAY")) drivers += "x11,";
+  if (named("WAYLAND_DISPLAY")) drivers += "wayland,";
+  return drivers + kConsoleDriver;
 }
 
 [[noreturn]] void ThrowOpenFault() {
@@ -75,17 +152,21 @@ class SdlVideo {
   SdlVideo() {
     // Only a real display will do: without one, SDL would fall back to drawing off screen.
     // SDL_VIDEODRIVER in the environment still overrides the list.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
+    const std::string drivers = VideoDrivers();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     // A 320 x 320 picture needs no graphics card. Drawing in software also keeps OpenGL out of
     // the process: Mesa's GLX crashes when the X server goes away while it sets itself up.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Xlib comes either with SDL itself or, in some builds, only once SDL_Init loads it.
+    // Xlib comes either with SDL itself or, in some builds, only once SDL_Init loads it. Ours
+    // replace SDL's own handler of refused requests, which only puts back screen modes that
+    // this program never changes.
     WatchXConnections();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      const std::string error = SDL_GetError();
+      std::string error = SDL_GetError();
       SDL_Quit();
+      if (drivers == kConsoleDriver && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set), and " + error;
+      }
       throw Fault("cannot open the window: " + error);
     }
     WatchXConnections();
@@ -95,19 +176,22 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
 };
 
-// The window "Vantle" with the playfield in it, drawn by SDL's renderer.
+// The window "Vantle" with the playfield in it, drawn straight into SDL's window surface.
 class SdlScreen final : public Screen {
  public:
   explicit SdlScreen(int32_t scale) : scale_(scale) {
     window_.reset(SDL_CreateWindow("Vantle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    InsideWidth * scale, InsideHeight * scale, SDL_WINDOW_HIDDEN));
     if (!window_) ThrowOpenFault();
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_) ThrowOpenFault();
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                     SDL_TEXTUREACCESS_STREAMING, PlayfieldWidth, PlayfieldHeight));
-    if (!texture_) ThrowOpenFault();
+    if (const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get())) {
+      watchedWindow = x11->info.x11.window;
+      LeavePositionToWindowManager(*x11);
+    }
+    if (SDL_GetWindowSurface(window_.get()) == nullptr) ThrowOpenFault();
   }
+  ~SdlScreen() override { watchedWindow = None; }
+  SdlScreen(const SdlScreen&) = delete;
+  SdlScreen& operator=(const SdlScreen&) = delete;
 
   void Show() override {
     if (!closed_) SDL_ShowWindow(window_.get());
@@ -136,7 +220,7 @@ class SdlScreen final : public Screen {
     // One click on the close button arrives as a window close and then a quit: one Unload.
     if (closeRequested && !closed_) Unload(onUnload);
     const bool marked = picMain.TakeRepaintMark();
-    if ((marked || exposed) && !closed_) Repaint(picMain);
+    if ((marked || exposed) && !closed_) Repaint(picMain, exposed);
   }
 
   void Sleep(int32_t milliseconds) override {
@@ -144,7 +228,7 @@ class SdlScreen final : public Screen {
   }
 
   void ShowFault(const std::string& message, Picture& picMain) override {
-    if (!closed_) Repaint(picMain);
+    if (!closed_) Repaint(picMain, true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantle", message.c_str(),
                              closed_ ? nullptr : window_.get());
   }
@@ -159,32 +243,46 @@ class SdlScreen final : public Screen {
     closed_ = true;
   }
 
-  // Puts the playfield's persistent image on the screen, framed by the window's background.
-  void Repaint(const Picture& picMain) {
+  // Puts the playfield's persistent image on the screen. The window's background around it
+  // is filled, and the whole window sent to the display, only when the display may have lost
+  // it: the first time, and when the window was exposed. Otherwise the playfield alone goes.
+  void Repaint(const Picture& picMain, bool exposed) {
     if (picMain.Width() != PlayfieldWidth || picMain.Height() != PlayfieldHeight) {
       throw Fault("the playfield must be 320 x 320 pixels to be shown");
     }
-    SDL_Renderer* renderer = renderer_.get();
-    const SDL_Rect playfield{PlayfieldLeft * scale_, PlayfieldTop * scale_, PlayfieldWidth * scale_,
-                             PlayfieldHeight * scale_};
-    if (SDL_UpdateTexture(texture_.get(), nullptr, picMain.Pixels().data(),
-                          PlayfieldWidth * static_cast<int>(sizeof(uint32_t))) != 0 ||
-        SDL_SetRenderDrawColor(renderer, BackRed, BackGreen, BackBlue, SDL_ALPHA_OPAQUE) != 0 ||
-        SDL_RenderClear(renderer) != 0 ||
-        SDL_RenderCopy(renderer, texture_.get(), nullptr, &playfield) != 0) {
-      throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
+    // SDL makes the surface anew when the window's size changed, with nothing drawn in it.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) ThrowDrawFault();
+    const bool whole = exposed || surface != drawnSurface_;
+    SDL_Rect playfield{PlayfieldLeft * scale_, PlayfieldTop * scale_, PlayfieldWidth * scale_,
+                       PlayfieldHeight * scale_};
+    if (whole && SDL_FillRect(surface, nullptr,
+                              SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
+      ThrowDrawFault();
     }
-    SDL_RenderPresent(renderer);
+    // SDL only reads the picture's pixels through this surface.
+    const SurfaceHandle picture(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(picMain.Pixels().data()), PlayfieldWidth, PlayfieldHeight, 32,
+        PlayfieldWidth * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
+    if (!picture || SDL_BlitScaled(picture.get(), nullptr, surface, &playfield) != 0) {
+      ThrowDrawFault();
+    }
+    const int updated = whole ? SDL_UpdateWindowSurface(window_.get())
+                              : SDL_UpdateWindowSurfaceRects(window_.get(), &playfield, 1);
+    if (updated != 0) ThrowDrawFault();
+    drawnSurface_ = surface;
+  }
+
+  [[noreturn]] static void ThrowDrawFault() {
+    throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
   }
 
   int32_t scale_;
-  SdlVideo video_;  // first in, last out: SDL outlives the window and its renderer
+  SdlVideo video_;  // first in, last out: SDL outlives the window
   WindowHandle window_;
-  RendererHandle renderer_;
-  TextureHandle texture_;
+  SDL_Surface* drawnSurface_ = nullptr;  // the window surface the background was filled in
   bool closed_ = false;
 };
-
 }  // namespace
 
 std::unique_ptr<Screen> MakeWindowScreen(const WindowOptions& options) {

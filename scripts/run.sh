@@ -1,9 +1,39 @@
 #!/usr/bin/env bash
-# Builds Vantle and opens its window on the sample level. Extra arguments go to the program.
+# Builds Vantle and runs it, by default on the sample level levels/room. Extra arguments go to
+# the program and mean what they mean to it: paths in them count from the directory the command
+# was started in. Standard output carries only the program's own output; the install step and
+# the build speak on standard error, and the build only when it is the first or it fails.
+# VANTLE_BUILD_DIR chooses the build directory (default: build in the repository).
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DVANTLE_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target vantle
-exec build/vantle "$@"
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VANTLE_BUILD_DIR:-$repo/build}"
+
+bash "$repo/scripts/install-deps.sh" >&2
+
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+if [ ! -x "$build/vantle" ]; then
+  echo "Building vantle in $build (the first build takes a minute or two)" >&2
+fi
+# The build's log is shown only when something in it failed.
+mkdir -p "$build"
+log="$build/run-build.log"
+# A fresh build directory needs no tests; one configured before keeps its own settings.
+configure=()
+[ -f "$build/CMakeCache.txt" ] || configure=(-DVANTLE_TESTS=OFF)
+if ! { cmake -S "$repo" -B "$build" "${configure[@]}" &&
+  cmake --build "$build" --target vantle; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run.sh: the build failed; its log is in $log" >&2
+  exit 1
+fi
+
+# Without a directory of its own the program would read the copy beside it; the command opens
+# the sample itself, so that an edit of levels/room is what the next run shows. Help and version
+# read no level, so they get no directory.
+for argument in "$@"; do
+  case "$argument" in
+    --dir | --dir=* | --help | -h | --version) exec "$build/vantle" "$@" ;;
+  esac
+done
+exec "$build/vantle" --dir "$repo/levels/room" "$@"

@@ -350,6 +350,7 @@ TEST_P(WindowScaleTest, ShowsTheMapAndTheEnemyWhereTheTraceHasIt) {
   EXPECT_EQ(area.Height, InsideHeight * scale);
   EXPECT_EQ(x_->FixedSizeOf(window), std::make_pair(area.Width, area.Height))
       << "the window must not be resizable";
+  EXPECT_FALSE(x_->AsksForPosition(window)) << "the window manager chooses the window's position";
 
   // Until the first repaint the window shows the black screen behind it, and the first
   // repaint shows the blocks alone: wait for a frame of the loop, with more than the map.
@@ -423,20 +424,37 @@ TEST_P(WindowMomentTest, LostDisplayEndsTheProgramWithAFault) {
       << "stderr: " << Err();
 }
 
+// Another program that destroys the window (as xdotool windowclose does, with XDestroyWindow)
+// ends the run with one line of the program's own, not Xlib's report of a refused request.
+TEST_P(WindowMomentTest, DestroyedWindowEndsTheProgramWithOneLine) {
+  Start({"--passes", Endless});
+  const XWindowId window = WaitFor(GetParam());
+  ChildProcess xdotool({"xdotool", "windowclose", std::to_string(window)},
+                       std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
+                                                "DISPLAY=" + server_.Name()});
+  ASSERT_EQ(xdotool.WaitForExit(ExitLimit), 0) << "xdotool windowclose failed";
+
+  EXPECT_EQ(ExitStatus(), 1);
+  EXPECT_EQ(Err(), "vantle: the window was destroyed by another program\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Moments, WindowMomentTest,
                          ::testing::Values(Moment::WindowExists, Moment::WindowShown,
                                            Moment::ManyPasses),
                          [](const auto& info) { return MomentName(info.param); });
 
-// Without a display the program says so before it reads any file.
+// Without a display the program says so, in one line of its own and nothing from a library
+// before it, and before it reads any file.
 TEST_F(WindowTest, NoDisplayIsAFaultBeforeTheFilesAreRead) {
   std::filesystem::remove(level_.Path() / "map.txt");
   Start({"--passes", "1"}, false);
 
   EXPECT_EQ(ExitStatus(), 1);
-  EXPECT_NE(Err().find("vantle: cannot open the window: "), std::string::npos)
-      << "stderr: " << Err();
-  EXPECT_EQ(Err().find("map.txt"), std::string::npos) << "stderr: " << Err();
+  const std::string err = Err();
+  EXPECT_EQ(err.rfind("vantle: cannot open the window: ", 0), 0u) << "stderr: " << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "stderr: " << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "stderr: " << err;
+  EXPECT_EQ(err.find("map.txt"), std::string::npos) << "stderr: " << err;
 }
 
 }  // namespace

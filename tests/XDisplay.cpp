@@ -267,6 +267,14 @@ std::optional<std::pair<int32_t, int32_t>> XDisplay::FixedSizeOf(XWindowId windo
   return std::pair<int32_t, int32_t>{hints.min_width, hints.min_height};
 }
 
+bool XDisplay::AsksForPosition(XWindowId window) {
+  ThrowIfLost();
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0) return false;
+  return (hints.flags & (USPosition | PPosition)) != 0;
+}
+
 Snapshot XDisplay::Grab(const WindowArea& area) {
   ThrowIfLost();
   const Window root = DefaultRootWindow(display_);

@@ -113,6 +113,10 @@ class XDisplay {
   // nothing unless both are given and equal.
   std::optional<std::pair<int32_t, int32_t>> FixedSizeOf(XWindowId window);
 
+  // True when the window's size hints give its position, as the user's (USPosition) or the
+  // program's (PPosition) choice, instead of leaving it to the window manager.
+  bool AsksForPosition(XWindowId window);
+
   // The pixels on the screen inside the area, read from the root window.
   Snapshot Grab(const WindowArea& area);
 

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The run command as the README shows it, started from a directory other than the repository:
+# relative paths count from there, standard output is the program's alone, and the copy of the
+# sample beside the program follows every edit of the sample.
+# Usage: RunCommandTest.sh REPOSITORY WORKDIR. WORKDIR keeps its build between runs, so the
+# program is built once; the sample level it copies is a scratch copy of levels/room in WORKDIR,
+# never the repository's own.
+set -euo pipefail
+
+repo="$(cd "$1" && pwd)"
+work="$2"
+build="$work/build"
+sample="$work/sample"
+caller="$work/caller"
+export VANTLE_BUILD_DIR="$build"
+export CMAKE_BUILD_PARALLEL_LEVEL=2
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# Compares two files, showing both when they differ.
+same() {
+  local what="$1" expected="$2" actual="$3"
+  if ! cmp -s "$expected" "$actual"; then
+    fail "$what"
+    echo "--- expected" >&2 && cat "$expected" >&2
+    echo "--- actual" >&2 && cat "$actual" >&2
+  fi
+}
+
+rm -rf "$sample" "$caller"
+mkdir -p "$work" "$caller/levels"
+cp -r "$repo/levels/room" "$sample"
+cmake -S "$repo" -B "$build" -DVANTLE_TESTS=OFF -DVANTLE_SAMPLE_LEVEL="$sample" >/dev/null
+
+# The caller's own levels/pit starts the enemy one row lower than the repository's, so a run
+# that read the repository's level would show.
+cp -r "$repo/levels/pit" "$caller/levels/pit"
+python3 - "$caller/levels/pit/plonket.xml" <<'EOF'
+import re, sys
+path = sys.argv[1]
+text = open(path).read()
+moved = re.sub(r'(<properties[^>]*YValue=")(\d+)"', lambda m: m.group(1) + str(int(m.group(2)) + 1) + '"', text, count=1)
+assert moved != text, "no start row in " + path
+open(path, "w").write(moved)
+EOF
+
+# 1. As the README shows it: stdout is exactly the CSV, paths are the caller's.
+cd "$caller"
+bash "$repo/scripts/run.sh" --dir levels/pit --headless --passes 3 --trace - >t.csv
+"$build/vantle" --dir "$caller/levels/pit" --headless --passes 3 --trace - >expected.csv
+"$build/vantle" --dir "$repo/levels/pit" --headless --passes 3 --trace - >repository.csv
+same "stdout of run.sh is the trace of the caller's levels/pit" expected.csv t.csv
+cmp -s expected.csv repository.csv && fail "the caller's level and the repository's run alike"
+[ "$(wc -l <t.csv)" -eq 4 ] || fail "the trace has a header and 3 rows"
+
+bash "$repo/scripts/run.sh" --dir levels/pit --headless --passes 3 --trace out.csv --png out.png >quiet.txt
+same "--trace FILE is written in the caller's directory" expected.csv out.csv
+[ -s out.png ] || fail "--png FILE is written in the caller's directory"
+[ -s quiet.txt ] && fail "run.sh with --trace FILE wrote to stdout: $(cat quiet.txt)"
+
+# 2. Without --dir the command opens the sample itself: the repository's levels/room.
+bash "$repo/scripts/run.sh" --dump >dump.json
+"$build/vantle" --dir "$repo/levels/room" --dump >expected.json
+same "run.sh --dump reads levels/room" expected.json dump.json
+echo "vantle $(sed -n 's/^project(Vantle VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")" >version.txt
+bash "$repo/scripts/run.sh" --version >shown.txt
+same "run.sh --version" version.txt shown.txt
+
+# 3. The copy beside the program follows the sample through the run command's build.
+same "the copy of map.txt" "$sample/map.txt" "$build/map.txt"
+same "the copy of plonket.xml" "$sample/plonket.xml" "$build/plonket.xml"
+sed -i '2s/^1,0/1,1/' "$sample/map.txt"
+cmp -s "$sample/map.txt" "$repo/levels/room/map.txt" && fail "the edit changed nothing"
+bash "$repo/scripts/run.sh" --check >/dev/null
+same "the copy of the edited map.txt" "$sample/map.txt" "$build/map.txt"
+"$build/vantle" --dump >copy.json
+"$build/vantle" --dir "$sample" --dump >edited.json
+same "the program reads the edited copy beside it" edited.json copy.json
+
+# An edit of the copy is not overwritten while the sample stays as it is.
+echo "<!-- tried out beside the program -->" >>"$build/plonket.xml"
+cp "$build/plonket.xml" edited-copy.xml
+bash "$repo/scripts/run.sh" --check >/dev/null
+same "the edited copy after another build" edited-copy.xml "$build/plonket.xml"
+
+cd /
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed"
