@@ -1,7 +1,5 @@
-// PNG files read back with libpng itself, so a fault shared by our writer and our reader (red
-// and blue swapped in both) cannot hide.
+// PNG files as libpng reads them back.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <string>
@@ -9,24 +7,10 @@
 
 #include "platform/Picture.h"
 #include "platform/PngImage.h"
+#include "tests/PngReader.h"
 #include "tests/TestFiles.h"
 
 namespace {
-
-// The file's pixels as libpng reads them, three bytes each: red, green, blue.
-std::vector<png_byte> ReadRgb(const std::filesystem::path& path, png_uint_32& width,
-                              png_uint_32& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
-  width = image.width;
-  height = image.height;
-  png_image_free(&image);
-  return rgb;
-}
 
 TEST(PngImageTest, EachChannelLandsInItsOwnPlace) {
   struct Case {
