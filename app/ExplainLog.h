@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Narrator.h"
 #include "app/PassObserver.h"
 #include "app/TextOutput.h"
-#include "enemy/EnemyObserver.h"
 
 // The --explain log: one line for every decision of the run, in the order the rules make them,
 // each beginning "pass N: ": cell entries, the start and end of a fall, every "if" of the
 // script with what it looked at, every command with its effect, and the fault that ends a run.
-class ExplainLog final : public PassObserver, public EnemyObserver {
+class ExplainLog final : public PassObserver, public Narrator {
  public:
   // Opens the log ("-" is standard output); a file that cannot be written is a fault.
   explicit ExplainLog(const std::string& name);
@@ -21,15 +21,9 @@ class ExplainLog final : public PassObserver, public EnemyObserver {
   void Flush() override { out_.Flush(); }
   void Restart() override;
 
-  void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
-  void EntersCell(const clsEnemy& enemy, const Coord& cell) override;
-  void Checked(const clsEnemy& enemy, const ScriptCheck& check) override;
-  void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override;
-
  private:
-  void Say(const std::string& text);
+  void Said(Event event, const std::string& sentence) override;
 
   TextOutput out_;
   int64_t pass_ = 0;
-  int32_t fallingStep_ = 0;  // the enemy's downward step as last logged
 };

@@ -1,10 +1,14 @@
 #include "app/Session.h"
 
 #include <string>
+#include <utility>
 
 #include "base/Fault.h"
 
 namespace {
+
+// How long a held run sleeps between two looks at its window.
+constexpr int32_t kHeldMilliseconds = 10;
 
 // Whether the enemy's box lies wholly outside the playfield, where nothing of it is drawn.
 bool OutOfSight(const Pose& pose) {
@@ -23,21 +27,94 @@ void Session::Observe(PassObserver& observer) {
 }
 
 void Session::Run() {
-  try {
-    RunLoop();
-  } catch (const Fault& fault) {
-    // Every observer hears of the fault; one that cannot finish its file then has nothing
-    // to add to the fault itself.
-    const std::string message = fault.what();
-    for (PassObserver* observer : observers_) {
-      try {
-        observer->RunEnded(&message);
-      } catch (const Fault&) {
+  for (;;) {
+    restartRequested_ = false;
+    try {
+      RunLoop();
+      if (!restartRequested_) {
+        EndRun(nullptr);
+        return;
       }
+    } catch (const Fault& fault) {
+      const std::string message = fault.what();
+      EndRun(&message);
+      if (!filesChanged_) throw;
+      halted_ = message;
+      reportFault_(message);
+      WaitForAChange();
+      if (!restartRequested_) return;  // the window was closed
     }
-    throw;
+    StartOver();
   }
-  for (PassObserver* observer : observers_) observer->RunEnded(nullptr);
+}
+
+void Session::EndRun(const std::string* fault) {
+  if (!fault) {
+    for (PassObserver* observer : observers_) observer->RunEnded(nullptr);
+    return;
+  }
+  // Every observer hears of the fault; one that cannot finish its file then has nothing to add
+  // to the fault itself.
+  for (PassObserver* observer : observers_) {
+    try {
+      observer->RunEnded(fault);
+    } catch (const Fault&) {
+    }
+  }
+}
+
+void Session::WaitForAChange() {
+  runsPass_ = false;
+  while (form_.Quitting == 0 && !restartRequested_) {
+    form_.DoEvents();
+    if (filesChanged_()) restartRequested_ = true;
+    form_.Sleep(kHeldMilliseconds);
+  }
+}
+
+void Session::StartOver() {
+  halted_.reset();
+  form_.Quitting = 0;  // False: the frame loop runs again
+  pass_ = 0;
+  completed_ = 0;
+  lastPose_.reset();
+  lastDrawn_ = false;
+  outOfSight_ = false;
+  batchLeft_ = 0;
+  stepsPending_ = 0;
+  runsPass_ = true;
+  for (PassObserver* observer : observers_) observer->Restart();
+}
+
+void Session::Follow(std::function<bool()> filesChanged,
+                     std::function<void(const std::string&)> reportFault) {
+  filesChanged_ = std::move(filesChanged);
+  reportFault_ = std::move(reportFault);
+}
+
+void Session::TogglePause() {
+  paused_ = !paused_;
+  // A pause takes effect at the end of the pass under way, however many were to follow it
+  // before the next sleep; the files are flushed there.
+  if (paused_) batchLeft_ = 0;
+}
+
+void Session::Step(int32_t passes) {
+  if (paused_ && !halted_) stepsPending_ = passes;
+}
+
+void Session::Restart() {
+  restartRequested_ = true;
+  Quit();
+}
+
+void Session::Quit() {
+  int16_t cancel = 0;
+  form_.Form_Unload(cancel);
+}
+
+void Session::FlushObservers() {
+  for (PassObserver* observer : observers_) observer->Flush();
 }
 
 void Session::RunLoop() {
@@ -58,10 +135,8 @@ void Session::ReportWarnings(std::function<void(const Warning&)> report, bool st
 
 void Session::StartedUp(Form1& form) {
   for (const Warning& warning : form.Warnings()) Warn(warning);
-  if (strict_ && warned_) {
-    int16_t cancel = 0;
-    form.Form_Unload(cancel);
-  }
+  // A live run keeps its window for the next save; its status tells of the warning.
+  if (strict_ && warned_ && !filesChanged_) Quit();
 }
 
 void Session::Warn(const Warning& warning) {
@@ -70,16 +145,37 @@ void Session::Warn(const Warning& warning) {
 }
 
 void Session::PassBegins(Form1& form) {
+  if (filesChanged_ && filesChanged_()) Restart();
+  runsPass_ = false;
+  if (restartRequested_) return;
+  if (batchLeft_ == 0) {
+    if (paused_ && stepsPending_ == 0) return;
+    batchIsStep_ = paused_;
+    batchLeft_ = paused_ ? std::exchange(stepsPending_, 0) : pace_.PassesPerSleep();
+  }
+  runsPass_ = true;
+  --batchLeft_;
   ++pass_;
   // The last pass runs as if the window had been closed during its event pump.
   if (passLimit_ && pass_ >= *passLimit_) {
     int16_t cancel = 0;
     form.Form_Unload(cancel);
   }
-  drawsPass_ = drawEveryPass_;
+  pictureWanted_ = false;
   for (PassObserver* observer : observers_) observer->PassBegins(pass_);
   for (const PassObserver* observer : observers_)
-    drawsPass_ = drawsPass_ || observer->WantsPicture(pass_);
+    pictureWanted_ = pictureWanted_ || observer->WantsPicture(pass_);
+}
+
+bool Session::DrawsPass() const {
+  // A window shows the last pass before each sleep; passes between sleeps are not seen.
+  return pictureWanted_ || (drawEveryPass_ && batchLeft_ == 0);
+}
+
+int32_t Session::SleepMilliseconds() const {
+  if (!runsPass_) return kHeldMilliseconds;
+  if (batchLeft_ > 0) return 0;
+  return batchIsStep_ ? kHeldMilliseconds : pace_.SleepMilliseconds();
 }
 
 void Session::PassEnded(Form1& form, const Pose& pose) {
@@ -92,17 +188,16 @@ void Session::PassEnded(Form1& form, const Pose& pose) {
                  "pass " + std::to_string(pass_) + ": the enemy walked out of sight at column " +
                      std::to_string(cell.X) + ", row " + std::to_string(cell.Y)});
   }
-  lastDrawn_ = drawsPass_;
-  const PassReport report{pass_, form.Enemy(), pose, drawsPass_ ? &form.picMain : nullptr};
+  lastDrawn_ = DrawsPass();
+  const PassReport report{pass_, form.Enemy(), pose, lastDrawn_ ? &form.picMain : nullptr};
   bool stop = false;
   for (PassObserver* observer : observers_) {
     observer->PassEnded(report);
     stop = stop || observer->StopsRun();
   }
-  if (stop) {
-    int16_t cancel = 0;
-    form.Form_Unload(cancel);
-  }
+  if (stop) Quit();
+  // Held between passes, the files can be read up to the pass on the screen.
+  if (paused_ && batchLeft_ == 0) FlushObservers();
 }
 
 const Picture& Session::LastPicture() {

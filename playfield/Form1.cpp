@@ -51,9 +51,11 @@ void Form1::Form_Load(LoopOwner& owner) {
   while (Quitting != True) {
     owner.PassBegins(*this);
     DoEvents();
-    const Pose pose = MoveEnemy();
-    if (owner.DrawsPass()) DrawPlayfield(pose);
-    owner.PassEnded(*this, pose);
+    if (owner.RunsPass()) {
+      const Pose pose = MoveEnemy();
+      if (owner.DrawsPass()) DrawPlayfield(pose);
+      owner.PassEnded(*this, pose);
+    }
     Sleep(owner.SleepMilliseconds());
   }
 }

@@ -32,8 +32,12 @@ class LoopOwner {
   // and then no pass runs.
   virtual void StartedUp(Form1& form) = 0;
 
-  // A pass begins; the owner may close the window here, making this pass the last.
+  // A pass begins; the owner may close the window here, making this pass the last, or hold it.
   virtual void PassBegins(Form1& form) = 0;
+
+  // Whether a pass runs now: while a run is held (paused, or waiting for its files) the loop
+  // still answers events and sleeps, but the enemy does not move.
+  virtual bool RunsPass() const = 0;
 
   // Whether this pass's picture is drawn into the playfield.
   virtual bool DrawsPass() const = 0;
