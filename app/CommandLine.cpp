@@ -79,6 +79,10 @@ const std::vector<OptionSpec>& OptionTable() {
          const auto scale = WholeNumber(v, 1, 8);
          return scale && (o.Scale = static_cast<int32_t>(*scale), true);
        }},
+      {"watch", nullptr, "follow the files: every save restarts the run; a fault waits for the next",
+       "", true, [](Options& o, const char*) { return o.Watch = true; }},
+      {"status", nullptr, "show the status line below the playfield", "", true,
+       [](Options& o, const char*) { return o.Status = true; }},
       {"strict", nullptr, "treat every warning as a problem: exit 1 when there is any", "", false,
        [](Options& o, const char*) { return o.Strict = true; }},
       {"dump", nullptr, "read the two files and print what was read as JSON",
@@ -104,7 +108,7 @@ ParsedCommandLine Wrong(std::string why) {
 std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE [--gif-every K]]\n"
-         "              [--scale N] [--strict]\n"
+         "              [--scale N] [--watch] [--status] [--strict]\n"
          "       vantle [--dir DIR] --dump | --check [--strict]\n"
          "       vantle --help | --version\n";
 }
@@ -121,6 +125,8 @@ std::string Help() {
     help += left + spec.Help + "\n";
   }
   return help +
+         "Keys in the window: Space pause, Right one pass (Shift: 33), + and - speed, R restart,\n"
+         "G overlay, F12 save a picture of the window, H or F1 help.\n"
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace.\n";
@@ -172,6 +178,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (chosen.Trace == "-" && chosen.Explain == "-") {
     return Wrong("--trace and --explain cannot both write to standard output");
+  }
+  if ((chosen.Watch || chosen.Status) && chosen.Headless) {
+    return Wrong(chosen.Watch ? "--watch needs the window: drop --headless"
+                              : "--status needs the window: drop --headless");
   }
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
   if (chosen.What == Options::Action::Version && chosen.Strict) {

@@ -22,9 +22,14 @@ struct Options {
   std::optional<std::filesystem::path> Expect;  // a trace the run must repeat exactly
   std::optional<std::filesystem::path> Gif;     // a film of the run
   int32_t GifEvery = 1;                         // the film keeps every GifEvery-th pass
+  bool Watch = false;                           // follow the files, outlive faults
+  bool Status = false;                          // show the status line
 
   // A windowed run that only the user can end: faults are also shown in a message box.
   bool Interactive() const { return !Passes && !Headless && !Expect; }
+
+  // A window run that shows its layer: the status line, the overlay, the key help.
+  bool Live() const { return !Headless; }
 };
 
 // The options, or the reason the command line is wrong.

@@ -6,12 +6,15 @@
 #include <optional>
 
 #include "app/Dump.h"
+#include "app/EnemyObserverList.h"
 #include "app/ExplainLog.h"
 #include "app/FilmRecorder.h"
+#include "app/LiveView.h"
 #include "app/Session.h"
 #include "app/TraceRecorder.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
+#include "platform/FileWatcher.h"
 #include "platform/PngImage.h"
 #include "platform/ProgramDirectory.h"
 #include "playfield/Form1.h"
@@ -23,6 +26,11 @@ namespace {
 void ReportWarning(const Warning& warning) {
   if (warning.File.empty()) std::cerr << "vantle: ";
   std::cerr << FormatWarning(warning) << std::endl;
+}
+
+// A fault of a live run, which waits for the next save instead of ending the program.
+void ReportFault(const std::string& message) {
+  std::cerr << "vantle: " << message << std::endl;
 }
 
 // --dump and --check: the start-up reading, without a window. With --strict a warning makes
@@ -73,9 +81,24 @@ int Run(const Options& options) {
     if (trace) session->Observe(*trace);
     if (expect) session->Observe(*expect);
     if (film) session->Observe(*film);
+    EnemyObserverList listeners;
     if (explain) {
       session->Observe(*explain);
-      form->WatchEnemy(&*explain);
+      listeners.Add(*explain);
+    }
+    // A window answers its keys and shows what the designer asks to see over the playfield.
+    std::optional<LiveView> live;
+    if (!options.Headless) {
+      live.emplace(*screen, *session, dir, options.Watch || options.Status);
+      session->Observe(*live);
+      listeners.Add(*live);
+      screen->OnKey([&live](const KeyPress& key) { live->Pressed(key); });
+    }
+    if (!listeners.Empty()) form->WatchEnemy(&listeners);
+    std::optional<FileWatcher> watcher;
+    if (options.Watch) {
+      watcher.emplace(dir, std::vector<std::string>{kMapFileName, kEnemyFileName});
+      session->Follow([&watcher] { return watcher->Changed(); }, ReportFault);
     }
 
     session->Run();

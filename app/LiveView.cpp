@@ -1,0 +1,119 @@
+#include "app/LiveView.h"
+
+#include <cstdio>
+
+#include "app/Session.h"
+#include "base/Fault.h"
+#include "enemy/clsEnemy.h"
+
+namespace {
+
+constexpr int32_t kPassesOfACell = 33;
+
+}  // namespace
+
+LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path levelDirectory,
+                   bool statusShown)
+    : screen_(screen),
+      session_(session),
+      levelDirectory_(std::move(levelDirectory)),
+      painter_(screen.Scale()),
+      layer_(painter_.MakeWindowLayer()) {
+  state_.StatusShown = statusShown;
+  Show();
+}
+
+void LiveView::Pressed(const KeyPress& key) {
+  state_.Notice.clear();
+  switch (key.Pressed) {
+    case Key::Space: session_.TogglePause(); break;
+    case Key::Right: session_.Step(key.Shift ? kPassesOfACell : 1); break;
+    case Key::Plus: session_.Faster(); break;
+    case Key::Minus: session_.Slower(); break;
+    case Key::R: session_.Restart(); break;
+    case Key::G: state_.OverlayShown = !state_.OverlayShown; break;
+    case Key::H:
+    case Key::F1: state_.HelpShown = !state_.HelpShown; break;
+    case Key::F12: SaveWindow(); break;
+    case Key::Other: return;
+  }
+  Show();
+}
+
+void LiveView::SaveWindow() {
+  const std::filesystem::path path = NextPictureName(levelDirectory_);
+  try {
+    Show();  // the picture holds what the window shows after this key
+    screen_.SaveShown(path);
+    state_.Notice = "saved " + path.string();
+  } catch (const Fault& fault) {
+    state_.Notice = fault.what();
+  }
+}
+
+void LiveView::PassEnded(const PassReport& pass) {
+  state_.Pass = pass.Pass;
+  state_.Cell = pass.Enemy.Cell;
+  state_.Offset = pass.Enemy.Offset;
+  state_.Direction = pass.Enemy.Direction;
+  state_.Frame = pass.Where.Frame;
+  state_.BoxX = pass.Where.X;
+  state_.BoxY = pass.Where.Y;
+  state_.HasPass = true;
+  state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y});
+  if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
+  // Passes that run between two sleeps are not seen; the one before the sleep is.
+  if (pass.Playfield) Show();
+}
+
+void LiveView::RunEnded(const std::string* fault) {
+  if (fault) state_.Fault = *fault;
+  Show();
+}
+
+void LiveView::Restart() {
+  state_.StartOver();
+  ForgetTheFall();
+  Show();
+}
+
+void LiveView::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
+  state_.LastFall = fall;
+  Narrator::Fell(enemy, fall);
+}
+
+void LiveView::Checked(const clsEnemy& enemy, const ScriptCheck& check) {
+  state_.LastCheck = check;
+  Narrator::Checked(enemy, check);
+}
+
+void LiveView::Said(Event event, const std::string& sentence) {
+  if (event == Event::Check || event == Event::Command) {
+    state_.LastDecision = "pass " + std::to_string(passUnderWay_) + ": " + sentence;
+  }
+}
+
+void LiveView::Show() {
+  state_.Paused = session_.Paused();
+  state_.Speed = session_.Speed().Words();
+  // A window that shows nothing over its playfield costs nothing beyond the playfield.
+  const bool anything = state_.OverlayShown || state_.StatusShown || state_.HelpShown ||
+                        state_.Fault || !state_.Notice.empty();
+  const bool shown = anything && painter_.Paint(layer_, state_);
+  if (shown) {
+    screen_.ShowLayer(&layer_);
+  } else if (layerShown_) {
+    screen_.ShowLayer(nullptr);
+  }
+  layerShown_ = shown;
+}
+
+std::filesystem::path NextPictureName(const std::filesystem::path& directory) {
+  for (int32_t number = 1;; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vantle-%04d.png", number);
+    const std::filesystem::path path = directory / name;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return path;
+  }
+}

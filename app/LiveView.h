@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/LiveState.h"
+#include "app/Narrator.h"
+#include "app/OverlayPainter.h"
+#include "app/PassObserver.h"
+#include "platform/Layer.h"
+#include "platform/Screen.h"
+
+class Session;
+
+// The live window's view of a run: it hears every pass and what the enemy looks at, answers
+// the keys, and keeps the layer over the playfield (overlay, status line, help, a fault) up to
+// date. What it draws only the screen sees.
+class LiveView final : public PassObserver, public Narrator {
+ public:
+  // A view of session on screen, for the level in levelDirectory (where pictures of the window
+  // are saved). With statusShown the status line is shown from the start.
+  LiveView(Screen& screen, Session& session, std::filesystem::path levelDirectory,
+           bool statusShown);
+
+  // A key pressed in the window.
+  void Pressed(const KeyPress& key);
+
+  // What the view shows now, for the window and for tests.
+  const LiveState& State() const { return state_; }
+
+  void PassBegins(int64_t pass) override { passUnderWay_ = pass; }
+  void PassEnded(const PassReport& pass) override;
+  void RunEnded(const std::string* fault) override;
+  void Restart() override;
+
+  void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
+  void Checked(const clsEnemy& enemy, const ScriptCheck& check) override;
+
+ private:
+  void Said(Event event, const std::string& sentence) override;
+  void SaveWindow();
+  void Show();
+
+  Screen& screen_;
+  Session& session_;
+  std::filesystem::path levelDirectory_;
+  LiveState state_;
+  OverlayPainter painter_;
+  Layer layer_;
+  bool layerShown_ = false;
+  int64_t passUnderWay_ = 0;
+};
+
+// The first free name vantle-NNNN.png in directory, counting from 0001.
+std::filesystem::path NextPictureName(const std::filesystem::path& directory);
