@@ -1,4 +1,5 @@
-# Builds picture files into the program as byte arrays, so it runs from any directory.
+# Builds files (pictures, the font) into the program as byte arrays, so it runs from any
+# directory.
 # embed_assets(out_var file...) defines, for assets/name.png, the symbols
 # kAsset_name (const unsigned char[]) and kAsset_name_size.
 function(embed_assets out_var)

@@ -1,3 +1,4 @@
+#include "base/Fault.h"
 #include "platform/Screen.h"
 
 namespace {
@@ -9,6 +10,10 @@ class HeadlessScreen final : public Screen {
   void PumpEvents(Picture& picMain, const UnloadHandler&) override { picMain.TakeRepaintMark(); }
   void Sleep(int32_t) override {}
   void ShowFault(const std::string&, Picture&) override {}
+  void OnKey(KeyHandler) override {}
+  int32_t Scale() const override { return 1; }
+  void ShowLayer(const Layer*) override {}
+  void SaveShown(const std::filesystem::path&) override { throw Fault("no window to save"); }
 };
 
 }  // namespace

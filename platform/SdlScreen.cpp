@@ -1,11 +1,13 @@
 #include <SDL.h>
 #include <dlfcn.h>
-// Xlib has a Screen of its own; ours is the class.
+// Xlib has a Screen of its own; ours is the class. Its KeyPress is an event type; ours the
+// struct.
 #define Screen XlibScreen
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #undef Screen
+#undef KeyPress
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +17,11 @@
 
 #include "base/Fault.h"
 #include "platform/Screen.h"
+#include "platform/SdlOverlay.h"
 
 namespace {
 
-// The window's layout in pixels at scale 1: the inside of the window and the playfield in it.
-constexpr int32_t InsideWidth = 326;
-constexpr int32_t InsideHeight = 373;
-constexpr int32_t PlayfieldLeft = 4;
-constexpr int32_t PlayfieldTop = 4;
+// The playfield's size in the window at scale 1; Screen.h has the rest of the layout.
 constexpr int32_t PlayfieldWidth = 320;
 constexpr int32_t PlayfieldHeight = 320;
 constexpr int32_t LargestScale = 8;
@@ -142,6 +141,44 @@ std::string VideoDrivers() {
   return drivers + kConsoleDriver;
 }
 
+// The key as the window tells keys apart. The key's meaning on the keyboard's layout counts,
+// not its place: '+' is wherever the layout has it.
+Key KeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+      return Key::Plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return Key::Minus;
+    case SDLK_r:
+      return Key::R;
+    case SDLK_g:
+      return Key::G;
+    case SDLK_h:
+      return Key::H;
+    case SDLK_F1:
+      return Key::F1;
+    case SDLK_F12:
+      return Key::F12;
+    default:
+      return Key::Other;
+  }
+}
+
+// Shift, Ctrl, Alt and the like, and the lock keys: they change other keys, and pressed alone
+// they mean nothing to the window.
+bool IsModifier(SDL_Scancode key) {
+  return (key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI) || key == SDL_SCANCODE_MODE ||
+         key == SDL_SCANCODE_CAPSLOCK || key == SDL_SCANCODE_NUMLOCKCLEAR ||
+         key == SDL_SCANCODE_SCROLLLOCK;
+}
+
 [[noreturn]] void ThrowOpenFault() {
   throw Fault(std::string("cannot open the window: ") + SDL_GetError());
 }
@@ -181,7 +218,8 @@ class SdlScreen final : public Screen {
  public:
   explicit SdlScreen(int32_t scale) : scale_(scale) {
     window_.reset(SDL_CreateWindow("Vantle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   InsideWidth * scale, InsideHeight * scale, SDL_WINDOW_HIDDEN));
+                                   kWindowInsideWidth * scale, kWindowInsideHeight * scale,
+                                   SDL_WINDOW_HIDDEN));
     if (!window_) ThrowOpenFault();
     if (const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get())) {
       watchedWindow = x11->info.x11.window;
@@ -203,6 +241,7 @@ class SdlScreen final : public Screen {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) closeRequested = true;
+      if (event.type == SDL_KEYDOWN) HandOn(event.key.keysym);
       if (event.type != SDL_WINDOWEVENT) continue;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -220,7 +259,9 @@ class SdlScreen final : public Screen {
     // One click on the close button arrives as a window close and then a quit: one Unload.
     if (closeRequested && !closed_) Unload(onUnload);
     const bool marked = picMain.TakeRepaintMark();
-    if ((marked || exposed) && !closed_) Repaint(picMain, exposed);
+    // A changed layer may cover the strip below the playfield as well: the whole window goes.
+    const bool whole = exposed || layerChanged_;
+    if ((marked || whole) && !closed_) Repaint(picMain, whole);
   }
 
   void Sleep(int32_t milliseconds) override {
@@ -233,7 +274,28 @@ class SdlScreen final : public Screen {
                              closed_ ? nullptr : window_.get());
   }
 
+  void OnKey(KeyHandler handler) override { keyHandler_ = std::move(handler); }
+
+  int32_t Scale() const override { return scale_; }
+
+  void ShowLayer(const Layer* layer) override {
+    overlay_.Show(layer, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_);
+    layerChanged_ = true;
+  }
+
+  void SaveShown(const std::filesystem::path& png) override {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) ThrowDrawFault();
+    SaveSurface(surface, png);
+  }
+
  private:
+  // Hands a key press to the key handler, unless it is a modifier key on its own.
+  void HandOn(const SDL_Keysym& key) {
+    if (!keyHandler_ || IsModifier(key.scancode)) return;
+    keyHandler_(KeyPress{KeyOf(key.sym), (key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0});
+  }
+
   // Runs the Unload handler; the window closes unless the handler set the cancel flag.
   void Unload(const UnloadHandler& onUnload) {
     int16_t cancel = 0;
@@ -243,9 +305,10 @@ class SdlScreen final : public Screen {
     closed_ = true;
   }
 
-  // Puts the playfield's persistent image on the screen. The window's background around it
-  // is filled, and the whole window sent to the display, only when the display may have lost
-  // it: the first time, and when the window was exposed. Otherwise the playfield alone goes.
+  // Puts the playfield's persistent image on the screen, with the layer over it. The window's
+  // background around it is filled, and the whole window sent to the display, only when the
+  // display may have lost it (the first time, and when the window was exposed) or the layer
+  // changed. Otherwise the playfield alone goes.
   void Repaint(const Picture& picMain, bool exposed) {
     if (picMain.Width() != PlayfieldWidth || picMain.Height() != PlayfieldHeight) {
       throw Fault("the playfield must be 320 x 320 pixels to be shown");
@@ -254,7 +317,7 @@ class SdlScreen final : public Screen {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
     const bool whole = exposed || surface != drawnSurface_;
-    SDL_Rect playfield{PlayfieldLeft * scale_, PlayfieldTop * scale_, PlayfieldWidth * scale_,
+    SDL_Rect playfield{kPlayfieldLeft * scale_, kPlayfieldTop * scale_, PlayfieldWidth * scale_,
                        PlayfieldHeight * scale_};
     if (whole && SDL_FillRect(surface, nullptr,
                               SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
@@ -267,6 +330,9 @@ class SdlScreen final : public Screen {
     if (!picture || SDL_BlitScaled(picture.get(), nullptr, surface, &playfield) != 0) {
       ThrowDrawFault();
     }
+    const SDL_Rect inside{0, 0, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_};
+    overlay_.BlendInto(surface, whole ? inside : playfield);
+    layerChanged_ = false;
     const int updated = whole ? SDL_UpdateWindowSurface(window_.get())
                               : SDL_UpdateWindowSurfaceRects(window_.get(), &playfield, 1);
     if (updated != 0) ThrowDrawFault();
@@ -282,6 +348,9 @@ class SdlScreen final : public Screen {
   WindowHandle window_;
   SDL_Surface* drawnSurface_ = nullptr;  // the window surface the background was filled in
   bool closed_ = false;
+  KeyHandler keyHandler_;
+  SdlOverlay overlay_;
+  bool layerChanged_ = false;  // since the last repaint
 };
 }  // namespace
 

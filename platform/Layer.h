@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A picture drawn over the window, for what the window tells the user beside the game: it is
+// never part of the playfield's picture. Pixels are 0xAARRGGBB with straight (not
+// premultiplied) alpha, row by row, top row first; alpha 0 shows the window through.
+struct Layer {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint32_t> Pixels;
+
+  uint32_t At(int32_t x, int32_t y) const { return Pixels[Index(x, y)]; }
+  uint32_t& At(int32_t x, int32_t y) { return Pixels[Index(x, y)]; }
+  size_t Index(int32_t x, int32_t y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x);
+  }
+};
+
+// A layer of the given size, wholly transparent.
+Layer MakeLayer(int32_t width, int32_t height);
+
+// The alpha of an 0xAARRGGBB colour.
+constexpr uint32_t AlphaOf(uint32_t argb) {
+  return argb >> 24;
+}
+
+// One 0x00RRGGBB pixel seen through an 0xAARRGGBB one in front of it: each channel becomes
+// (front * alpha + back * (255 - alpha) + 127) / 255. This is how the window shows a layer.
+constexpr uint32_t BlendOverOpaque(uint32_t front, uint32_t back) {
+  const uint32_t alpha = AlphaOf(front);
+  uint32_t result = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t f = (front >> shift) & 0xFF;
+    const uint32_t b = (back >> shift) & 0xFF;
+    result |= ((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
+  }
+  return result;
+}
+
+// One 0xAARRGGBB pixel drawn over another, both with straight alpha (Porter-Duff "over").
+// An opaque front replaces the back; a transparent one leaves it as it was.
+uint32_t BlendOver(uint32_t front, uint32_t back);

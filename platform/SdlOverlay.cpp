@@ -1,0 +1,123 @@
+#include "platform/SdlOverlay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/Fault.h"
+#include "platform/Picture.h"
+#include "platform/PngImage.h"
+
+namespace {
+
+// Holds a surface's pixels in place while they are read or written.
+class SurfaceLock {
+ public:
+  explicit SurfaceLock(SDL_Surface* surface) : surface_(surface) {
+    if (SDL_LockSurface(surface_) != 0) {
+      throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
+    }
+  }
+  ~SurfaceLock() { SDL_UnlockSurface(surface_); }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+ private:
+  SDL_Surface* surface_;
+};
+
+// The surface's pixel at (x, y) as 0x00RRGGBB, and back. Window surfaces have 2 or 4 bytes
+// to the pixel; a value of either is one native integer.
+uint8_t* PixelAt(SDL_Surface* surface, int32_t x, int32_t y) {
+  return static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch +
+         static_cast<ptrdiff_t>(x) * surface->format->BytesPerPixel;
+}
+
+uint32_t ReadRgb(SDL_Surface* surface, const uint8_t* at) {
+  Uint32 value = 0;
+  if (surface->format->BytesPerPixel == 4) {
+    std::memcpy(&value, at, 4);
+  } else {
+    Uint16 narrow = 0;
+    std::memcpy(&narrow, at, 2);
+    value = narrow;
+  }
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, surface->format, &r, &g, &b);
+  return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+}
+
+void WriteRgb(SDL_Surface* surface, uint8_t* at, uint32_t rgb) {
+  const Uint32 value = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+                                  static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+  if (surface->format->BytesPerPixel == 4) {
+    std::memcpy(at, &value, 4);
+  } else {
+    const auto narrow = static_cast<Uint16>(value);
+    std::memcpy(at, &narrow, 2);
+  }
+}
+
+void CheckPixelSize(SDL_Surface* surface) {
+  const int bytes = surface->format->BytesPerPixel;
+  if (bytes != 2 && bytes != 4) {
+    throw Fault("cannot draw over a window of " + std::to_string(bytes) + " bytes per pixel");
+  }
+}
+
+}  // namespace
+
+void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
+  layer_ = layer;
+  rows_.clear();
+  if (layer == nullptr) return;
+  if (layer->Width != width || layer->Height != height ||
+      layer->Pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    throw Fault("the overlay must be " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels, as the window's inside, not " + std::to_string(layer->Width) + " x " +
+                std::to_string(layer->Height));
+  }
+  rows_.resize(static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) {
+    const auto row = layer->Pixels.begin() + static_cast<ptrdiff_t>(layer->Index(0, y));
+    const auto visible = [](uint32_t argb) { return AlphaOf(argb) != 0; };
+    const auto first = std::find_if(row, row + width, visible);
+    if (first == row + width) continue;
+    const auto last = std::find_if(std::make_reverse_iterator(row + width),
+                                   std::make_reverse_iterator(first), visible);
+    rows_[static_cast<size_t>(y)] =
+        Span{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
+  }
+}
+
+void SdlOverlay::BlendInto(SDL_Surface* surface, const SDL_Rect& area) const {
+  if (layer_ == nullptr) return;
+  CheckPixelSize(surface);
+  const SurfaceLock lock(surface);
+  const int32_t bottom = std::min<int32_t>(area.y + area.h, layer_->Height);
+  for (int32_t y = std::max(area.y, 0); y < bottom; ++y) {
+    const Span& span = rows_[static_cast<size_t>(y)];
+    const int32_t right = std::min<int32_t>(span.End, area.x + area.w);
+    for (int32_t x = std::max<int32_t>(span.Begin, area.x); x < right; ++x) {
+      const uint32_t front = layer_->At(x, y);
+      if (AlphaOf(front) == 0) continue;
+      uint8_t* at = PixelAt(surface, x, y);
+      WriteRgb(surface, at, BlendOverOpaque(front, ReadRgb(surface, at)));
+    }
+  }
+}
+
+void SaveSurface(SDL_Surface* surface, const std::filesystem::path& png) {
+  CheckPixelSize(surface);
+  Picture shown(surface->w, surface->h, 0);
+  {
+    const SurfaceLock lock(surface);
+    for (int32_t y = 0; y < surface->h; ++y) {
+      for (int32_t x = 0; x < surface->w; ++x) {
+        shown.SetPixel(x, y, ReadRgb(surface, PixelAt(surface, x, y)));
+      }
+    }
+  }
+  WritePng(png, shown);
+}

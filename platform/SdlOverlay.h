@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Layer.h"
+
+// The layer a window shows over its picture, blended into the window's surface at every
+// repaint. Only the part of each row between its first and last visible pixel is looked at,
+// so a layer that holds a line of text costs the repaint next to nothing.
+class SdlOverlay {
+ public:
+  // Shows the layer from now on, or none for nullptr. It must be width x height pixels.
+  void Show(const Layer* layer, int32_t width, int32_t height);
+
+  // Blends the layer over the area of the surface; nothing when no layer is shown.
+  void BlendInto(SDL_Surface* surface, const SDL_Rect& area) const;
+
+ private:
+  struct Span {
+    int32_t Begin = 0;  // the first pixel that is not transparent
+    int32_t End = 0;    // one past the last; Begin when the row is transparent
+  };
+
+  const Layer* layer_ = nullptr;
+  std::vector<Span> rows_;
+};
+
+// Writes the surface's pixels as a PNG file. A file that cannot be written is a fault.
+void SaveSurface(SDL_Surface* surface, const std::filesystem::path& png);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Layer.h"
+
+// Writes text into a layer in DejaVu Sans Mono, which is built into the program, so that no
+// font needs to be installed where it runs. Text is UTF-8.
+class TextPainter {
+ public:
+  // The font at the given size in pixels (its em). A font that cannot be opened is a fault.
+  explicit TextPainter(int32_t pixelHeight);
+  ~TextPainter();
+  TextPainter(const TextPainter&) = delete;
+  TextPainter& operator=(const TextPainter&) = delete;
+
+  // How far apart lines of text are, and how high the box of one line that Draw fills is.
+  int32_t LineHeight() const;
+
+  // How wide the text is drawn, in pixels: 0 for no text.
+  int32_t Width(const std::string& utf8) const;
+
+  // Draws the text smoothed and blended over the layer, the top-left corner of its box at
+  // (x, y), in the colour (0xAARRGGBB) given; whatever falls outside the layer is cut off.
+  void Draw(Layer& layer, int32_t x, int32_t y, const std::string& utf8, uint32_t argb) const;
+
+  // The text in lines no wider than width. Lines break at a space, which is dropped, and at
+  // every line end in the text; a word wider than width breaks between two characters. A
+  // character wider than width gets a line of its own. No text gives no lines.
+  std::vector<std::string> Wrap(const std::string& utf8, int32_t width) const;
+
+ private:
+  struct Font;
+  std::unique_ptr<Font> font_;
+};

@@ -1,0 +1,289 @@
+// The SDL window itself, opened by the test on an Xvfb of its own: the keys it hands on, the
+// layer it shows over the playfield and the picture it saves of itself, each checked against
+// what the X server really has on the screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Fault.h"
+#include "platform/LayerDrawing.h"
+#include "platform/PngImage.h"
+#include "platform/Screen.h"
+#include "tests/TestFiles.h"
+#include "tests/XDisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kPlayfieldSize = 320;
+constexpr int32_t kCellSize = 32;
+constexpr uint32_t kWindowBackground = 0xD4D0C8;  // the classic grey of a dialog
+// Only keeps a broken window from hanging the tests.
+constexpr auto kLimit = 10s;
+
+std::string Hex(uint32_t color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", color);
+  return text;
+}
+
+std::string Text(const KeyPress& press) {
+  const char* const names[] = {"Space", "Right", "Plus", "Minus", "R", "G", "H", "F1", "F12"};
+  const auto key = static_cast<size_t>(press.Pressed);
+  return (press.Ctrl ? "Ctrl+" : "") + std::string(press.Shift ? "Shift+" : "") +
+         (key < std::size(names) ? names[key] : "Other");
+}
+
+// The playfield the tests show: white, with a blue and a black cell to blend over.
+Picture TestPlayfield() {
+  Picture picMain(kPlayfieldSize, kPlayfieldSize, 0xFFFFFF);
+  picMain.Cls();
+  for (int32_t y = 0; y < kCellSize; ++y) {
+    for (int32_t x = 0; x < kCellSize; ++x) {
+      picMain.SetPixel(kCellSize + x, kCellSize + y, 0x0000FF);
+      picMain.SetPixel(2 * kCellSize + x, kCellSize + y, 0x000000);
+    }
+  }
+  return picMain;
+}
+
+// What the window shows of the playfield at the scale, with nothing over it.
+Snapshot Expected(const Picture& picMain, int32_t scale) {
+  Snapshot shot{kWindowInsideWidth * scale, kWindowInsideHeight * scale, {}};
+  for (int32_t y = 0; y < shot.Height; ++y) {
+    for (int32_t x = 0; x < shot.Width; ++x) {
+      const int32_t px = x / scale - kPlayfieldLeft;
+      const int32_t py = y / scale - kPlayfieldTop;
+      const bool inPlayfield = px >= 0 && py >= 0 && px < kPlayfieldSize && py < kPlayfieldSize;
+      shot.Pixels.push_back(inPlayfield ? picMain.Pixel(px, py) : kWindowBackground);
+    }
+  }
+  return shot;
+}
+
+// The shot seen through the layer, blended as the window blends it.
+Snapshot Through(const Layer& layer, Snapshot shot) {
+  for (size_t i = 0; i < shot.Pixels.size(); ++i) {
+    shot.Pixels[i] = BlendOverOpaque(layer.Pixels[i], shot.Pixels[i]);
+  }
+  return shot;
+}
+
+// The first pixel where two shots differ, or "" when they are the same.
+std::string Difference(const Snapshot& seen, const Snapshot& expected) {
+  if (seen.Width != expected.Width || seen.Height != expected.Height) {
+    return "size " + std::to_string(seen.Width) + " x " + std::to_string(seen.Height);
+  }
+  for (int32_t y = 0; y < seen.Height; ++y) {
+    for (int32_t x = 0; x < seen.Width; ++x) {
+      if (seen.At(x, y) != expected.At(x, y)) {
+        return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") " + Hex(seen.At(x, y)) +
+               " instead of " + Hex(expected.At(x, y));
+      }
+    }
+  }
+  return "";
+}
+
+Snapshot ReadPng(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Picture picture =
+      DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0);
+  return Snapshot{picture.Width(), picture.Height(), picture.Pixels()};
+}
+
+// The window of this test process on a server of its own, shown and painted once.
+class WindowScreenTest : public ::testing::TestWithParam<int32_t> {
+ protected:
+  void SetUp() override {
+    // SDL reads the display's name from the environment when it opens the window.
+    setenv("DISPLAY", server_.Name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    screen_ = MakeWindowScreen(WindowOptions{GetParam()});
+    screen_->Show();
+    Until("the window is shown", [&] {
+      window_ = x_.FindWindow("Vantle", getpid());
+      if (!window_) return false;
+      const std::optional<WindowArea> area = x_.AreaOf(*window_);
+      return area && area->Viewable;
+    });
+    Pump();
+  }
+
+  void Pump() {
+    screen_->PumpEvents(picMain_, [](int16_t&) {});
+  }
+
+  // Pumps the window's events until done() holds.
+  void Until(const std::string& what, const std::function<bool()>& done) {
+    const Clock::time_point deadline = Clock::now() + kLimit;
+    while (!done()) {
+      if (Clock::now() > deadline) throw std::runtime_error("gave up waiting until " + what);
+      Pump();
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+
+  Snapshot Grab() { return x_.Grab(*x_.AreaOf(*window_)); }
+
+  // Runs xdotool on the test's server and waits until it is done.
+  void Xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess xdotool(command,
+                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
+                                                  "DISPLAY=" + server_.Name()});
+    // The window goes on handling its events meanwhile, as xdotool --sync waits for them.
+    Until("xdotool is done", [&] { return !xdotool.Running(); });
+    ASSERT_EQ(xdotool.WaitForExit(0ms), 0) << "xdotool failed";
+  }
+
+  XServer server_;
+  XDisplay x_{server_.Name()};
+  Picture picMain_ = TestPlayfield();
+  std::unique_ptr<Screen> screen_;
+  std::optional<XWindowId> window_;
+};
+
+// Keys typed on the real keyboard reach the handler in the order typed, with their
+// modifiers; Shift, Ctrl and the lock keys alone hand on nothing.
+TEST_P(WindowScreenTest, HandsOnKeysInOrder) {
+  std::vector<KeyPress> pressed;
+  screen_->OnKey([&](const KeyPress& press) { pressed.push_back(press); });
+  struct Case {
+    const char* Typed;  // as xdotool names it
+    KeyPress Expected;
+  };
+  const Case cases[] = {
+      {"space", {Key::Space}},
+      {"shift+Right", {Key::Right, true}},
+      {"Right", {Key::Right}},
+      {"plus", {Key::Plus, true}},  // on the US keyboard of Xvfb: Shift and =
+      {"equal", {Key::Plus}},
+      {"KP_Add", {Key::Plus}},
+      {"minus", {Key::Minus}},
+      {"shift+minus", {Key::Minus, true}},
+      {"KP_Subtract", {Key::Minus}},
+      {"r", {Key::R}},
+      {"ctrl+r", {Key::R, false, true}},
+      {"ctrl+shift+g", {Key::G, true, true}},
+      {"h", {Key::H}},
+      {"F1", {Key::F1}},
+      {"F12", {Key::F12}},
+      {"a", {Key::Other}},
+      {"Caps_Lock", {}},  // hands on nothing
+      {"Caps_Lock", {}},
+      {"space", {Key::Space}},
+  };
+  std::vector<std::string> typed{"key", "--delay", "20"};
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    typed.push_back(c.Typed);
+    if (std::string(c.Typed) != "Caps_Lock") expected.push_back(Text(c.Expected));
+  }
+  Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+  Xdotool(typed);
+  Until("every key has arrived", [&] { return pressed.size() >= expected.size(); });
+  Pump();
+
+  std::vector<std::string> seen;
+  for (const KeyPress& press : pressed) seen.push_back(Text(press));
+  EXPECT_EQ(seen, expected);
+}
+
+// The window shows the playfield as before until a layer is shown; then the layer, blended
+// exactly as BlendOverOpaque says, over the playfield and the strip below it; and the picture
+// saved of the window is what the screen has.
+TEST_P(WindowScreenTest, ShowsTheLayerOverThePlayfieldAndSavesWhatItShows) {
+  const int32_t scale = GetParam();
+  ASSERT_EQ(screen_->Scale(), scale);
+  const Snapshot plain = Expected(picMain_, scale);
+  EXPECT_EQ(Difference(Grab(), plain), "") << "without a layer";
+
+  Layer layer = MakeLayer(kWindowInsideWidth * scale, kWindowInsideHeight * scale);
+  // Half-transparent red over the blue cell and the white one beside it, a green pixel and
+  // a nearly transparent one in the strip below the playfield.
+  FillRect(layer, (kPlayfieldLeft + kCellSize) * scale, (kPlayfieldTop + kCellSize) * scale,
+           kCellSize * scale + 3, kCellSize * scale, 0x80FF0000);
+  BlendPixel(layer, 10 * scale, 340 * scale, 0xFF00FF00);
+  BlendPixel(layer, layer.Width - 1, layer.Height - 1, 0x01FFFFFF);
+  screen_->ShowLayer(&layer);
+  EXPECT_EQ(Difference(Grab(), plain), "") << "the layer shows only from the next pump on";
+  Pump();
+  EXPECT_EQ(Difference(Grab(), Through(layer, plain)), "") << "with the layer";
+
+  TempDir dir;
+  screen_->SaveShown(dir.Path() / "shown.png");
+  EXPECT_EQ(Difference(ReadPng(dir.Path() / "shown.png"), Grab()), "") << "saved";
+
+  // The playfield drawn anew still lies under the layer.
+  picMain_.Cls();
+  Pump();
+  const Snapshot blank = Expected(picMain_, scale);
+  EXPECT_EQ(Difference(Grab(), Through(layer, blank)), "") << "after the playfield changed";
+
+  // The same layer changed and shown again.
+  Clear(layer);
+  RectOutline(layer, 0, 0, layer.Width, layer.Height, 2, 0xFF000000);
+  screen_->ShowLayer(&layer);
+  Pump();
+  EXPECT_EQ(Difference(Grab(), Through(layer, blank)), "") << "after the layer changed";
+
+  screen_->ShowLayer(nullptr);
+  Pump();
+  EXPECT_EQ(Difference(Grab(), blank), "") << "after the layer was taken away";
+}
+
+TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
+  const int32_t scale = GetParam();
+  const Layer small = MakeLayer(kWindowInsideWidth, kWindowInsideHeight - 1);
+  EXPECT_THROW(screen_->ShowLayer(&small), Fault);
+  const Layer unscaled = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  if (scale != 1) {
+    EXPECT_THROW(screen_->ShowLayer(&unscaled), Fault);
+  }
+
+  const std::string nowhere = "/nonexistent-dir/shown.png";
+  try {
+    screen_->SaveShown(nowhere);
+    ADD_FAILURE() << "no fault for " << nowhere;
+  } catch (const Fault& fault) {
+    EXPECT_NE(std::string(fault.what()).find(nowhere), std::string::npos) << fault.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+// Without a display there is no window to draw over or to save, and no key ever comes.
+TEST(HeadlessScreenTest, HasScaleOneIgnoresLayersAndCannotSave) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  EXPECT_EQ(screen->Scale(), 1);
+  bool called = false;
+  screen->OnKey([&](const KeyPress&) { called = true; });
+  const Layer layer = MakeLayer(1, 1);
+  screen->ShowLayer(&layer);
+  Picture picMain(kPlayfieldSize, kPlayfieldSize, 0xFFFFFF);
+  screen->PumpEvents(picMain, [](int16_t&) {});
+  EXPECT_FALSE(called);
+  try {
+    screen->SaveShown("/tmp/never.png");
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& fault) {
+    EXPECT_STREQ(fault.what(), "no window to save");
+  }
+}
+
+}  // namespace
