@@ -79,8 +79,9 @@ const std::vector<OptionSpec>& OptionTable() {
          const auto scale = WholeNumber(v, 1, 8);
          return scale && (o.Scale = static_cast<int32_t>(*scale), true);
        }},
-      {"watch", nullptr, "follow the files: every save restarts the run; a fault waits for the next",
-       "", true, [](Options& o, const char*) { return o.Watch = true; }},
+      {"watch", nullptr,
+       "follow the files: every save restarts the run; a fault waits for the next", "", true,
+       [](Options& o, const char*) { return o.Watch = true; }},
       {"status", nullptr, "show the status line below the playfield", "", true,
        [](Options& o, const char*) { return o.Status = true; }},
       {"strict", nullptr, "treat every warning as a problem: exit 1 when there is any", "", false,

@@ -13,12 +13,13 @@ void LiveState::StartOver() {
 }
 
 std::string StatusFacts(const LiveState& state) {
-  if (!state.HasPass) return std::string("before pass 1  ") + state.Speed +
-                             (state.Paused ? "  paused" : "");
+  if (!state.HasPass) {
+    return std::string("before pass 1  speed ") + state.Speed + (state.Paused ? "  paused" : "");
+  }
   return "pass " + std::to_string(state.Pass) + "  column " + std::to_string(state.Cell.X) +
          ", row " + std::to_string(state.Cell.Y) + "  offset " + std::to_string(state.Offset.X) +
-         "," + std::to_string(state.Offset.Y) + "  " + Walking(state.Direction.X) + "  frame " +
-         std::to_string(state.Frame) + "  " + state.Speed + (state.Paused ? "  paused" : "");
+         "," + std::to_string(state.Offset.Y) + "\n" + Walking(state.Direction.X) + "  frame " +
+         std::to_string(state.Frame) + "  speed " + state.Speed + (state.Paused ? "  paused" : "");
 }
 
 const char* KeyHelp() {

@@ -50,8 +50,8 @@ struct LiveState {
   void StartOver();
 };
 
-// The first line of the status line: the pass, the enemy's cell, offset, direction in the
-// screen's words and frame, the speed, and whether the run is paused.
+// The facts of the status line, in two lines: the pass, the enemy's cell and offset; its
+// direction in the screen's words, its frame, the speed, and whether the run is paused.
 std::string StatusFacts(const LiveState& state);
 
 // The keys of the live window, as the help shows them.

@@ -26,16 +26,33 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
 void LiveView::Pressed(const KeyPress& key) {
   state_.Notice.clear();
   switch (key.Pressed) {
-    case Key::Space: session_.TogglePause(); break;
-    case Key::Right: session_.Step(key.Shift ? kPassesOfACell : 1); break;
-    case Key::Plus: session_.Faster(); break;
-    case Key::Minus: session_.Slower(); break;
-    case Key::R: session_.Restart(); break;
-    case Key::G: state_.OverlayShown = !state_.OverlayShown; break;
+    case Key::Space:
+      session_.TogglePause();
+      break;
+    case Key::Right:
+      session_.Step(key.Shift ? kPassesOfACell : 1);
+      break;
+    case Key::Plus:
+      session_.Faster();
+      break;
+    case Key::Minus:
+      session_.Slower();
+      break;
+    case Key::R:
+      session_.Restart();
+      break;
+    case Key::G:
+      state_.OverlayShown = !state_.OverlayShown;
+      break;
     case Key::H:
-    case Key::F1: state_.HelpShown = !state_.HelpShown; break;
-    case Key::F12: SaveWindow(); break;
-    case Key::Other: return;
+    case Key::F1:
+      state_.HelpShown = !state_.HelpShown;
+      break;
+    case Key::F12:
+      SaveWindow();
+      break;
+    case Key::Other:
+      return;
   }
   Show();
 }

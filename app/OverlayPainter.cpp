@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "platform/LayerDrawing.h"
+#include "platform/Screen.h"
 
 namespace {
 
-// The window's layout at scale 1: the playfield's corner inside the window, the playfield, and
-// the strip below it.
-constexpr int32_t kPlayfieldLeft = 4;
-constexpr int32_t kPlayfieldTop = 4;
+// The playfield's size and the strip below it, at scale 1.
 constexpr int32_t kPlayfield = 320;
-constexpr int32_t kInsideWidth = 326;
-constexpr int32_t kInsideHeight = 373;
 constexpr int32_t kStripTop = kPlayfieldTop + kPlayfield;
 constexpr int32_t kCell = 32;
 constexpr int32_t kBoxWidth = 33;
@@ -47,10 +43,10 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 OverlayPainter::OverlayPainter(int32_t scale)
-    : scale_(scale), small_(9 * scale), text_(11 * scale) {}
+    : scale_(scale), small_(9 * scale), text_(11 * scale), strip_(10 * scale) {}
 
 Layer OverlayPainter::MakeWindowLayer() const {
-  return MakeLayer(Size(kInsideWidth), Size(kInsideHeight));
+  return MakeLayer(Size(kWindowInsideWidth), Size(kWindowInsideHeight));
 }
 
 int32_t OverlayPainter::At(int32_t playfieldPixel) const {
@@ -92,8 +88,8 @@ void OverlayPainter::PaintGrid(Layer& layer) const {
   }
   for (int32_t index = 1; index <= 100; ++index) {
     const int32_t column = (index - 1) % 10, row = (index - 1) / 10;
-    small_.Draw(layer, At(column * kCell) + Size(1) + 1, At(row * kCell) + 1,
-                std::to_string(index), kIndexInk);
+    small_.Draw(layer, At(column * kCell) + Size(1) + 1, At(row * kCell) + 1, std::to_string(index),
+                kIndexInk);
   }
 }
 
@@ -150,25 +146,24 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
   FillRect(layer, 0, top, layer.Width, layer.Height - top, kStripBack);
   const int32_t left = Size(kPlayfieldLeft);
   const int32_t width = layer.Width - 2 * left;
-  int32_t y = top + Size(2);
+  int32_t y = top + Size(1);
   std::string facts = StatusFacts(state);
   if (!state.Notice.empty()) facts += "  " + state.Notice;
-  for (const std::string& line : text_.Wrap(facts, width)) {
-    text_.Draw(layer, left, y, line, kStripInk);
-    y += text_.LineHeight();
-  }
-  const std::string decision = state.Fault ? *state.Fault : state.LastDecision;
-  for (const std::string& line : text_.Wrap(decision, width)) {
-    if (y + text_.LineHeight() > layer.Height) break;
-    text_.Draw(layer, left, y, line, state.Fault ? kFaultInk : kDecisionInk);
-    y += text_.LineHeight();
-  }
+  const auto say = [&](const std::string& text, uint32_t ink) {
+    for (const std::string& line : strip_.Wrap(text, width)) {
+      if (y + strip_.LineHeight() > layer.Height) return;
+      strip_.Draw(layer, left, y, line, ink);
+      y += strip_.LineHeight();
+    }
+  };
+  say(facts, kStripInk);
+  say(state.Fault ? *state.Fault : state.LastDecision, state.Fault ? kFaultInk : kDecisionInk);
 }
 
 void OverlayPainter::PaintNotice(Layer& layer, const std::string& notice) const {
   const int32_t top = Size(kStripTop);
-  FillRect(layer, 0, top, layer.Width, text_.LineHeight() + Size(4), kStripBack);
-  text_.Draw(layer, Size(kPlayfieldLeft), top + Size(2), notice, kStripInk);
+  FillRect(layer, 0, top, layer.Width, strip_.LineHeight() + Size(2), kStripBack);
+  strip_.Draw(layer, Size(kPlayfieldLeft), top + Size(1), notice, kStripInk);
 }
 
 void OverlayPainter::PaintHelp(Layer& layer) const {

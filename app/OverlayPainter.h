@@ -37,5 +37,6 @@ class OverlayPainter {
 
   int32_t scale_;
   TextPainter small_;  // the cells' indices and values
-  TextPainter text_;   // the status line, the help, a fault
+  TextPainter text_;   // the help, a fault
+  TextPainter strip_;  // the status line
 };
