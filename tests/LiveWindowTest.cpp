@@ -1,0 +1,276 @@
+// The live window as a designer uses it: the real program under Xvfb, real key presses typed
+// through XTEST (xdotool), and real files saved over the level as editors save them.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/PngReader.h"
+#include "tests/VantleWindowTest.h"
+
+namespace {
+
+using namespace window_test;
+
+// A floor on row 6 with a wall at each end: the enemy paces on it for ever.
+const char* const kFloor =
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
+
+// The first row of a trace: the start of the run it holds.
+std::string FirstRow(const std::string& trace) {
+  const size_t begin = trace.find('\n') + 1;
+  return trace.substr(begin, trace.find('\n', begin) - begin);
+}
+
+// The mean brightness of the playfield in a picture of the window's inside.
+double Brightness(const Snapshot& shot) {
+  double sum = 0;
+  for (int32_t y = 4; y < 324; ++y) {
+    for (int32_t x = 4; x < 324; ++x) {
+      const uint32_t p = shot.At(x, y);
+      sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    }
+  }
+  return sum / (320.0 * 320.0 * 3.0);
+}
+
+// The pixels of the window's inside in one part: the playfield or the strip below it.
+std::vector<uint32_t> Part(const Snapshot& shot, int32_t top, int32_t bottom) {
+  std::vector<uint32_t> part;
+  for (int32_t y = top; y < bottom; ++y) {
+    for (int32_t x = 0; x < shot.Width; ++x) part.push_back(shot.At(x, y));
+  }
+  return part;
+}
+std::vector<uint32_t> Playfield(const Snapshot& shot) {
+  return Part(shot, 4, 324);
+}
+std::vector<uint32_t> Strip(const Snapshot& shot) {
+  return Part(shot, 326, shot.Height);
+}
+
+class LiveWindowTest : public VantleWindowTest {
+ protected:
+  LiveWindowTest() {
+    level_.Write("map.txt", kFloor);
+    level_.Write("plonket.xml", UsualPlonket(3, 5));
+  }
+
+  // Starts the program and waits until its window is on the screen and has the keyboard.
+  void Open(const std::vector<std::string>& options) {
+    Start(options);
+    WaitUntil("its window is shown", [&] {
+      window_ = x_->FindWindow("Vantle", vantle_->Id());
+      const std::optional<WindowArea> area = window_ ? x_->AreaOf(*window_) : std::nullopt;
+      return area && area->Viewable;
+    });
+    Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+  }
+
+  // Types keys, as xdotool names them, into the focused window.
+  void Type(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments{"key", "--delay", "30"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    Xdotool(arguments);
+  }
+
+  void Xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess xdotool(command,
+                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
+                                                  "DISPLAY=" + server_.Name()});
+    const std::optional<int> status = xdotool.WaitForExit(ExitLimit);
+    if (status != 0) throw std::runtime_error("xdotool failed");
+  }
+
+  Snapshot Grab() { return x_->Grab(*x_->AreaOf(*window_)); }
+
+  // Waits until the trace holds at least rows rows.
+  void WaitForRows(size_t rows) {
+    WaitUntil(
+        "the trace has " + std::to_string(rows) + " rows",
+        [&] { return RowsSoFar(TracePath()) >= rows; },
+        [&] { return std::to_string(RowsSoFar(TracePath())) + " rows"; });
+  }
+
+  // Waits until the trace stops growing and returns its rows then.
+  size_t SettledRows() {
+    size_t rows = RowsSoFar(TracePath());
+    for (int still = 0; still < 3;) {
+      std::this_thread::sleep_for(100ms);
+      const size_t now = RowsSoFar(TracePath());
+      still = now == rows ? still + 1 : 0;
+      rows = now;
+    }
+    return rows;
+  }
+
+  // Saves a file of the level as most editors do: a new file renamed over the old one.
+  void SaveByRename(const std::string& name, const std::string& content) {
+    const std::filesystem::path temporary = level_.Write("." + name + ".swp", content);
+    std::filesystem::rename(temporary, level_.Path() / name);
+  }
+
+  // The first row of a headless run of the level's files as they are now.
+  std::string FirstPassNow() {
+    const RunResult run =
+        RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes 1 --trace -");
+    return FirstRow(run.Out);
+  }
+
+  // Closes the window as its close button does and returns the exit status.
+  int Close() {
+    x_->RequestClose(*window_);
+    return ExitStatus();
+  }
+
+  std::optional<XWindowId> window_;
+};
+
+// Every way an editor saves restarts the run from pass 1 on the level as saved; a level that
+// does not read dims the playfield under its message, says it once, and the next good save
+// goes on. The window then closes with status 0.
+TEST_F(LiveWindowTest, FollowsEverySaveAndOutlivesAMistake) {
+  Open({"--watch"});
+  WaitForRows(1);
+
+  SaveByRename("plonket.xml", UsualPlonket(5, 5));
+  WaitUntil("the run starts again at column 5",
+            [&] { return FirstRow(Slurp(TracePath())) == FirstPassNow(); });
+  const double bright = Brightness(Grab());
+
+  SaveByRename("plonket.xml", "<plonket><properties XValue=\"4\"");
+  WaitUntil("the mistake is told",
+            [&] { return Err().find("plonket.xml:1:") != std::string::npos; });
+  WaitUntil("the playfield is dimmed", [&] { return Brightness(Grab()) < bright * 0.6; });
+  EXPECT_TRUE(vantle_->Running());
+
+  std::filesystem::remove(level_.Path() / "plonket.xml");
+  level_.Write("plonket.xml", UsualPlonket(7, 5));  // made anew and written in place
+  WaitUntil("the run starts again at column 7",
+            [&] { return FirstRow(Slurp(TracePath())) == FirstPassNow(); });
+  WaitUntil("the playfield is bright again", [&] { return Brightness(Grab()) > bright * 0.9; });
+
+  // A hole in the floor under the enemy: it falls from the first pass on.
+  std::string holed = kFloor;
+  holed[holed.find("1,1,1,1,1,1,1,1,1,1") + 12] = '0';
+  level_.Write("map.txt", holed);
+  const std::string falls = FirstPassNow();
+  EXPECT_EQ(falls.substr(0, 13), "1,7,5,1,0,1,1") << "it falls";
+  WaitUntil("the new map restarts the run", [&] { return FirstRow(Slurp(TracePath())) == falls; });
+
+  const std::string err = Err();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("vantle: ", 0), 0u) << err;
+  EXPECT_EQ(Close(), 0);
+}
+
+// Space holds the run with every row of the trace in its file; Right runs one pass, Shift+Right
+// one cell; Space again goes on. R starts again from pass 1 and stays paused.
+TEST_F(LiveWindowTest, PausesStepsAndRestarts) {
+  Open({});
+  WaitForRows(30);
+  Type({"space"});
+  const size_t paused = SettledRows();
+  const std::string trace = Slurp(TracePath());
+  EXPECT_EQ(trace.back(), '\n');
+  EXPECT_EQ(
+      trace.substr(trace.rfind('\n', trace.size() - 2) + 1, std::to_string(paused).size() + 1),
+      std::to_string(paused) + ",");
+
+  Type({"Right"});
+  EXPECT_EQ(SettledRows(), paused + 1);
+  Type({"shift+Right"});
+  EXPECT_EQ(SettledRows(), paused + 34);
+
+  Type({"r"});
+  WaitUntil("the trace starts again", [&] { return RowsSoFar(TracePath()) == 0; });
+  EXPECT_EQ(SettledRows(), 0u);
+  Type({"Right"});
+  EXPECT_EQ(SettledRows(), 1u);
+  EXPECT_EQ(FirstRow(Slurp(TracePath())).rfind("1,3,5,", 0), 0u);
+
+  Type({"space"});
+  WaitForRows(20);
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(Err(), "");
+}
+
+// Faster and slower runs make the very same passes: the trace of a window run whose speed
+// changes is the trace of a headless run.
+TEST_F(LiveWindowTest, SpeedNeverChangesThePasses) {
+  Open({"--passes", "700"});
+  Type({"plus", "plus", "KP_Add", "equal", "minus", "KP_Subtract", "minus", "minus", "minus",
+        "plus", "plus", "plus", "plus", "plus", "plus"});
+  EXPECT_EQ(ExitStatus(20s), 0) << Err();
+  const std::filesystem::path headless = level_.Path() / "headless.csv";
+  const RunResult run = RunVantle("--dir " + ShellQuote(level_.Path()) +
+                                  " --headless --passes 700 --trace " + ShellQuote(headless));
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_TRUE(Slurp(TracePath()) == Slurp(headless));
+}
+
+// The overlay, the help and the status line are the window's own: the playfield's picture as
+// --png writes it stays as it was, and F12 saves exactly what the window shows.
+TEST_F(LiveWindowTest, OverlayHelpAndStatusAreTheWindowsOwn) {
+  Open({"--png", (level_.Path() / "last.png").string()});
+  WaitForRows(10);
+  Type({"space"});
+  SettledRows();
+  const Snapshot plain = Grab();
+
+  Type({"g"});
+  WaitUntil("the overlay is shown", [&] { return Playfield(Grab()) != Playfield(plain); });
+  EXPECT_NE(Strip(Grab()), Strip(plain)) << "the overlay brings the status line";
+  const Snapshot shown = Grab();
+  Type({"F12"});
+  const std::filesystem::path saved = level_.Path() / "vantle-0001.png";
+  WaitUntil("the picture is saved", [&] { return std::filesystem::exists(saved); });
+  png_uint_32 width = 0, height = 0;
+  EXPECT_TRUE(ReadPixels(saved, width, height) == shown.Pixels);
+  EXPECT_EQ(width, static_cast<png_uint_32>(shown.Width));
+  EXPECT_EQ(height, static_cast<png_uint_32>(shown.Height));
+
+  Type({"g", "h"});
+  WaitUntil("the help is shown", [&] {
+    const Snapshot now = Grab();
+    return Playfield(now) != Playfield(plain) && Playfield(now) != Playfield(shown);
+  });
+  Type({"F1"});
+  WaitUntil("the window is plain again", [&] { return Grab().Pixels == plain.Pixels; });
+  Type({"a", "Escape", "Left"});  // other keys do nothing
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(Grab().Pixels == plain.Pixels);
+
+  EXPECT_EQ(Close(), 0);
+  const std::vector<uint32_t> png = ReadPixels(level_.Path() / "last.png", width, height);
+  std::vector<uint32_t> playfield;
+  for (int32_t y = 4; y < 324; ++y) {
+    for (int32_t x = 4; x < 324; ++x) playfield.push_back(plain.At(x, y));
+  }
+  EXPECT_TRUE(png == playfield) << "--png is the playfield as the window showed it without layer";
+}
+
+// --status shows the status line from the start; without it the strip is the window's own
+// background, as it always was.
+TEST_F(LiveWindowTest, StatusLineOnlyWhenAskedFor) {
+  Open({"--status"});
+  WaitForRows(10);
+  const Snapshot shot = Grab();
+  const std::vector<uint32_t> strip = Strip(shot);
+  EXPECT_NE(std::count(strip.begin(), strip.end(), shot.At(0, shot.Height - 1)),
+            static_cast<std::ptrdiff_t>(strip.size()));
+  EXPECT_EQ(Close(), 0);
+
+  Open({});
+  WaitForRows(10);
+  const Snapshot plain = Grab();
+  const std::vector<uint32_t> background = Strip(plain);
+  EXPECT_EQ(std::count(background.begin(), background.end(), plain.At(0, plain.Height - 1)),
+            static_cast<std::ptrdiff_t>(background.size()));
+  EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
