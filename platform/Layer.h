@@ -31,13 +31,14 @@ constexpr uint32_t AlphaOf(uint32_t argb) {
 // (front * alpha + back * (255 - alpha) + 127) / 255. This is how the window shows a layer.
 constexpr uint32_t BlendOverOpaque(uint32_t front, uint32_t back) {
   const uint32_t alpha = AlphaOf(front);
-  uint32_t result = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t f = (front >> shift) & 0xFF;
-    const uint32_t b = (back >> shift) & 0xFF;
-    result |= ((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
-  }
-  return result;
+  // Red and blue side by side in 16 bits each, then green: no sum exceeds 255 * 255. The
+  // division by 255, rounded, is (t + (t >> 8)) >> 8 with t = x + 128, exact in that range.
+  const auto blend = [alpha](uint32_t f, uint32_t b, uint32_t mask) {
+    const uint32_t t = f * alpha + b * (255 - alpha) + (0x00800080 & (mask | mask << 8));
+    return ((t + ((t >> 8) & mask)) >> 8) & mask;
+  };
+  return blend(front & 0xFF00FF, back & 0xFF00FF, 0xFF00FF) |
+         blend((front >> 8) & 0xFF, (back >> 8) & 0xFF, 0xFF) << 8;
 }
 
 // One 0xAARRGGBB pixel drawn over another, both with straight alpha (Porter-Duff "over").

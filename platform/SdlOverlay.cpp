@@ -34,24 +34,44 @@ uint8_t* PixelAt(SDL_Surface* surface, int32_t x, int32_t y) {
          static_cast<ptrdiff_t>(x) * surface->format->BytesPerPixel;
 }
 
+// Eight bits to each colour in four bytes, in any order: what nearly every display has. Its
+// pixels are taken apart here, without a call into SDL for each.
+bool HasWholeBytes(const SDL_PixelFormat* format) {
+  return format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
+         format->Bloss == 0;
+}
+
 uint32_t ReadRgb(SDL_Surface* surface, const uint8_t* at) {
+  const SDL_PixelFormat* format = surface->format;
   Uint32 value = 0;
-  if (surface->format->BytesPerPixel == 4) {
+  if (format->BytesPerPixel == 4) {
     std::memcpy(&value, at, 4);
+    if (HasWholeBytes(format)) {
+      return ((value >> format->Rshift) & 0xFF) << 16 | ((value >> format->Gshift) & 0xFF) << 8 |
+             ((value >> format->Bshift) & 0xFF);
+    }
   } else {
     Uint16 narrow = 0;
     std::memcpy(&narrow, at, 2);
     value = narrow;
   }
   Uint8 r = 0, g = 0, b = 0;
-  SDL_GetRGB(value, surface->format, &r, &g, &b);
+  SDL_GetRGB(value, format, &r, &g, &b);
   return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
 }
 
 void WriteRgb(SDL_Surface* surface, uint8_t* at, uint32_t rgb) {
-  const Uint32 value = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+  const SDL_PixelFormat* format = surface->format;
+  if (HasWholeBytes(format)) {
+    const Uint32 value = ((rgb >> 16) & 0xFF) << format->Rshift |
+                         ((rgb >> 8) & 0xFF) << format->Gshift | (rgb & 0xFF) << format->Bshift |
+                         format->Amask;
+    std::memcpy(at, &value, 4);
+    return;
+  }
+  const Uint32 value = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16),
                                   static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-  if (surface->format->BytesPerPixel == 4) {
+  if (format->BytesPerPixel == 4) {
     std::memcpy(at, &value, 4);
   } else {
     const auto narrow = static_cast<Uint16>(value);
@@ -95,15 +115,36 @@ void SdlOverlay::BlendInto(SDL_Surface* surface, const SDL_Rect& area) const {
   if (layer_ == nullptr) return;
   CheckPixelSize(surface);
   const SurfaceLock lock(surface);
+  const SDL_PixelFormat* format = surface->format;
+  const bool wholeBytes = HasWholeBytes(format);
+  // In locals: the writes into the pixels could otherwise change them, for all the compiler
+  // knows, and it would read them again for every pixel.
+  const int redShift = format->Rshift;
+  const int greenShift = format->Gshift;
+  const int blueShift = format->Bshift;
+  const Uint32 alphaBits = format->Amask;
   const int32_t bottom = std::min<int32_t>(area.y + area.h, layer_->Height);
   for (int32_t y = std::max(area.y, 0); y < bottom; ++y) {
     const Span& span = rows_[static_cast<size_t>(y)];
+    const int32_t left = std::max<int32_t>(span.Begin, area.x);
     const int32_t right = std::min<int32_t>(span.End, area.x + area.w);
-    for (int32_t x = std::max<int32_t>(span.Begin, area.x); x < right; ++x) {
-      const uint32_t front = layer_->At(x, y);
-      if (AlphaOf(front) == 0) continue;
+    const uint32_t* front = layer_->Pixels.data() + layer_->Index(0, y);
+    for (int32_t x = left; x < right; ++x) {
+      if (AlphaOf(front[x]) == 0) continue;
       uint8_t* at = PixelAt(surface, x, y);
-      WriteRgb(surface, at, BlendOverOpaque(front, ReadRgb(surface, at)));
+      if (!wholeBytes) {
+        WriteRgb(surface, at, BlendOverOpaque(front[x], ReadRgb(surface, at)));
+        continue;
+      }
+      // The common display, without a call or a branch on the format for each pixel.
+      Uint32 value = 0;
+      std::memcpy(&value, at, 4);
+      const uint32_t back = ((value >> redShift) & 0xFF) << 16 |
+                            ((value >> greenShift) & 0xFF) << 8 | ((value >> blueShift) & 0xFF);
+      const uint32_t shown = BlendOverOpaque(front[x], back);
+      value = (shown >> 16) << redShift | ((shown >> 8) & 0xFF) << greenShift |
+              (shown & 0xFF) << blueShift | alphaBits;
+      std::memcpy(at, &value, 4);
     }
   }
 }

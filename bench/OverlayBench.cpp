@@ -1,0 +1,66 @@
+// What a layer adds to a repaint: blending it over the window's surface, for a line of text in
+// the strip and for a half-transparent playfield, beside a memcpy of the whole window.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/LayerDrawing.h"
+#include "platform/Screen.h"
+#include "platform/SdlOverlay.h"
+#include "platform/TextPainter.h"
+
+namespace {
+
+constexpr int32_t kScale = 2;
+constexpr int32_t kWidth = kWindowInsideWidth * kScale;
+constexpr int32_t kHeight = kWindowInsideHeight * kScale;
+
+using SurfaceHandle = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+SurfaceHandle WindowSurface() {
+  return SurfaceHandle(
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888),
+      &SDL_FreeSurface);
+}
+
+void Blend(benchmark::State& state, const Layer& layer) {
+  const SurfaceHandle surface = WindowSurface();
+  SdlOverlay overlay;
+  overlay.Show(&layer, kWidth, kHeight);
+  const SDL_Rect inside{0, 0, kWidth, kHeight};
+  for (auto _ : state) {
+    overlay.BlendInto(surface.get(), inside);
+    benchmark::DoNotOptimize(surface->pixels);
+  }
+}
+
+void StatusLine(benchmark::State& state) {
+  Layer layer = MakeLayer(kWidth, kHeight);
+  const TextPainter painter(13 * kScale);
+  painter.Draw(layer, 4 * kScale, 330 * kScale, "paused  pass 1234  speed x2  levels/room",
+               0xFF000000);
+  Blend(state, layer);
+}
+BENCHMARK(StatusLine);
+
+void HalfTransparentPlayfield(benchmark::State& state) {
+  Layer layer = MakeLayer(kWidth, kHeight);
+  FillRect(layer, kPlayfieldLeft * kScale, kPlayfieldTop * kScale, 320 * kScale, 320 * kScale,
+           0x80FF0000);
+  Blend(state, layer);
+}
+BENCHMARK(HalfTransparentPlayfield);
+
+void WindowMemcpy(benchmark::State& state) {
+  const SurfaceHandle from = WindowSurface();
+  const SurfaceHandle to = WindowSurface();
+  for (auto _ : state) {
+    std::memcpy(to->pixels, from->pixels, static_cast<size_t>(from->pitch) * kHeight);
+    benchmark::DoNotOptimize(to->pixels);
+  }
+}
+BENCHMARK(WindowMemcpy);
+
+}  // namespace
