@@ -48,14 +48,16 @@ clsEnemy& Form1::Enemy() {
 void Form1::Form_Load(LoopOwner& owner) {
   StartUp();
   owner.StartedUp(*this);
-  while (Quitting != True) {
-    owner.PassBegins(*this);
-    DoEvents();
-    const Pose pose = MoveEnemy();
-    if (owner.DrawsPass()) DrawPlayfield(pose);
-    owner.PassEnded(*this, pose);
-    Sleep(owner.SleepMilliseconds());
-  }
+  while (Quitting != True) Pass(owner);
+}
+
+void Form1::Pass(LoopOwner& owner) {
+  owner.PassBegins(*this);
+  DoEvents();
+  const Pose pose = MoveEnemy();
+  if (owner.DrawsPass()) DrawPlayfield(pose);
+  owner.PassEnded(*this, pose);
+  Sleep(owner.SleepMilliseconds());
 }
 
 void Form1::StartUp() {

@@ -69,6 +69,9 @@ class Form1 {
   // Shows the window, reads the level and draws its map, and puts the enemy on its start.
   void StartUp();
 
+  // One pass of the frame loop, driven by owner: the steps below, in their order.
+  void Pass(LoopOwner& owner);
+
   // The steps of one pass: the event pump; the enemy's step, position and frame; the drawing
   // of the blocks and the enemy; the sleep.
   void DoEvents();
