@@ -1,5 +1,6 @@
 #include "playfield/Form1.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/Checked.h"
@@ -19,6 +20,8 @@ constexpr uint32_t kHiddenBackColor = 0xC0C0C0;
 // The enemy's box on the sprite sheet: one pixel wider and six taller than a cell.
 constexpr int32_t kSpriteWidth = 33;
 constexpr int32_t kSpriteHeight = 38;
+
+constexpr Rect kWholePlayfield{0, 0, 320, 320};
 
 Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, int32_t height) {
   Picture picture = DecodePng(bytes, size, kHiddenBackColor);
@@ -98,12 +101,15 @@ Pose Form1::MoveEnemy() {
 }
 
 void Form1::DrawPlayfield(const Pose& pose) {
-  picMain.Cls();
-  DrawMap();
+  const bool lastStands = drawn_ && drawn_->Version == picMain.Version() && drawn_->Map == Map;
+  const Rect area = lastStands ? drawn_->EnemyBox : kWholePlayfield;
+  picMain.Cls(area);
+  DrawMap(area);
   BitBlt(picMain.GetSurface(), pose.X, pose.Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(),
          pose.Column, kSpriteHeight, SRCAND);
   BitBlt(picMain.GetSurface(), pose.X, pose.Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(),
          pose.Column, 0, SRCPAINT);
+  drawn_ = Drawn{Rect{pose.X, pose.Y, kSpriteWidth, kSpriteHeight}, Map, picMain.Version()};
 }
 
 void Form1::Sleep(int32_t milliseconds) {
@@ -111,14 +117,28 @@ void Form1::Sleep(int32_t milliseconds) {
 }
 
 void Form1::DrawMap() {
+  DrawMap(kWholePlayfield);
+}
+
+void Form1::DrawMap(const Rect& area) {
   for (int32_t r = 1; r <= 10; ++r) {
     for (int32_t c = 1; c <= 10; ++c) {
-      if (Map(MapIndex(c, r)) != 0) {
-        BitBlt(picMain.GetSurface(), 32 * (c - 1), 32 * (r - 1), 32, 32, picBlock.GetSurface(), 0,
-               0, SRCCOPY);
-      }
+      if (Map(MapIndex(c, r)) != 0) DrawBlock(32 * (c - 1), 32 * (r - 1), area);
     }
   }
+}
+
+void Form1::DrawBlock(int32_t x, int32_t y, const Rect& area) {
+  // The cell cut to area, in 64 bits: a box far off the playfield may lie near the limits.
+  const int64_t left = std::max<int64_t>(x, area.X);
+  const int64_t top = std::max<int64_t>(y, area.Y);
+  const int64_t right = std::min<int64_t>(x + 32, int64_t{area.X} + area.Width);
+  const int64_t bottom = std::min<int64_t>(y + 32, int64_t{area.Y} + area.Height);
+  if (left >= right || top >= bottom) return;
+  BitBlt(picMain.GetSurface(), static_cast<int32_t>(left), static_cast<int32_t>(top),
+         static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top),
+         picBlock.GetSurface(), static_cast<int32_t>(left - x), static_cast<int32_t>(top - y),
+         SRCCOPY);
 }
 
 void Form1::Form_Unload(int16_t&) {
