@@ -8,6 +8,7 @@
 // Read the ratios off one run. Argument 0 is levels/room, 1 is levels/pit.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -107,6 +108,25 @@ void DrawPass(benchmark::State& state) {
 }
 BENCHMARK(DrawPass)->Arg(0)->Arg(1);
 
+// The drawing of a pass after something else drew into the playfield, as the first pass and
+// every pass after a change of the map are drawn: the whole playfield.
+void DrawWholePass(benchmark::State& state) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  Form1 form(*screen, SampleLevel(state));
+  form.StartUp();
+  const std::vector<Pose> poses = Poses(form);
+  size_t next = 0;
+  for (auto _ : state) {
+    form.picMain.GetSurface();  // the handle might have drawn anything
+    form.DrawPlayfield(poses[next]);
+    next = (next + 1) % kPoseCount;
+    benchmark::DoNotOptimize(form.picMain.Pixels().data());
+    benchmark::ClobberMemory();
+  }
+  Label(state);
+}
+BENCHMARK(DrawWholePass)->Arg(0)->Arg(1);
+
 // Copies a width x height box of 32-bit pixels between pictures of the given widths, row by
 // row, cut to the playfield.
 void CopyBox(uint32_t* to, int32_t x, int32_t y, const uint32_t* from, int32_t fromWidth,
@@ -155,5 +175,34 @@ void DrawTrafficReference(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(DrawTrafficReference)->Arg(0)->Arg(1);
+
+// Yardstick of the drawing of a pass over the last one: the enemy's last box put back from a
+// picture of the blocks, then the two boxes of the new pose, each row by row by memcpy.
+void DrawBoxTrafficReference(benchmark::State& state) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  Form1 form(*screen, SampleLevel(state));
+  form.StartUp();
+  const std::vector<Pose> poses = Poses(form);
+  const std::vector<uint32_t> blocks = form.picMain.Pixels();
+  std::vector<uint32_t> picture = blocks;
+  const std::vector<uint32_t> sheet(size_t{kSheetWidth} * 2 * kBoxHeight, 0x404040);
+  size_t last = 0;
+  for (auto _ : state) {
+    const size_t next = (last + 1) % kPoseCount;
+    const Pose& was = poses[last];
+    const Pose& pose = poses[next];
+    last = next;
+    const int32_t x = std::clamp(was.X, 0, kSide - kBoxWidth);
+    const int32_t y = std::clamp(was.Y, 0, kSide - kBoxHeight);
+    CopyBox(picture.data(), x, y, blocks.data() + y * kSide + x, kSide, kBoxWidth, kBoxHeight);
+    CopyBox(picture.data(), pose.X, pose.Y, sheet.data() + kSheetWidth * kBoxHeight, kSheetWidth,
+            kBoxWidth, kBoxHeight);
+    CopyBox(picture.data(), pose.X, pose.Y, sheet.data(), kSheetWidth, kBoxWidth, kBoxHeight);
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::ClobberMemory();
+  }
+  Label(state);
+}
+BENCHMARK(DrawBoxTrafficReference)->Arg(0)->Arg(1);
 
 }  // namespace

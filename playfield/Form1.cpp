@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/Checked.h"
 #include "base/Fault.h"
@@ -22,6 +23,15 @@ constexpr int32_t kSpriteWidth = 33;
 constexpr int32_t kSpriteHeight = 38;
 
 constexpr Rect kWholePlayfield{0, 0, 320, 320};
+
+// The first and last of the columns (or rows) 1 to 10 whose cells reach into the pixels from
+// start to start + length - 1; the last comes before the first when none does.
+std::pair<int32_t, int32_t> CellsAcross(int32_t start, int32_t length) {
+  const int64_t first = std::max<int64_t>(0, start);
+  const int64_t end = std::min<int64_t>(320, int64_t{start} + length);
+  if (first >= end) return {1, 0};
+  return {static_cast<int32_t>(first / 32 + 1), static_cast<int32_t>((end - 1) / 32 + 1)};
+}
 
 Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, int32_t height) {
   Picture picture = DecodePng(bytes, size, kHiddenBackColor);
@@ -121,8 +131,11 @@ void Form1::DrawMap() {
 }
 
 void Form1::DrawMap(const Rect& area) {
-  for (int32_t r = 1; r <= 10; ++r) {
-    for (int32_t c = 1; c <= 10; ++c) {
+  // Only the rows and columns of cells that reach into area can leave a pixel there.
+  const auto [firstColumn, lastColumn] = CellsAcross(area.X, area.Width);
+  const auto [firstRow, lastRow] = CellsAcross(area.Y, area.Height);
+  for (int32_t r = firstRow; r <= lastRow; ++r) {
+    for (int32_t c = firstColumn; c <= lastColumn; ++c) {
       if (Map(MapIndex(c, r)) != 0) DrawBlock(32 * (c - 1), 32 * (r - 1), area);
     }
   }
