@@ -31,16 +31,19 @@ class Picture {
   uint32_t BackColor() const { return backColor_; }
 
   // The handle through which the persistent image is read and written.
-  Surface GetSurface() {
-    ++version_;
+  Surface GetSurface() { return GetSurface(Rect{0, 0, width_, height_}); }
+
+  // The same handle, for drawing that changes no pixel outside changes.
+  Surface GetSurface(const Rect& changes) {
+    Changed(changes);
     return Surface{pixels_.data(), width_, height_};
   }
 
   // The pixel at (x, y); (0, 0) is the top-left pixel.
   uint32_t Pixel(int32_t x, int32_t y) const { return pixels_[Index(x, y)]; }
   void SetPixel(int32_t x, int32_t y, uint32_t color) {
-    ++version_;
     pixels_[Index(x, y)] = color;
+    Changed(Rect{x, y, 1, 1});
   }
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
 
@@ -58,8 +61,16 @@ class Picture {
   // True once after each Cls: the window takes the mark when it repaints.
   bool TakeRepaintMark();
 
+  // The smallest rectangle that holds every pixel which may have changed since the last call
+  // (or since the picture was made), cut to the picture; empty when nothing changed. A window
+  // that showed the image then needs to copy only this part to show it now.
+  Rect TakeChangedArea();
+
  private:
   size_t Index(int32_t x, int32_t y) const;
+
+  // Notes that pixels inside area may have changed.
+  void Changed(const Rect& area);
 
   int32_t width_;
   int32_t height_;
@@ -67,4 +78,9 @@ class Picture {
   std::vector<uint32_t> pixels_;
   bool repaintMarked_ = false;
   uint64_t version_ = 0;
+  // What may have changed since the last TakeChangedArea, as edges; empty when left >= right.
+  int32_t changedLeft_ = 0;
+  int32_t changedTop_ = 0;
+  int32_t changedRight_ = 0;
+  int32_t changedBottom_ = 0;
 };

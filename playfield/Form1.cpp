@@ -115,11 +115,12 @@ void Form1::DrawPlayfield(const Pose& pose) {
   const Rect area = lastStands ? drawn_->EnemyBox : kWholePlayfield;
   picMain.Cls(area);
   DrawMap(area);
-  BitBlt(picMain.GetSurface(), pose.X, pose.Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(),
-         pose.Column, kSpriteHeight, SRCAND);
-  BitBlt(picMain.GetSurface(), pose.X, pose.Y, kSpriteWidth, kSpriteHeight, picPlonket.GetSurface(),
-         pose.Column, 0, SRCPAINT);
-  drawn_ = Drawn{Rect{pose.X, pose.Y, kSpriteWidth, kSpriteHeight}, Map, picMain.Version()};
+  const Rect box{pose.X, pose.Y, kSpriteWidth, kSpriteHeight};
+  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kSpriteWidth, kSpriteHeight,
+         picPlonket.GetSurface(), pose.Column, kSpriteHeight, SRCAND);
+  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kSpriteWidth, kSpriteHeight,
+         picPlonket.GetSurface(), pose.Column, 0, SRCPAINT);
+  drawn_ = Drawn{box, Map, picMain.Version()};
 }
 
 void Form1::Sleep(int32_t milliseconds) {
@@ -148,10 +149,10 @@ void Form1::DrawBlock(int32_t x, int32_t y, const Rect& area) {
   const int64_t right = std::min<int64_t>(x + 32, int64_t{area.X} + area.Width);
   const int64_t bottom = std::min<int64_t>(y + 32, int64_t{area.Y} + area.Height);
   if (left >= right || top >= bottom) return;
-  BitBlt(picMain.GetSurface(), static_cast<int32_t>(left), static_cast<int32_t>(top),
-         static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top),
-         picBlock.GetSurface(), static_cast<int32_t>(left - x), static_cast<int32_t>(top - y),
-         SRCCOPY);
+  const Rect part{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                  static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+  BitBlt(picMain.GetSurface(part), part.X, part.Y, part.Width, part.Height, picBlock.GetSurface(),
+         static_cast<int32_t>(left - x), static_cast<int32_t>(top - y), SRCCOPY);
 }
 
 void Form1::Form_Unload(int16_t&) {
