@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <utility>
 
@@ -12,13 +13,67 @@ Picture::Picture(int32_t width, int32_t height, uint32_t backColor)
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), backColor);
 }
 
+namespace {
+
+// Sets count pixels from first to color at the speed of memset: wmemset is the C library's
+// memset of 32-bit values (wchar_t is 32 bits here), where a plain loop stores half as fast.
+void FillPixels(uint32_t* first, size_t count, uint32_t color) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(color), count);
+}
+
+}  // namespace
+
 void Picture::Cls() {
-  std::fill(pixels_.begin(), pixels_.end(), backColor_);
+  Cls(Rect{0, 0, width_, height_});
+}
+
+void Picture::Cls(const Rect& area) {
+  Changed(area);
   repaintMarked_ = true;
+  const int64_t left = std::max<int64_t>(0, area.X);
+  const int64_t top = std::max<int64_t>(0, area.Y);
+  const int64_t right = std::min<int64_t>(width_, int64_t{area.X} + area.Width);
+  const int64_t bottom = std::min<int64_t>(height_, int64_t{area.Y} + area.Height);
+  if (left >= right || top >= bottom) return;
+  const auto width = static_cast<size_t>(width_);
+  const auto length = static_cast<size_t>(right - left);
+  uint32_t* first = pixels_.data() + static_cast<size_t>(top) * width + static_cast<size_t>(left);
+  // Whole rows lie one after the other: one fill does them all.
+  if (length == width) {
+    FillPixels(first, length * static_cast<size_t>(bottom - top), backColor_);
+    return;
+  }
+  for (int64_t y = top; y < bottom; ++y, first += width) FillPixels(first, length, backColor_);
 }
 
 bool Picture::TakeRepaintMark() {
   return std::exchange(repaintMarked_, false);
+}
+
+Rect Picture::TakeChangedArea() {
+  const Rect area{changedLeft_, changedTop_, changedRight_ - changedLeft_,
+                  changedBottom_ - changedTop_};
+  changedLeft_ = changedTop_ = changedRight_ = changedBottom_ = 0;
+  return area;
+}
+
+void Picture::Changed(const Rect& area) {
+  ++version_;
+  const auto left = static_cast<int32_t>(std::max<int64_t>(0, area.X));
+  const auto top = static_cast<int32_t>(std::max<int64_t>(0, area.Y));
+  const auto right = static_cast<int32_t>(std::min<int64_t>(width_, int64_t{area.X} + area.Width));
+  const auto bottom =
+      static_cast<int32_t>(std::min<int64_t>(height_, int64_t{area.Y} + area.Height));
+  if (left >= right || top >= bottom) return;
+  if (changedLeft_ >= changedRight_) {
+    changedLeft_ = left, changedTop_ = top, changedRight_ = right, changedBottom_ = bottom;
+    return;
+  }
+  changedLeft_ = std::min(changedLeft_, left);
+  changedTop_ = std::min(changedTop_, top);
+  changedRight_ = std::max(changedRight_, right);
+  changedBottom_ = std::max(changedBottom_, bottom);
 }
 
 size_t Picture::Index(int32_t x, int32_t y) const {

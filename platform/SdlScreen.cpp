@@ -308,8 +308,9 @@ class SdlScreen final : public Screen {
   // Puts the playfield's persistent image on the screen, with the layer over it. The window's
   // background around it is filled, and the whole window sent to the display, only when the
   // display may have lost it (the first time, and when the window was exposed) or the layer
-  // changed. Otherwise the playfield alone goes.
-  void Repaint(const Picture& picMain, bool exposed) {
+  // changed. Otherwise only the part of the playfield that changed since the last repaint
+  // goes, with the layer over that part: the rest is on the screen already.
+  void Repaint(Picture& picMain, bool exposed) {
     if (picMain.Width() != PlayfieldWidth || picMain.Height() != PlayfieldHeight) {
       throw Fault("the playfield must be 320 x 320 pixels to be shown");
     }
@@ -317,26 +318,28 @@ class SdlScreen final : public Screen {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
     const bool whole = exposed || surface != drawnSurface_;
-    SDL_Rect playfield{kPlayfieldLeft * scale_, kPlayfieldTop * scale_, PlayfieldWidth * scale_,
-                       PlayfieldHeight * scale_};
+    const Rect changed = picMain.TakeChangedArea();
+    SDL_Rect from = whole ? SDL_Rect{0, 0, PlayfieldWidth, PlayfieldHeight}
+                          : SDL_Rect{changed.X, changed.Y, changed.Width, changed.Height};
+    SDL_Rect to{(kPlayfieldLeft + from.x) * scale_, (kPlayfieldTop + from.y) * scale_,
+                from.w * scale_, from.h * scale_};
     if (whole && SDL_FillRect(surface, nullptr,
                               SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
       ThrowDrawFault();
     }
+    drawnSurface_ = surface;
+    if (!whole && (from.w <= 0 || from.h <= 0)) return;
     // SDL only reads the picture's pixels through this surface.
     const SurfaceHandle picture(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(picMain.Pixels().data()), PlayfieldWidth, PlayfieldHeight, 32,
         PlayfieldWidth * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
-    if (!picture || SDL_BlitScaled(picture.get(), nullptr, surface, &playfield) != 0) {
-      ThrowDrawFault();
-    }
+    if (!picture || SDL_BlitScaled(picture.get(), &from, surface, &to) != 0) ThrowDrawFault();
     const SDL_Rect inside{0, 0, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_};
-    overlay_.BlendInto(surface, whole ? inside : playfield);
+    overlay_.BlendInto(surface, whole ? inside : to);
     layerChanged_ = false;
     const int updated = whole ? SDL_UpdateWindowSurface(window_.get())
-                              : SDL_UpdateWindowSurfaceRects(window_.get(), &playfield, 1);
+                              : SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
     if (updated != 0) ThrowDrawFault();
-    drawnSurface_ = surface;
   }
 
   [[noreturn]] static void ThrowDrawFault() {

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "enemy/clsEnemy.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
 #include "playfield/Level.h"
+#include "playfield/Module1.h"
 
 // Where a pass puts the enemy, worked out before the playfield is touched.
 struct Pose {
@@ -63,6 +65,9 @@ class Form1 {
   // Copies the block image into every cell of the map that holds a block.
   void DrawMap();
 
+  // DrawMap for the part of the playfield inside area only: the blocks are cut to it.
+  void DrawMap(const Rect& area);
+
   // Runs the whole program: the start-up, then the frame loop until the window is closed,
   // driven by owner. Returns when the process is to end.
   void Form_Load(LoopOwner& owner);
@@ -73,10 +78,17 @@ class Form1 {
   // Shows the window, reads the level and draws its map, and puts the enemy on its start.
   void StartUp();
 
+  // One pass of the frame loop, driven by owner: the steps below, in their order.
+  void Pass(LoopOwner& owner);
+
   // The steps of one pass: the event pump; the enemy's step, position and frame; the drawing
   // of the blocks and the enemy; the sleep.
   void DoEvents();
   Pose MoveEnemy();
+  // The pass's picture: the clear, the blocks and the enemy's two blits. When the playfield
+  // still holds the last picture drawn, over the same map, only the enemy's last box differs
+  // from a cleared playfield with its blocks, so the clear and the blocks are done only there:
+  // the picture is the same, pixel for pixel.
   void DrawPlayfield(const Pose& pose);
   void Sleep(int32_t milliseconds);
 
@@ -93,9 +105,21 @@ class Form1 {
   int16_t Quitting = 0;  // False is 0, True is -1
 
  private:
+  // The block of the cell whose top-left pixel is (x, y), cut to area.
+  void DrawBlock(int32_t x, int32_t y, const Rect& area);
+
   Screen& screen_;
   std::filesystem::path dataDirectory_;
   std::unique_ptr<clsEnemy> enemy_;
   EnemyObserver* enemyObserver_ = nullptr;
   std::vector<Warning> warnings_;
+
+  // The last picture DrawPlayfield drew: where the enemy was, over which map, and the
+  // playfield's version right after, which any later drawing changes.
+  struct Drawn {
+    Rect EnemyBox;
+    TileMap Map;
+    uint64_t Version = 0;
+  };
+  std::optional<Drawn> drawn_;
 };

@@ -20,6 +20,8 @@ class TileMap {
   // Empties every cell, as at program start.
   void Clear() { cells_.fill(0); }
 
+  friend bool operator==(const TileMap&, const TileMap&) = default;
+
  private:
   static size_t Checked(int32_t index);
 

@@ -142,6 +142,59 @@ TEST_F(PlayfieldTest, EnemyBoxIsCutOffAtThePlayfieldsEdge) {
   EXPECT_EQ(CountDifferences(form_->picMain, Expected(288, 224, 0)), 0u);
 }
 
+// A pass redraws only where the enemy last stood while the playfield still holds the last
+// picture; every picture must still be the pass's whole drawing, pixel for pixel.
+TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
+  const std::string walkOff =
+      R"(<e><properties Gravity="0" XValue="2" YValue="3" Direction="Left"/>)"
+      R"(<animation frames="3" delay="1"/></e>)";
+  const std::string climbOut =
+      R"(<e><properties Gravity="0" XValue="6" YValue="4" Direction="Up"/>)"
+      R"(<animation frames="3" delay="3"/></e>)";
+  const std::string fallOut =
+      R"(<e><properties Gravity="1" XValue="9" YValue="7" Direction="Right"/>)"
+      R"(<animation frames="3" delay="2"/></e>)";
+  struct Case {
+    const char* Name;
+    std::string MapText;
+    std::string Plonket;
+    int64_t Passes;
+    int64_t DrawEvery;  // passes between drawings, as a film of every K-th pass has them
+    bool TouchPicture;  // something else draws into the playfield between passes
+    bool ChangeMap;     // a block comes and goes between passes
+  };
+  const Case cases[] = {
+      {"walker", kFloorWithBlock, kWalker, 120, 1, false, false},
+      {"walker drawn every 7th pass", kFloorWithBlock, kWalker, 120, 7, false, false},
+      {"walker over a touched picture", kFloorWithBlock, kWalker, 40, 1, true, false},
+      {"walker over a changing map", kFloorWithBlock, kWalker, 40, 1, false, true},
+      {"off the left edge", kFloorWithBlock, walkOff, 120, 1, false, false},
+      {"off the top edge", kFloorWithBlock, climbOut, 150, 1, false, false},
+      {"out of the bottom edge", "1,1,1,1,1,1,1,1,1,1\n", fallOut, 34, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Map.Clear();
+    dir_.Write("map.txt", c.MapText);
+    dir_.Write("plonket.xml", c.Plonket);
+    screen_ = MakeHeadlessScreen();
+    form_ = std::make_unique<Form1>(*screen_, dir_.Path());
+    form_->StartUp();
+    for (int64_t pass = 1; pass <= c.Passes; ++pass) {
+      form_->DoEvents();
+      const Pose pose = form_->MoveEnemy();
+      if (pass % c.DrawEvery != 0) continue;
+      if (c.TouchPicture) form_->picMain.SetPixel(pose.X & 255, 300, 0x123456);
+      if (c.ChangeMap) Map.Set(44, static_cast<int16_t>(pass % 2));
+      form_->picMain.TakeRepaintMark();
+      form_->DrawPlayfield(pose);
+      EXPECT_TRUE(form_->picMain.TakeRepaintMark()) << "pass " << pass;
+      ASSERT_EQ(CountDifferences(form_->picMain, Expected(pose.X, pose.Y, pose.Frame)), 0u)
+          << "pass " << pass << ", enemy's box at (" << pose.X << ", " << pose.Y << ")";
+    }
+  }
+}
+
 TEST_F(PlayfieldTest, FaultNamesThePassAndTheEnemysCell) {
   // Nothing below: the enemy falls out of the bottom of the grid.
   dir_.Write("map.txt", "");
