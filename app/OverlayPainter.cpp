@@ -53,8 +53,15 @@ int32_t OverlayPainter::At(int32_t playfieldPixel) const {
   return Size(kPlayfieldLeft + playfieldPixel);
 }
 
-bool OverlayPainter::Paint(Layer& layer, const LiveState& state) const {
-  Clear(layer);
+bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
+  // What lies above the strip is cleared only when something was drawn there: a status line
+  // alone, pass after pass, touches the strip's rows only.
+  if (paintedAboveStrip_) {
+    Clear(layer);
+  } else {
+    ClearRows(layer, Size(kStripTop), layer.Height);
+  }
+  paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown;
   bool shown = false;
   if (state.OverlayShown) {
     PaintGrid(layer);

@@ -18,7 +18,7 @@ class OverlayPainter {
   Layer MakeWindowLayer() const;
 
   // Draws state into layer afresh; whether anything at all is to be seen.
-  bool Paint(Layer& layer, const LiveState& state) const;
+  bool Paint(Layer& layer, const LiveState& state);
 
  private:
   // A point or length of the playfield (or the strip below it) in the layer's pixels.
@@ -36,7 +36,8 @@ class OverlayPainter {
   void PaintNotice(Layer& layer, const std::string& notice) const;
 
   int32_t scale_;
-  TextPainter small_;  // the cells' indices and values
-  TextPainter text_;   // the help, a fault
-  TextPainter strip_;  // the status line
+  bool paintedAboveStrip_ = true;  // the layer may hold something above the strip
+  TextPainter small_;              // the cells' indices and values
+  TextPainter text_;               // the help, a fault
+  TextPainter strip_;              // the status line
 };

@@ -9,6 +9,8 @@ uint32_t BlendOver(uint32_t front, uint32_t back) {
   const uint32_t frontAlpha = AlphaOf(front);
   if (frontAlpha == 255) return front;
   if (frontAlpha == 0) return back;
+  // Over an opaque back the result is opaque, and the window's own blend gives its colour.
+  if (AlphaOf(back) == 255) return 0xFF000000 | BlendOverOpaque(front, back);
   // In units of 1/(255 * 255): the front's share and what shows of the back.
   const uint32_t frontShare = frontAlpha * 255;
   const uint32_t backShare = AlphaOf(back) * (255 - frontAlpha);

@@ -2,9 +2,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 void Clear(Layer& layer) {
-  std::fill(layer.Pixels.begin(), layer.Pixels.end(), 0u);
+  if (!layer.Pixels.empty()) {
+    std::memset(layer.Pixels.data(), 0, layer.Pixels.size() * sizeof(uint32_t));
+  }
+}
+
+void ClearRows(Layer& layer, int32_t top, int32_t bottom) {
+  top = std::clamp(top, 0, layer.Height);
+  bottom = std::clamp(bottom, top, layer.Height);
+  std::memset(
+      layer.Pixels.data() + layer.Index(0, top), 0,
+      static_cast<size_t>(bottom - top) * static_cast<size_t>(layer.Width) * sizeof(uint32_t));
 }
 
 void BlendPixel(Layer& layer, int32_t x, int32_t y, uint32_t argb) {
@@ -20,9 +31,13 @@ void FillRect(Layer& layer, int32_t x, int32_t y, int32_t width, int32_t height,
   const int64_t right = std::min<int64_t>(int64_t{x} + std::max(width, 0), layer.Width);
   const int64_t bottom = std::min<int64_t>(int64_t{y} + std::max(height, 0), layer.Height);
   for (int64_t row = top; row < bottom; ++row) {
+    uint32_t* pixels = layer.Pixels.data() + layer.Index(0, static_cast<int32_t>(row));
+    if (AlphaOf(argb) == 255) {  // an opaque colour covers whatever was there
+      std::fill(pixels + left, pixels + right, argb);
+      continue;
+    }
     for (int64_t column = left; column < right; ++column) {
-      uint32_t& pixel = layer.At(static_cast<int32_t>(column), static_cast<int32_t>(row));
-      pixel = BlendOver(argb, pixel);
+      pixels[column] = BlendOver(argb, pixels[column]);
     }
   }
 }

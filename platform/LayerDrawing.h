@@ -7,8 +7,9 @@
 // Drawing into a layer. Every shape is blended over what the layer holds already (see
 // BlendOver), each of its pixels once, and whatever falls outside the layer is cut off.
 
-// Makes the whole layer transparent.
+// Makes the whole layer transparent, or only its rows from top up to (not including) bottom.
 void Clear(Layer& layer);
+void ClearRows(Layer& layer, int32_t top, int32_t bottom);
 
 // Blends one pixel; outside the layer nothing happens.
 void BlendPixel(Layer& layer, int32_t x, int32_t y, uint32_t argb);

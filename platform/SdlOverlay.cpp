@@ -88,27 +88,59 @@ void CheckPixelSize(SDL_Surface* surface) {
 
 }  // namespace
 
-void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
-  layer_ = layer;
-  rows_.clear();
-  if (layer == nullptr) return;
-  if (layer->Width != width || layer->Height != height ||
-      layer->Pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+SdlOverlay::Span SdlOverlay::SpanOf(const uint32_t* row, int32_t width) {
+  const auto visible = [](uint32_t argb) { return AlphaOf(argb) != 0; };
+  const uint32_t* first = std::find_if(row, row + width, visible);
+  if (first == row + width) return Span{};
+  const auto last = std::find_if(std::make_reverse_iterator(row + width),
+                                 std::make_reverse_iterator(first), visible);
+  return Span{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
+}
+
+SDL_Rect SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
+  if (layer != nullptr &&
+      (layer->Width != width || layer->Height != height ||
+       layer->Pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))) {
     throw Fault("the overlay must be " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels, as the window's inside, not " + std::to_string(layer->Width) + " x " +
                 std::to_string(layer->Height));
   }
-  rows_.resize(static_cast<size_t>(height));
-  for (int32_t y = 0; y < height; ++y) {
-    const auto row = layer->Pixels.begin() + static_cast<ptrdiff_t>(layer->Index(0, y));
-    const auto visible = [](uint32_t argb) { return AlphaOf(argb) != 0; };
-    const auto first = std::find_if(row, row + width, visible);
-    if (first == row + width) continue;
-    const auto last = std::find_if(std::make_reverse_iterator(row + width),
-                                   std::make_reverse_iterator(first), visible);
-    rows_[static_cast<size_t>(y)] =
-        Span{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
+  const SDL_Rect whole{0, 0, width, height};
+  layer_ = layer;
+  if (layer == nullptr) {
+    const bool wasShown = !shown_.empty();
+    rows_.clear();
+    shown_.clear();
+    return wasShown ? whole : SDL_Rect{0, 0, 0, 0};
   }
+  const bool fresh = shown_.size() != layer->Pixels.size();
+  if (fresh) {
+    shown_.assign(layer->Pixels.size(), 0);
+    rows_.assign(static_cast<size_t>(height), Span{});
+  }
+  // Only the rows that differ from the last are looked at again; a status line that changes
+  // pass after pass then costs a few rows, not the window.
+  int32_t left = width, right = 0, top = height, bottom = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t at = layer->Index(0, y);
+    const uint32_t* now = layer->Pixels.data() + at;
+    uint32_t* before = shown_.data() + at;
+    if (!fresh && std::memcmp(now, before, static_cast<size_t>(width) * sizeof(uint32_t)) == 0) {
+      continue;
+    }
+    int32_t first = 0, last = width;
+    while (first < width && now[first] == before[first]) ++first;
+    while (last > first && now[last - 1] == before[last - 1]) --last;
+    if (fresh) first = 0, last = width;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y + 1;
+    std::memcpy(before, now, static_cast<size_t>(width) * sizeof(uint32_t));
+    rows_[static_cast<size_t>(y)] = SpanOf(now, width);
+  }
+  if (fresh) return whole;
+  return top < bottom ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{0, 0, 0, 0};
 }
 
 void SdlOverlay::BlendInto(SDL_Surface* surface, const SDL_Rect& area) const {
@@ -136,12 +168,13 @@ void SdlOverlay::BlendInto(SDL_Surface* surface, const SDL_Rect& area) const {
         WriteRgb(surface, at, BlendOverOpaque(front[x], ReadRgb(surface, at)));
         continue;
       }
-      // The common display, without a call or a branch on the format for each pixel.
+      // The common display, without a call or a branch on the format for each pixel; an opaque
+      // pixel of the layer needs nothing of the window's.
       Uint32 value = 0;
       std::memcpy(&value, at, 4);
       const uint32_t back = ((value >> redShift) & 0xFF) << 16 |
                             ((value >> greenShift) & 0xFF) << 8 | ((value >> blueShift) & 0xFF);
-      const uint32_t shown = BlendOverOpaque(front[x], back);
+      const uint32_t shown = AlphaOf(front[x]) == 255 ? front[x] : BlendOverOpaque(front[x], back);
       value = (shown >> 16) << redShift | ((shown >> 8) & 0xFF) << greenShift |
               (shown & 0xFF) << blueShift | alphaBits;
       std::memcpy(at, &value, 4);

@@ -13,8 +13,10 @@
 // so a layer that holds a line of text costs the repaint next to nothing.
 class SdlOverlay {
  public:
-  // Shows the layer from now on, or none for nullptr. It must be width x height pixels.
-  void Show(const Layer* layer, int32_t width, int32_t height);
+  // Shows the layer from now on, or none for nullptr. It must be width x height pixels. The
+  // rectangle where what is to be shown differs from what was shown before (empty for none):
+  // only that part of the window needs drawing again.
+  SDL_Rect Show(const Layer* layer, int32_t width, int32_t height);
 
   // Blends the layer over the area of the surface; nothing when no layer is shown.
   void BlendInto(SDL_Surface* surface, const SDL_Rect& area) const;
@@ -25,8 +27,12 @@ class SdlOverlay {
     int32_t End = 0;    // one past the last; Begin when the row is transparent
   };
 
+  // Where a row of the layer is not transparent.
+  static Span SpanOf(const uint32_t* row, int32_t width);
+
   const Layer* layer_ = nullptr;
   std::vector<Span> rows_;
+  std::vector<uint32_t> shown_;  // the pixels of the layer last shown; empty for none
 };
 
 // Writes the surface's pixels as a PNG file. A file that cannot be written is a fault.

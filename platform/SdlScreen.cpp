@@ -259,9 +259,8 @@ class SdlScreen final : public Screen {
     // One click on the close button arrives as a window close and then a quit: one Unload.
     if (closeRequested && !closed_) Unload(onUnload);
     const bool marked = picMain.TakeRepaintMark();
-    // A changed layer may cover the strip below the playfield as well: the whole window goes.
-    const bool whole = exposed || layerChanged_;
-    if ((marked || whole) && !closed_) Repaint(picMain, whole);
+    const bool layerChanged = layerChanged_.w > 0 && layerChanged_.h > 0;
+    if ((marked || exposed || layerChanged) && !closed_) Repaint(picMain, exposed);
   }
 
   void Sleep(int32_t milliseconds) override {
@@ -279,8 +278,9 @@ class SdlScreen final : public Screen {
   int32_t Scale() const override { return scale_; }
 
   void ShowLayer(const Layer* layer) override {
-    overlay_.Show(layer, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_);
-    layerChanged_ = true;
+    const SDL_Rect changed =
+        overlay_.Show(layer, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_);
+    SDL_UnionRect(&layerChanged_, &changed, &layerChanged_);
   }
 
   void SaveShown(const std::filesystem::path& png) override {
@@ -307,9 +307,9 @@ class SdlScreen final : public Screen {
 
   // Puts the playfield's persistent image on the screen, with the layer over it. The window's
   // background around it is filled, and the whole window sent to the display, only when the
-  // display may have lost it (the first time, and when the window was exposed) or the layer
-  // changed. Otherwise only the part of the playfield that changed since the last repaint
-  // goes, with the layer over that part: the rest is on the screen already.
+  // display may have lost it: the first time, and when the window was exposed. Otherwise only
+  // the part of the playfield that changed since the last repaint goes, with the layer over
+  // it, and the part of the window where the layer changed: the rest is on the screen already.
   void Repaint(Picture& picMain, bool exposed) {
     if (picMain.Width() != PlayfieldWidth || picMain.Height() != PlayfieldHeight) {
       throw Fault("the playfield must be 320 x 320 pixels to be shown");
@@ -328,18 +328,56 @@ class SdlScreen final : public Screen {
       ThrowDrawFault();
     }
     drawnSurface_ = surface;
-    if (!whole && (from.w <= 0 || from.h <= 0)) return;
     // SDL only reads the picture's pixels through this surface.
     const SurfaceHandle picture(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(picMain.Pixels().data()), PlayfieldWidth, PlayfieldHeight, 32,
         PlayfieldWidth * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
-    if (!picture || SDL_BlitScaled(picture.get(), &from, surface, &to) != 0) ThrowDrawFault();
-    const SDL_Rect inside{0, 0, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_};
-    overlay_.BlendInto(surface, whole ? inside : to);
-    layerChanged_ = false;
-    const int updated = whole ? SDL_UpdateWindowSurface(window_.get())
-                              : SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
-    if (updated != 0) ThrowDrawFault();
+    if (!picture) ThrowDrawFault();
+    if (from.w <= 0 || from.h <= 0) {
+      to = SDL_Rect{0, 0, 0, 0};
+    } else {
+      if (SDL_BlitScaled(picture.get(), &from, surface, &to) != 0) ThrowDrawFault();
+      const SDL_Rect inside{0, 0, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_};
+      overlay_.BlendInto(surface, whole ? inside : to);
+    }
+    SDL_Rect layerArea = whole ? SDL_Rect{0, 0, 0, 0} : RepaintUnderLayer(surface, picture.get());
+    layerChanged_ = SDL_Rect{0, 0, 0, 0};
+    if (whole) {
+      if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowDrawFault();
+      return;
+    }
+    SDL_Rect areas[2] = {to, layerArea};
+    const int count = (to.w > 0 ? 1 : 0) + (layerArea.w > 0 ? 1 : 0);
+    if (to.w <= 0) areas[0] = layerArea;
+    if (count > 0 && SDL_UpdateWindowSurfaceRects(window_.get(), areas, count) != 0) {
+      ThrowDrawFault();
+    }
+  }
+
+  // Draws the window anew where the layer changed, widened to whole playfield pixels: its
+  // background, the playfield's part in it, and the layer over both, each pixel blended once.
+  // Returns that area.
+  SDL_Rect RepaintUnderLayer(SDL_Surface* surface, SDL_Surface* picture) {
+    if (layerChanged_.w <= 0 || layerChanged_.h <= 0) return SDL_Rect{0, 0, 0, 0};
+    const auto down = [this](int v) { return v / scale_ * scale_; };
+    const auto up = [this](int v) { return (v + scale_ - 1) / scale_ * scale_; };
+    SDL_Rect area{down(layerChanged_.x), down(layerChanged_.y), 0, 0};
+    area.w = up(layerChanged_.x + layerChanged_.w) - area.x;
+    area.h = up(layerChanged_.y + layerChanged_.h) - area.y;
+    if (SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) !=
+        0) {
+      ThrowDrawFault();
+    }
+    const SDL_Rect playfield{kPlayfieldLeft * scale_, kPlayfieldTop * scale_,
+                             PlayfieldWidth * scale_, PlayfieldHeight * scale_};
+    SDL_Rect under;
+    if (SDL_IntersectRect(&area, &playfield, &under) == SDL_TRUE) {
+      SDL_Rect from{under.x / scale_ - kPlayfieldLeft, under.y / scale_ - kPlayfieldTop,
+                    under.w / scale_, under.h / scale_};
+      if (SDL_BlitScaled(picture, &from, surface, &under) != 0) ThrowDrawFault();
+    }
+    overlay_.BlendInto(surface, area);
+    return area;
   }
 
   [[noreturn]] static void ThrowDrawFault() {
@@ -353,7 +391,7 @@ class SdlScreen final : public Screen {
   bool closed_ = false;
   KeyHandler keyHandler_;
   SdlOverlay overlay_;
-  bool layerChanged_ = false;  // since the last repaint
+  SDL_Rect layerChanged_{0, 0, 0, 0};  // where the layer changed since the last repaint
 };
 }  // namespace
 

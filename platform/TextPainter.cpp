@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <sstream>
+#include <unordered_map>
 
 #include "base/Fault.h"
 #include "platform/LayerDrawing.h"
@@ -48,6 +50,28 @@ std::vector<std::string> Words(const std::string& paragraph) {
   return words;
 }
 
+// The code points of UTF-8 text; a stray byte stands for itself.
+std::u32string CodePoints(const std::string& utf8) {
+  std::u32string points;
+  for (size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const size_t length = std::min(SequenceLength(lead), utf8.size() - at);
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      point = point << 6 | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+    }
+    points += point;
+    at += length;
+  }
+  return points;
+}
+
+using CoverageHandle = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+// Texts drawn once are drawn again from their coverage: labels and the lines of the status
+// line come back pass after pass. The cache forgets everything when it is full.
+constexpr size_t kCachedTexts = 512;
+
 }  // namespace
 
 // SDL_ttf counts its own starts and ends, so every painter may start it and end it.
@@ -70,7 +94,29 @@ struct TextPainter::Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
+  // Where one character's ink lies from its pen position, and how far it moves the pen.
+  struct Metrics {
+    int Left = 0;
+    int Right = 0;
+    int Advance = 0;
+  };
+
+  const Metrics& MetricsOf(char32_t point) {
+    auto found = metrics.find(point);
+    if (found == metrics.end()) {
+      Metrics m;
+      int top = 0, bottom = 0;
+      if (TTF_GlyphMetrics32(Handle, point, &m.Left, &m.Right, &bottom, &top, &m.Advance) != 0) {
+        m = Metrics{};
+      }
+      found = metrics.emplace(point, m).first;
+    }
+    return found->second;
+  }
+
   TTF_Font* Handle = nullptr;
+  std::unordered_map<char32_t, Metrics> metrics;
+  std::unordered_map<std::string, CoverageHandle> coverage;
 };
 
 TextPainter::TextPainter(int32_t pixelHeight) : font_(std::make_unique<Font>(pixelHeight)) {}
@@ -82,8 +128,22 @@ int32_t TextPainter::LineHeight() const {
 }
 
 int32_t TextPainter::Width(const std::string& utf8) const {
+  if (utf8.empty()) return 0;
+  // In a font of one width the pens move alike, and the box from the first ink (or pen) to the
+  // last is what SDL_ttf would measure, without shaping the text anew every time.
+  if (TTF_FontFaceIsFixedWidth(font_->Handle)) {
+    int pen = 0, left = 0, right = 0;
+    for (const char32_t point : CodePoints(utf8)) {
+      const Font::Metrics& m = font_->MetricsOf(point);
+      left = std::min(left, pen + m.Left);
+      right = std::max(right, pen + m.Right);
+      pen += m.Advance;
+      right = std::max(right, pen);
+    }
+    return right - left;
+  }
   int width = 0;
-  if (utf8.empty() || TTF_SizeUTF8(font_->Handle, utf8.c_str(), &width, nullptr) != 0) return 0;
+  if (TTF_SizeUTF8(font_->Handle, utf8.c_str(), &width, nullptr) != 0) return 0;
   return width;
 }
 
@@ -91,21 +151,37 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
                        uint32_t argb) const {
   if (utf8.empty() || AlphaOf(argb) == 0) return;
   // White text whose alpha is how much of each pixel the letters cover.
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> coverage(
-      TTF_RenderUTF8_Blended(font_->Handle, utf8.c_str(), SDL_Color{255, 255, 255, 255}),
-      &SDL_FreeSurface);
-  if (!coverage) throw Fault(std::string("cannot draw text: ") + TTF_GetError());
+  auto cached = font_->coverage.find(utf8);
+  if (cached == font_->coverage.end()) {
+    CoverageHandle rendered(
+        TTF_RenderUTF8_Blended(font_->Handle, utf8.c_str(), SDL_Color{255, 255, 255, 255}),
+        &SDL_FreeSurface);
+    if (!rendered) throw Fault(std::string("cannot draw text: ") + TTF_GetError());
+    if (font_->coverage.size() >= kCachedTexts) font_->coverage.clear();
+    cached = font_->coverage.emplace(utf8, std::move(rendered)).first;
+  }
+  const SDL_Surface* coverage = cached->second.get();
   const SDL_PixelFormat* format = coverage->format;
   const uint32_t colour = argb & 0xFFFFFF;
-  for (int32_t row = 0; row < coverage->h; ++row) {
+  // The part of the text's box inside the layer, in 64 bits for boxes far outside it.
+  const int32_t firstRow = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{y}, 0, coverage->h));
+  const int32_t endRow =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{layer.Height} - y, 0, coverage->h));
+  const int32_t firstColumn =
+      static_cast<int32_t>(std::clamp<int64_t>(-int64_t{x}, 0, coverage->w));
+  const int32_t endColumn =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{layer.Width} - x, 0, coverage->w));
+  for (int32_t row = firstRow; row < endRow; ++row) {
     const auto* pixels =
         reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(coverage->pixels) +
                                         static_cast<ptrdiff_t>(row) * coverage->pitch);
-    for (int32_t column = 0; column < coverage->w; ++column) {
+    uint32_t* into = layer.Pixels.data() + layer.Index(0, y + row);
+    for (int32_t column = firstColumn; column < endColumn; ++column) {
       const uint32_t covered = (pixels[column] & format->Amask) >> format->Ashift;
       if (covered == 0) continue;
       const uint32_t alpha = (covered * AlphaOf(argb) + 127) / 255;
-      BlendPixel(layer, x + column, y + row, alpha << 24 | colour);
+      uint32_t& pixel = into[x + column];
+      pixel = BlendOver(alpha << 24 | colour, pixel);
     }
   }
 }

@@ -174,6 +174,9 @@ TEST_F(LiveWindowTest, PausesStepsAndRestarts) {
   WaitForRows(30);
   Type({"space"});
   const size_t paused = SettledRows();
+  const Snapshot still = Grab();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(Grab().Pixels == still.Pixels) << "a paused window shows the same picture";
   const std::string trace = Slurp(TracePath());
   EXPECT_EQ(trace.back(), '\n');
   EXPECT_EQ(
@@ -272,5 +275,50 @@ TEST_F(LiveWindowTest, StatusLineOnlyWhenAskedFor) {
             static_cast<std::ptrdiff_t>(background.size()));
   EXPECT_EQ(Close(), 0);
 }
+
+}  // namespace
+
+namespace {
+
+// The moments of a live run at which the designer closes the window.
+enum class LiveMoment { Paused, MistakeShown, Reloading };
+
+class LiveCloseTest : public LiveWindowTest, public testing::WithParamInterface<LiveMoment> {};
+
+// Whatever the window is doing, its close button ends the program at once with status 0.
+TEST_P(LiveCloseTest, CloseEndsAtOnceWithStatusZero) {
+  Open({"--watch"});
+  WaitForRows(1);
+  switch (GetParam()) {
+    case LiveMoment::Paused:
+      Type({"space"});
+      SettledRows();
+      break;
+    case LiveMoment::MistakeShown:
+      SaveByRename("map.txt", "1,x");
+      WaitUntil("the mistake is told",
+                [&] { return Err().find("map.txt:1:") != std::string::npos; });
+      break;
+    case LiveMoment::Reloading:
+      SaveByRename("plonket.xml", UsualPlonket(4, 5));
+      break;
+  }
+  EXPECT_EQ(Close(), 0) << Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, LiveCloseTest,
+                         testing::Values(LiveMoment::Paused, LiveMoment::MistakeShown,
+                                         LiveMoment::Reloading),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case LiveMoment::Paused:
+                               return std::string("Paused");
+                             case LiveMoment::MistakeShown:
+                               return std::string("MistakeShown");
+                             case LiveMoment::Reloading:
+                               return std::string("Reloading");
+                           }
+                           return std::string("Unknown");
+                         });
 
 }  // namespace
