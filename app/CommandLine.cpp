@@ -44,8 +44,8 @@ const std::vector<OptionSpec>& OptionTable() {
   static const std::vector<OptionSpec> table = {
       {"dir", "DIR", "read map.txt and plonket.xml from DIR", "--dir needs a directory", false,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Dir = v, true); }},
-      {"passes", "N", "end after N passes of the frame loop",
-       "--passes needs a whole number of 1 or more", true,
+      {"passes", "N", "end after N passes (with --dump or --check: forecast N passes)",
+       "--passes needs a whole number of 1 or more", false,
        [](Options& o, const char* v) {
          o.Passes = WholeNumber(v, 1, std::numeric_limits<int64_t>::max());
          return o.Passes.has_value();
@@ -110,7 +110,7 @@ std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE [--gif-every K]]\n"
          "              [--scale N] [--watch] [--status] [--strict]\n"
-         "       vantle [--dir DIR] --dump | --check [--strict]\n"
+         "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle --help | --version\n";
 }
 
@@ -185,7 +185,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                               : "--status needs the window: drop --headless");
   }
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
-  if (chosen.What == Options::Action::Version && chosen.Strict) {
+  if (chosen.What == Options::Action::Version && (chosen.Strict || chosen.Passes)) {
     return Wrong("--version stands alone");
   }
   if (chosen.What != Options::Action::Run && runOptionGiven) {
