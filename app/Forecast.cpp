@@ -21,6 +21,7 @@ bool Forecast::RunTo(int64_t last, int64_t passes) {
       lastPose_ = pose;
       if (!outOfSightPass_ && OutOfSight(pose)) {
         outOfSightPass_ = lastPass_;
+        outOfSightPose_ = pose;
         outOfSightWarning_ = OutOfSightMessage(lastPass_, enemy_.Cell);
       }
       if (listener_ && !(enemy_.Direction == before)) {
@@ -34,6 +35,11 @@ bool Forecast::RunTo(int64_t last, int64_t passes) {
     return true;
   }
   return lastPass_ >= last;
+}
+
+std::string Forecast::FaultAtCell() const {
+  if (!fault_) return "";
+  return fault_->substr(("pass " + std::to_string(*faultPass_) + ": ").size());
 }
 
 Forecast ForecastLevel(const Level& level, int64_t passes) {

@@ -50,8 +50,13 @@ class Forecast {
   const std::optional<int64_t>& FaultPass() const { return faultPass_; }
   const std::optional<std::string>& Fault() const { return fault_; }
 
-  // The first pass that leaves the enemy out of sight, and the run's warning of it.
+  // The fault without its pass: "<what> (enemy at column C, row R)".
+  std::string FaultAtCell() const;
+
+  // The first pass that leaves the enemy out of sight, where it puts the enemy, and the run's
+  // warning of it.
   const std::optional<int64_t>& OutOfSightPass() const { return outOfSightPass_; }
+  const std::optional<Pose>& OutOfSightPose() const { return outOfSightPose_; }
   const std::optional<std::string>& OutOfSightWarning() const { return outOfSightWarning_; }
 
  private:
@@ -61,6 +66,7 @@ class Forecast {
   std::optional<int64_t> faultPass_;
   std::optional<std::string> fault_;
   std::optional<int64_t> outOfSightPass_;
+  std::optional<Pose> outOfSightPose_;
   std::optional<std::string> outOfSightWarning_;
   ForecastListener* listener_ = nullptr;
 };

@@ -99,6 +99,7 @@ int Run(const Options& options) {
     std::optional<LiveView> live;
     if (!options.Headless) {
       live.emplace(*screen, *session, dir, options.Watch || options.Status);
+      if (options.Ahead) live->ForecastPasses(*options.Ahead);
       session->Observe(*live);
       listeners.Add(*live);
       screen->OnKey([&live](const KeyPress& key) { live->Pressed(key); });

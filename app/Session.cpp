@@ -127,6 +127,7 @@ void Session::ReportWarnings(std::function<void(const Warning&)> report, bool st
 }
 
 void Session::StartedUp(Form1& form) {
+  for (PassObserver* observer : observers_) observer->StartedUp(form.Enemy());
   for (const Warning& warning : form.Warnings()) Warn(warning);
   // A live run keeps its window for the next save; its status tells of the warning.
   if (strict_ && warned_ && !filesChanged_) Quit();
