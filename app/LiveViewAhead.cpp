@@ -14,6 +14,7 @@ constexpr std::chrono::microseconds kBudgetWhileHeld{1000000};
 void LiveView::StartedUp(const clsEnemy& enemy) {
   enemy_ = &enemy;
   ForecastAgain();
+  Show();
 }
 
 void LiveView::ForecastAgain() {
