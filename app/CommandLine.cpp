@@ -44,8 +44,8 @@ const std::vector<OptionSpec>& OptionTable() {
   static const std::vector<OptionSpec> table = {
       {"dir", "DIR", "read map.txt and plonket.xml from DIR", "--dir needs a directory", false,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Dir = v, true); }},
-      {"passes", "N", "end after N passes of the frame loop",
-       "--passes needs a whole number of 1 or more", true,
+      {"passes", "N", "end after N passes (with --dump or --check: forecast N passes)",
+       "--passes needs a whole number of 1 or more", false,
        [](Options& o, const char* v) {
          o.Passes = WholeNumber(v, 1, std::numeric_limits<int64_t>::max());
          return o.Passes.has_value();
@@ -84,6 +84,12 @@ const std::vector<OptionSpec>& OptionTable() {
        [](Options& o, const char*) { return o.Watch = true; }},
       {"status", nullptr, "show the status line below the playfield", "", true,
        [](Options& o, const char*) { return o.Status = true; }},
+      {"ahead", "N", "the overlay forecasts N passes ahead (1 to 1000000, default 3000)",
+       "--ahead needs a whole number from 1 to 1000000", true,
+       [](Options& o, const char* v) {
+         const auto ahead = WholeNumber(v, 1, 1000000);
+         return ahead && (o.Ahead = *ahead, true);
+       }},
       {"strict", nullptr, "treat every warning as a problem: exit 1 when there is any", "", false,
        [](Options& o, const char*) { return o.Strict = true; }},
       {"dump", nullptr, "read the two files and print what was read as JSON",
@@ -109,8 +115,8 @@ ParsedCommandLine Wrong(std::string why) {
 std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE [--gif-every K]]\n"
-         "              [--scale N] [--watch] [--status] [--strict]\n"
-         "       vantle [--dir DIR] --dump | --check [--strict]\n"
+         "              [--scale N] [--watch] [--status] [--ahead N] [--strict]\n"
+         "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle --help | --version\n";
 }
 
@@ -185,7 +191,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                               : "--status needs the window: drop --headless");
   }
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
-  if (chosen.What == Options::Action::Version && chosen.Strict) {
+  if (chosen.Ahead && chosen.Headless) return Wrong("--ahead needs the window: drop --headless");
+  if (chosen.What == Options::Action::Version && (chosen.Strict || chosen.Passes)) {
     return Wrong("--version stands alone");
   }
   if (chosen.What != Options::Action::Run && runOptionGiven) {

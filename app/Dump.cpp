@@ -35,9 +35,21 @@ Json WarningsJson(const std::vector<Warning>& warnings) {
   return list;
 }
 
+template <typename T>
+Json OrNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json ForecastJson(const Forecast& forecast) {
+  return Json{{"passes_run", forecast.LastPass()},
+              {"fault_pass", OrNull(forecast.FaultPass())},
+              {"fault", OrNull(forecast.Fault())},
+              {"out_of_sight_pass", OrNull(forecast.OutOfSightPass())}};
+}
+
 }  // namespace
 
-std::string DumpJson(const Level& level) {
+std::string DumpJson(const Level& level, const Forecast* forecast) {
   const TileMap& map = level.Map;
   const clsEnemy& enemy = level.Enemy;
   Json cells = Json::array();
@@ -46,19 +58,20 @@ std::string DumpJson(const Level& level) {
   for (const ScriptEntry& entry : enemy.Script) {
     script.push_back(Json{{"name", entry.Name}, {"params", ParamsJson(entry.Params)}});
   }
-  const Json dump{{"map", cells},
-                  {"gravity", enemy.Gravity},
-                  {"start_cell", Pair(enemy.StartCell)},
-                  {"start_direction", Pair(enemy.StartDirection)},
-                  {"cell", Pair(enemy.Cell)},
-                  {"direction", Pair(enemy.Direction)},
-                  {"offset", Pair(enemy.Offset)},
-                  {"frame_count", enemy.FrameCount},
-                  {"frame_delay", enemy.FrameDelay},
-                  {"current_frame", enemy.CurrentFrame},
-                  {"frame_tick", enemy.FrameTick},
-                  {"script", script},
-                  {"warnings", WarningsJson(level.Warnings)}};
+  Json dump{{"map", cells},
+            {"gravity", enemy.Gravity},
+            {"start_cell", Pair(enemy.StartCell)},
+            {"start_direction", Pair(enemy.StartDirection)},
+            {"cell", Pair(enemy.Cell)},
+            {"direction", Pair(enemy.Direction)},
+            {"offset", Pair(enemy.Offset)},
+            {"frame_count", enemy.FrameCount},
+            {"frame_delay", enemy.FrameDelay},
+            {"current_frame", enemy.CurrentFrame},
+            {"frame_tick", enemy.FrameTick},
+            {"script", script},
+            {"warnings", WarningsJson(level.Warnings)}};
+  if (forecast) dump["forecast"] = ForecastJson(*forecast);
   // Names come from the user's file: replace bytes that are not UTF-8 instead of failing.
   return dump.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

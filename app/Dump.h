@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "app/Forecast.h"
 #include "playfield/Level.h"
 
-// What the start-up reading produced, with its warnings, as one line of JSON.
-std::string DumpJson(const Level& level);
+// What the start-up reading produced, with its warnings, as one line of JSON; with a forecast,
+// what the passes ahead will do as its "forecast" object.
+std::string DumpJson(const Level& level, const Forecast* forecast = nullptr);

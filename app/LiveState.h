@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AheadState.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
 
@@ -34,6 +35,7 @@ struct LiveState {
   std::optional<ScriptCheck> LastCheck;
   std::string LastDecision;
   std::deque<TrailPoint> Trail;
+  const AheadState* Ahead = nullptr;  // the enemy's future, while the overlay shows it
 
   // The run.
   std::string Speed = "×1";

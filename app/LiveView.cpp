@@ -43,6 +43,7 @@ void LiveView::Pressed(const KeyPress& key) {
       break;
     case Key::G:
       state_.OverlayShown = !state_.OverlayShown;
+      ForecastAgain();
       break;
     case Key::H:
     case Key::F1:
@@ -77,6 +78,11 @@ void LiveView::PassEnded(const PassReport& pass) {
   state_.BoxX = pass.Where.X;
   state_.BoxY = pass.Where.Y;
   state_.HasPass = true;
+  enemy_ = &pass.Enemy;
+  if (state_.OverlayShown) {
+    lookahead_.Passed(pass.Pass);
+    Foresee();
+  }
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
   // Passes that run between two sleeps are not seen; the one before the sleep is.
@@ -85,11 +91,13 @@ void LiveView::PassEnded(const PassReport& pass) {
 
 void LiveView::RunEnded(const std::string* fault) {
   if (fault) state_.Fault = *fault;
+  if (fault) lookahead_.Forget();
   Show();
 }
 
 void LiveView::Restart() {
   state_.StartOver();
+  lookahead_.Forget();
   ForgetTheFall();
   Show();
 }
@@ -113,6 +121,8 @@ void LiveView::Said(Event event, const std::string& sentence) {
 void LiveView::Show() {
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
+  state_.Ahead = state_.OverlayShown ? &lookahead_.State() : nullptr;
+  if (state_.Ahead) lookahead_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
   const bool anything = state_.OverlayShown || state_.StatusShown || state_.HelpShown ||
                         state_.Fault || !state_.Notice.empty();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/LiveState.h"
+#include "app/Lookahead.h"
 #include "app/Narrator.h"
 #include "app/OverlayPainter.h"
 #include "app/PassObserver.h"
@@ -26,9 +27,17 @@ class LiveView final : public PassObserver, public Narrator {
   // A key pressed in the window.
   void Pressed(const KeyPress& key);
 
+  // How many passes ahead the overlay forecasts (3,000 unless told).
+  void ForecastPasses(int64_t passes) { lookahead_ = Lookahead(passes); }
+
+  // The level changed under the run (an edit of the map): the forecast starts again from the
+  // enemy as it stands now.
+  void ForecastAgain();
+
   // What the view shows now, for the window and for tests.
   const LiveState& State() const { return state_; }
 
+  void StartedUp(const clsEnemy& enemy) override;
   void PassBegins(int64_t pass) override { passUnderWay_ = pass; }
   void PassEnded(const PassReport& pass) override;
   void RunEnded(const std::string* fault) override;
@@ -41,6 +50,7 @@ class LiveView final : public PassObserver, public Narrator {
   void Said(Event event, const std::string& sentence) override;
   void SaveWindow();
   void Show();
+  void Foresee();
 
   Screen& screen_;
   Session& session_;
@@ -50,6 +60,8 @@ class LiveView final : public PassObserver, public Narrator {
   Layer layer_;
   bool layerShown_ = false;
   int64_t passUnderWay_ = 0;
+  Lookahead lookahead_;
+  const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.

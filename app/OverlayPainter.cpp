@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/AheadPainter.h"
 #include "platform/LayerDrawing.h"
 #include "platform/Screen.h"
 
@@ -29,6 +30,7 @@ constexpr uint32_t kTrail = 0xC0FFE040;
 constexpr uint32_t kStripBack = 0xFF202020;
 constexpr uint32_t kStripInk = 0xFFE8E8E8;
 constexpr uint32_t kDecisionInk = 0xFFA0D0FF;
+constexpr uint32_t kAheadInk = 0xFF30E0FF;
 constexpr uint32_t kDimming = 0xB0000000;
 constexpr uint32_t kFaultInk = 0xFFFFB0B0;
 constexpr uint32_t kHelpBack = 0xD0000000;
@@ -66,6 +68,7 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   if (state.OverlayShown) {
     PaintGrid(layer);
     PaintTrail(layer, state);
+    if (state.Ahead) PaintAhead(layer, *state.Ahead, scale_);
     PaintLooks(layer, state);
     shown = true;
   }
@@ -164,6 +167,7 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
     }
   };
   say(facts, kStripInk);
+  if (state.Ahead && !state.Fault) say(state.Ahead->Words, kAheadInk);
   say(state.Fault ? *state.Fault : state.LastDecision, state.Fault ? kFaultInk : kDecisionInk);
 }
 

@@ -16,6 +16,11 @@ class Pace {
   int32_t PassesPerSleep() const;
   int32_t SleepMilliseconds() const;
 
+  // How long a pass lasts on average at this speed, its own work left out.
+  double MillisecondsPerPass() const {
+    return static_cast<double>(SleepMilliseconds()) / PassesPerSleep();
+  }
+
   // The speed as the status line shows it: "×1", "×4", "÷8".
   std::string Words() const;
 

@@ -20,6 +20,9 @@ class PassObserver {
  public:
   virtual ~PassObserver() = default;
 
+  // The start-up has read the level: the enemy stands on its start, before the first pass.
+  virtual void StartedUp(const clsEnemy&) {}
+
   // A pass begins.
   virtual void PassBegins(int64_t) {}
 

@@ -9,6 +9,7 @@
 #include "app/EnemyObserverList.h"
 #include "app/ExplainLog.h"
 #include "app/FilmRecorder.h"
+#include "app/Forecast.h"
 #include "app/LiveView.h"
 #include "app/Session.h"
 #include "app/TraceRecorder.h"
@@ -33,15 +34,23 @@ void ReportFault(const std::string& message) {
   std::cerr << "vantle: " << message << std::endl;
 }
 
-// --dump and --check: the start-up reading, without a window. With --strict a warning makes
-// the check fail.
+// --dump and --check: the start-up reading, without a window; with --passes, a forecast of
+// that many passes. With --strict a warning, or a forecast that faults, makes the check fail.
 int ReadOnly(const Options& options, const std::filesystem::path& dir) {
   const Level level = ReadLevel(dir);
+  std::optional<Forecast> forecast;
+  if (options.Passes) forecast = ForecastLevel(level, *options.Passes);
   if (options.What == Options::Action::Check) {
     for (const Warning& warning : level.Warnings) ReportWarning(warning);
+    if (forecast) ReportForecastWarning(*forecast, ReportWarning);
   }
-  std::cout << (options.What == Options::Action::Dump ? DumpJson(level) : "ok") << std::endl;
-  return options.Strict && !level.Warnings.empty() ? 1 : 0;
+  if (options.What == Options::Action::Dump) {
+    std::cout << DumpJson(level, forecast ? &*forecast : nullptr) << std::endl;
+  } else {
+    std::cout << "ok" << (forecast ? "\n" + ForecastLine(*forecast) : "") << std::endl;
+  }
+  const bool troubled = !level.Warnings.empty() || (forecast && Troubled(*forecast));
+  return options.Strict && troubled ? 1 : 0;
 }
 
 std::unique_ptr<Screen> MakeScreen(const Options& options) {
@@ -90,6 +99,7 @@ int Run(const Options& options) {
     std::optional<LiveView> live;
     if (!options.Headless) {
       live.emplace(*screen, *session, dir, options.Watch || options.Status);
+      if (options.Ahead) live->ForecastPasses(*options.Ahead);
       session->Observe(*live);
       listeners.Add(*live);
       screen->OnKey([&live](const KeyPress& key) { live->Pressed(key); });

@@ -3,19 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "app/PassMessages.h"
 #include "base/Fault.h"
 
 namespace {
 
 // How long a held run sleeps between two looks at its window.
 constexpr int32_t kHeldMilliseconds = 10;
-
-// Whether the enemy's box lies wholly outside the playfield, where nothing of it is drawn.
-bool OutOfSight(const Pose& pose) {
-  constexpr int64_t kBoxWidth = 33, kBoxHeight = 38, kPlayfield = 320;
-  return int64_t{pose.X} + kBoxWidth <= 0 || pose.X >= kPlayfield ||
-         int64_t{pose.Y} + kBoxHeight <= 0 || pose.Y >= kPlayfield;
-}
 
 }  // namespace
 
@@ -123,8 +117,7 @@ void Session::RunLoop() {
   } catch (const Fault& fault) {
     if (pass_ == completed_) throw;  // the start-up, or an observer after its pass
     const clsEnemy& enemy = form_.Enemy();
-    throw Fault("pass " + std::to_string(pass_) + ": " + fault.what() + " (enemy at column " +
-                std::to_string(enemy.Cell.X) + ", row " + std::to_string(enemy.Cell.Y) + ")");
+    throw Fault(PassFaultMessage(pass_, fault.what(), enemy.Cell));
   }
 }
 
@@ -134,6 +127,7 @@ void Session::ReportWarnings(std::function<void(const Warning&)> report, bool st
 }
 
 void Session::StartedUp(Form1& form) {
+  for (PassObserver* observer : observers_) observer->StartedUp(form.Enemy());
   for (const Warning& warning : form.Warnings()) Warn(warning);
   // A live run keeps its window for the next save; its status tells of the warning.
   if (strict_ && warned_ && !filesChanged_) Quit();
@@ -183,10 +177,7 @@ void Session::PassEnded(Form1& form, const Pose& pose) {
   lastPose_ = pose;
   if (!outOfSight_ && OutOfSight(pose)) {
     outOfSight_ = true;
-    const Coord& cell = form.Enemy().Cell;
-    Warn(Warning{"", 0, 0,
-                 "pass " + std::to_string(pass_) + ": the enemy walked out of sight at column " +
-                     std::to_string(cell.X) + ", row " + std::to_string(cell.Y)});
+    Warn(Warning{"", 0, 0, OutOfSightMessage(pass_, form.Enemy().Cell)});
   }
   lastDrawn_ = DrawsPass();
   const PassReport report{pass_, form.Enemy(), pose, lastDrawn_ ? &form.picMain : nullptr};

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "base/Checked.h"
 #include "base/Fault.h"
 #include "platform/BitBlt.h"
 #include "platform/PngImage.h"
@@ -95,21 +94,7 @@ void Form1::DoEvents() {
 }
 
 Pose Form1::MoveEnemy() {
-  Enemy().FrameInc();
-
-  Pose pose;
-  int32_t X = 0;
-  int32_t Y = 0;
-  Enemy().GetCoords(X, Y);
-  pose.CoordX = X;
-  pose.CoordY = Y;
-  pose.X = Sub32(X, 32);
-  pose.Y = Sub32(Y, 32);
-
-  // Worked out before the playfield is touched, so a fault leaves the last frame standing.
-  pose.Frame = Enemy().GetFrame();
-  pose.Column = Mul16(pose.Frame, kSpriteWidth);
-  return pose;
+  return EnemyPass(Enemy());
 }
 
 void Form1::DrawPlayfield(const Pose& pose) {

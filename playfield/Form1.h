@@ -9,18 +9,9 @@
 #include "enemy/clsEnemy.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
+#include "playfield/EnemyPass.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
-
-// Where a pass puts the enemy, worked out before the playfield is touched.
-struct Pose {
-  int32_t CoordX = 0;  // as GetCoords gave them, counting cells from 1
-  int32_t CoordY = 0;
-  int32_t X = 0;  // the top-left corner of the enemy's box on the playfield
-  int32_t Y = 0;
-  int16_t Frame = 0;   // as GetFrame returned it
-  int16_t Column = 0;  // where that frame's box begins on the sprite sheet
-};
 
 class Form1;
 

@@ -23,6 +23,11 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.Scale, 3);
   EXPECT_FALSE(o.Interactive());
   EXPECT_TRUE(ParseCommandLine({}).Chosen.Interactive());
+  for (const char* action : {"--check", "--dump"}) {
+    const ParsedCommandLine forecast = ParseCommandLine({action, "--passes", "1000000"});
+    EXPECT_EQ(forecast.Error, "") << action;
+    EXPECT_EQ(forecast.Chosen.Passes, 1000000) << action;
+  }
 }
 
 TEST(CommandLine, RejectsBadCommandLines) {
@@ -43,8 +48,9 @@ TEST(CommandLine, RejectsBadCommandLines) {
       {{"--trace"}, "--trace needs a file name, or - for stdout"},
       {{"--png", ""}, "--png needs a file name"},
       {{"--dump", "--check"}, "--dump and --check cannot be combined"},
-      {{"--check", "--passes", "3"},
+      {{"--check", "--passes", "3", "--trace", "-"},
        "--dump, --check and --version do not run the game; drop the run options"},
+      {{"--version", "--passes", "3"}, "--version stands alone"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.Arguments).Error, c.Error) << testing::PrintToString(c.Arguments);
