@@ -24,6 +24,7 @@ struct Options {
   int32_t GifEvery = 1;                         // the film keeps every GifEvery-th pass
   bool Watch = false;                           // follow the files, outlive faults
   bool Status = false;                          // show the status line
+  bool Edit = false;                            // paint the level with the mouse; implies Watch
 
   // A windowed run that only the user can end: faults are also shown in a message box.
   bool Interactive() const { return !Passes && !Headless && !Expect; }

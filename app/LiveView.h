@@ -26,6 +26,12 @@ class LiveView final : public PassObserver, public Narrator {
   // A key pressed in the window.
   void Pressed(const KeyPress& key);
 
+  // Shows the editor's words in the status line.
+  void ShowEditWords(std::string words) {
+    state_.EditWords = std::move(words);
+    Show();
+  }
+
   // What the view shows now, for the window and for tests.
   const LiveState& State() const { return state_; }
 
