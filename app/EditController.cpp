@@ -150,6 +150,7 @@ bool EditController::MayEdit() {
 }
 
 void EditController::Save() {
+  // A window that cannot show the question keeps the file on disk as it is.
   const std::string words = editor_.Save([this](const std::string& files) {
     const size_t answer =
         screen_.Ask("Changed on disk",
@@ -167,9 +168,14 @@ void EditController::Save() {
 
 void EditController::BeforeClosing(int16_t& Cancel) {
   if (!editor_.Unsaved()) return;
-  const size_t answer =
-      screen_.Ask("Unsaved edits", "The level has edits that are not saved. Save them?",
-                  {"Save", "Discard", "Cancel"});
+  size_t answer = 2;
+  try {
+    answer = screen_.Ask("Unsaved edits", "The level has edits that are not saved. Save them?",
+                         {"Save", "Discard", "Cancel"});
+  } catch (const Fault& fault) {
+    // Without the question the edits are kept: Ctrl+S saves them, then the window closes.
+    Tell(std::string(fault.what()) + "; Ctrl+S saves, then close again");
+  }
   if (answer == 1) return;
   if (answer == 0) Save();
   // A save that did not go through keeps the window, and the edits, open.

@@ -110,8 +110,14 @@ class EditWindowTest : public VantleWindowTest {
   // Answers the question box of that title with a key: Return for its first button, Escape for
   // its last.
   void Answer(const std::string& title, const std::string& key) {
-    Xdotool({"search", "--sync", "--name", "^" + title + "$", "windowfocus", "--sync", "%1", "key",
-             key});
+    std::optional<XWindowId> box;
+    WaitUntil("the question \"" + title + "\" is asked", [&] {
+      box = x_->FindWindow(title, 0);
+      const std::optional<WindowArea> area = box ? x_->AreaOf(*box) : std::nullopt;
+      return area && area->Viewable;
+    });
+    Xdotool({"windowfocus", "--sync", std::to_string(*box), "key", key});
+    WaitUntil("the question is answered", [&] { return !x_->FindWindow(title, 0); });
   }
 
   // Every key and click sent so far has been handled once the picture F12 asks for exists.
@@ -158,7 +164,8 @@ TEST_F(EditWindowTest, PaintsClearsAndPicksCellsAndSavesTheMap) {
   Type({"1"});
   Click(4, 3, 2);  // middle: 3 is the current value again
   Click(8, 8);
-  Click(0, 0);     // on the window's border, beside the playfield: nothing
+  MoveToPixel(-3, 100);  // the window's border, beside the playfield: nothing
+  Xdotool({"click", "1"});
   MoveToPixel(100, 340);  // the status line: nothing
   Xdotool({"click", "1"});
   Settle();
@@ -189,15 +196,17 @@ TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
   Drag({{2, 8}, {3, 8}, {4, 8}});
   SaveAndExpectMap(two);
   const std::vector<std::pair<std::vector<std::string>, std::string>> steps{
-      {{"ctrl+z"}, one},          {{"ctrl+shift+z"}, two}, {{"ctrl+z", "ctrl+z"}, kFloor},
-      {{"ctrl+y"}, one},          {{"ctrl+y", "ctrl+y"}, two},  // the last redo finds nothing
+      {{"ctrl+z"}, one},
+      {{"ctrl+shift+z"}, two},
+      {{"ctrl+z", "ctrl+z"}, kFloor},
+      {{"ctrl+y"}, one},
+      {{"ctrl+y", "ctrl+y"}, two},  // the last redo finds nothing
       {{"ctrl+z", "ctrl+z", "ctrl+z"}, kFloor},
   };
   for (const auto& [keys, content] : steps) {
     SCOPED_TRACE(keys.front() + " x" + std::to_string(keys.size()));
     Type(keys);
     SaveAndExpectMap(content);
-    Xdotool({"sleep", "0"});
   }
 }
 
@@ -212,7 +221,8 @@ TEST_F(EditWindowTest, DraggingTheEnemyMovesItsStart) {
   const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
   std::vector<int> fields;
   std::istringstream row(last);
-  for (std::string field; std::getline(row, field, ',');) fields.push_back(std::atoi(field.c_str()));
+  for (std::string field; std::getline(row, field, ',');)
+    fields.push_back(std::atoi(field.c_str()));
   const int boxX = fields[7] - 32, boxY = fields[8] - 32;
   MoveToPixel(boxX + 16, boxY + 19);
   Xdotool({"mousedown", "1"});
