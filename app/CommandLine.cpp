@@ -82,6 +82,9 @@ const std::vector<OptionSpec>& OptionTable() {
       {"watch", nullptr,
        "follow the files: every save restarts the run; a fault waits for the next", "", true,
        [](Options& o, const char*) { return o.Watch = true; }},
+      {"edit", nullptr,
+       "paint blocks and the enemy's start with the mouse, undo, save (implies --watch)", "", true,
+       [](Options& o, const char*) { return o.Edit = o.Watch = true; }},
       {"status", nullptr, "show the status line below the playfield", "", true,
        [](Options& o, const char*) { return o.Status = true; }},
       {"ahead", "N", "the overlay forecasts N passes ahead (1 to 1000000, default 3000)",
@@ -115,7 +118,7 @@ ParsedCommandLine Wrong(std::string why) {
 std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE [--gif-every K]]\n"
-         "              [--scale N] [--watch] [--status] [--ahead N] [--strict]\n"
+         "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle --help | --version\n";
 }
@@ -186,6 +189,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (chosen.Trace == "-" && chosen.Explain == "-") {
     return Wrong("--trace and --explain cannot both write to standard output");
   }
+  if (chosen.Edit && chosen.Headless) return Wrong("--edit needs the window: drop --headless");
   if ((chosen.Watch || chosen.Status) && chosen.Headless) {
     return Wrong(chosen.Watch ? "--watch needs the window: drop --headless"
                               : "--status needs the window: drop --headless");

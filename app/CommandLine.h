@@ -25,6 +25,7 @@ struct Options {
   bool Watch = false;                           // follow the files, outlive faults
   bool Status = false;                          // show the status line
   std::optional<int64_t> Ahead;                 // passes the overlay forecasts
+  bool Edit = false;                            // paint the level with the mouse; implies Watch
 
   // A windowed run that only the user can end: faults are also shown in a message box.
   bool Interactive() const { return !Passes && !Headless && !Expect; }

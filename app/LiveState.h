@@ -42,6 +42,7 @@ struct LiveState {
   bool Paused = false;
   std::optional<std::string> Fault;  // the fault the run waits on
   std::string Notice;                // a word about the last thing done, e.g. a picture saved
+  std::string EditWords;             // the editor's block value and its last word, when editing
 
   // What is shown.
   bool OverlayShown = false;

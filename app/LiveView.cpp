@@ -52,6 +52,10 @@ void LiveView::Pressed(const KeyPress& key) {
     case Key::F12:
       SaveWindow();
       break;
+    case Key::Digit:
+    case Key::Z:
+    case Key::Y:
+    case Key::S:
     case Key::Other:
       return;
   }

@@ -34,6 +34,12 @@ class LiveView final : public PassObserver, public Narrator {
   // enemy as it stands now.
   void ForecastAgain();
 
+  // Shows the editor's words in the status line.
+  void ShowEditWords(std::string words) {
+    state_.EditWords = std::move(words);
+    Show();
+  }
+
   // What the view shows now, for the window and for tests.
   const LiveState& State() const { return state_; }
 

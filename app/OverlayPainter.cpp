@@ -159,6 +159,7 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
   int32_t y = top + Size(1);
   std::string facts = StatusFacts(state);
   if (!state.Notice.empty()) facts += "  " + state.Notice;
+  if (!state.EditWords.empty()) facts += "\n" + state.EditWords;
   const auto say = [&](const std::string& text, uint32_t ink) {
     for (const std::string& line : strip_.Wrap(text, width)) {
       if (y + strip_.LineHeight() > layer.Height) return;

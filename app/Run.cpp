@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/Dump.h"
+#include "app/EditController.h"
 #include "app/EnemyObserverList.h"
 #include "app/ExplainLog.h"
 #include "app/FilmRecorder.h"
@@ -102,10 +103,25 @@ int Run(const Options& options) {
       if (options.Ahead) live->ForecastPasses(*options.Ahead);
       session->Observe(*live);
       listeners.Add(*live);
-      screen->OnKey([&live](const KeyPress& key) { live->Pressed(key); });
+    }
+    std::optional<FileWatcher> watcher;
+    std::optional<LevelEditor> editor;
+    std::optional<EditController> editing;
+    if (live && options.Edit) {
+      editor.emplace(dir, [&watcher] {
+        if (watcher) watcher->Forget();
+      });
+      editing.emplace(*screen, *session, *live, *editor);
+      form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
+      form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
+      screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });
+    }
+    if (live) {
+      screen->OnKey([&live, &editing](const KeyPress& key) {
+        if (!editing || !editing->Pressed(key)) live->Pressed(key);
+      });
     }
     if (!listeners.Empty()) form->WatchEnemy(&listeners);
-    std::optional<FileWatcher> watcher;
     if (options.Watch) {
       watcher.emplace(dir, std::vector<std::string>{kMapFileName, kEnemyFileName});
       session->Follow([&watcher] { return watcher->Changed(); }, ReportFault);

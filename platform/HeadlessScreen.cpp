@@ -11,6 +11,11 @@ class HeadlessScreen final : public Screen {
   void Sleep(int32_t) override {}
   void ShowFault(const std::string&, Picture&) override {}
   void OnKey(KeyHandler) override {}
+  void OnMouse(MouseHandler) override {}
+  void SetCaption(const std::string&) override {}
+  size_t Ask(const std::string&, const std::string&, const std::vector<std::string>&) override {
+    throw Fault("no window to ask a question in");
+  }
   int32_t Scale() const override { return 1; }
   void ShowLayer(const Layer*) override {}
   void SaveShown(const std::filesystem::path&) override { throw Fault("no window to save"); }

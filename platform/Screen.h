@@ -5,12 +5,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Layer.h"
 #include "platform/Picture.h"
 
 // The keys the window tells apart; every other key is Other.
-enum class Key { Space, Right, Plus, Minus, R, G, H, F1, F12, Other };
+enum class Key { Space, Right, Plus, Minus, R, G, H, F1, F12, Digit, Z, Y, S, Other };
 
 // One key press, a held key's repeats included. Plus is the = key of the main row (shifted or
 // not, as '+' is Shift and = on a US keyboard) and the keypad's +; Minus likewise.
@@ -18,6 +19,17 @@ struct KeyPress {
   Key Pressed = Key::Other;
   bool Shift = false;
   bool Ctrl = false;
+  int32_t Digit = 0;  // 0 to 9 for Key::Digit, from the main row or the keypad
+};
+
+// A mouse button pressed or released, or the pointer moved, over the window's inside.
+struct MouseEvent {
+  enum class Kind { Press, Move, Release };
+  enum class Button { NoButton, Left, Middle, Right };
+  Kind What = Kind::Move;
+  Button Which = Button::NoButton;  // for a move
+  int32_t X = 0;                    // window pixels from the inside's top-left corner
+  int32_t Y = 0;
 };
 
 // The window as the frame loop sees it. A back end shows the playfield picture on the screen,
@@ -48,6 +60,20 @@ class Screen {
   // Modifier keys pressed alone are not handed on. Back ends without a display never call it.
   using KeyHandler = std::function<void(const KeyPress&)>;
   virtual void OnKey(KeyHandler handler) = 0;
+
+  // Hands every mouse press, move and release over the window to the handler, from inside
+  // PumpEvents. Back ends without a display never call it.
+  using MouseHandler = std::function<void(const MouseEvent&)>;
+  virtual void OnMouse(MouseHandler handler) = 0;
+
+  // The window's title bar text. Back ends without a display ignore it.
+  virtual void SetCaption(const std::string& caption) = 0;
+
+  // Asks the user a question over the window and waits for the answer: the index of the
+  // button chosen. The first button is the one Return chooses, the last the one Escape (and
+  // closing the box) chooses. Back ends without a display have no one to ask: a fault.
+  virtual size_t Ask(const std::string& title, const std::string& question,
+                     const std::vector<std::string>& buttons) = 0;
 
   // Window pixels per playfield pixel: 1 without a display.
   virtual int32_t Scale() const = 0;

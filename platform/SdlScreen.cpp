@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Fault.h"
 #include "platform/Screen.h"
@@ -166,8 +167,35 @@ Key KeyOf(SDL_Keycode key) {
       return Key::F1;
     case SDLK_F12:
       return Key::F12;
+    case SDLK_z:
+      return Key::Z;
+    case SDLK_y:
+      return Key::Y;
+    case SDLK_s:
+      return Key::S;
     default:
       return Key::Other;
+  }
+}
+
+// The digit a key stands for, on the main row or the keypad; -1 for any other key.
+int32_t DigitOf(SDL_Keycode key) {
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<int32_t>(key - SDLK_0);
+  if (key == SDLK_KP_0) return 0;
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<int32_t>(key - SDLK_KP_1) + 1;
+  return -1;
+}
+
+MouseEvent::Button ButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseEvent::Button::Left;
+    case SDL_BUTTON_MIDDLE:
+      return MouseEvent::Button::Middle;
+    case SDL_BUTTON_RIGHT:
+      return MouseEvent::Button::Right;
+    default:
+      return MouseEvent::Button::NoButton;
   }
 }
 
@@ -242,6 +270,7 @@ class SdlScreen final : public Screen {
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) closeRequested = true;
       if (event.type == SDL_KEYDOWN) HandOn(event.key.keysym);
+      HandOnMouse(event);
       if (event.type != SDL_WINDOWEVENT) continue;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -275,6 +304,39 @@ class SdlScreen final : public Screen {
 
   void OnKey(KeyHandler handler) override { keyHandler_ = std::move(handler); }
 
+  void OnMouse(MouseHandler handler) override { mouseHandler_ = std::move(handler); }
+
+  void SetCaption(const std::string& caption) override {
+    SDL_SetWindowTitle(window_.get(), caption.c_str());
+  }
+
+  size_t Ask(const std::string& title, const std::string& question,
+             const std::vector<std::string>& buttons) override {
+    if (buttons.empty()) throw Fault("a question needs at least one answer");
+    // SDL lays the buttons out in the order given; Return and Escape pick the ends.
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      Uint32 flags = 0;
+      if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (i + 1 == buttons.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      data.push_back(SDL_MessageBoxButtonData{flags, static_cast<int>(i), buttons[i].c_str()});
+    }
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING,
+                                 closed_ ? nullptr : window_.get(),
+                                 title.c_str(),
+                                 question.c_str(),
+                                 static_cast<int>(data.size()),
+                                 data.data(),
+                                 nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+      throw Fault(std::string("cannot ask: ") + SDL_GetError());
+    }
+    // A box closed without a button answers as Escape does.
+    if (chosen < 0 || static_cast<size_t>(chosen) >= buttons.size()) return buttons.size() - 1;
+    return static_cast<size_t>(chosen);
+  }
+
   int32_t Scale() const override { return scale_; }
 
   void ShowLayer(const Layer* layer) override {
@@ -293,7 +355,31 @@ class SdlScreen final : public Screen {
   // Hands a key press to the key handler, unless it is a modifier key on its own.
   void HandOn(const SDL_Keysym& key) {
     if (!keyHandler_ || IsModifier(key.scancode)) return;
-    keyHandler_(KeyPress{KeyOf(key.sym), (key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0});
+    KeyPress press{KeyOf(key.sym), (key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0};
+    if (const int32_t digit = DigitOf(key.sym); digit >= 0) {
+      press.Pressed = Key::Digit;
+      press.Digit = digit;
+    }
+    keyHandler_(press);
+  }
+
+  // Hands a mouse event of the window to the mouse handler.
+  void HandOnMouse(const SDL_Event& event) {
+    if (!mouseHandler_ || closed_) return;
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        mouseHandler_(MouseEvent{
+            event.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::Kind::Press : MouseEvent::Kind::Release,
+            ButtonOf(event.button.button), event.button.x, event.button.y});
+        break;
+      case SDL_MOUSEMOTION:
+        mouseHandler_(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton,
+                                 event.motion.x, event.motion.y});
+        break;
+      default:
+        break;
+    }
   }
 
   // Runs the Unload handler; the window closes unless the handler set the cancel flag.
@@ -390,6 +476,7 @@ class SdlScreen final : public Screen {
   SDL_Surface* drawnSurface_ = nullptr;  // the window surface the background was filled in
   bool closed_ = false;
   KeyHandler keyHandler_;
+  MouseHandler mouseHandler_;
   SdlOverlay overlay_;
   SDL_Rect layerChanged_{0, 0, 0, 0};  // where the layer changed since the last repaint
 };

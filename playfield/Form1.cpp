@@ -76,7 +76,7 @@ void Form1::Pass(LoopOwner& owner) {
 
 void Form1::StartUp() {
   screen_.Show();
-  Level level = ReadLevel(dataDirectory_);
+  Level level = levelSource_ ? levelSource_() : ReadLevel(dataDirectory_);
   Map = level.Map;
   DrawMap();
   Enemy() = std::move(level.Enemy);
@@ -90,7 +90,10 @@ void Form1::WatchEnemy(EnemyObserver* observer) {
 }
 
 void Form1::DoEvents() {
-  screen_.PumpEvents(picMain, [this](int16_t& Cancel) { Form_Unload(Cancel); });
+  screen_.PumpEvents(picMain, [this](int16_t& Cancel) {
+    if (closeQuery_) closeQuery_(Cancel);
+    if (Cancel == 0) Form_Unload(Cancel);
+  });
 }
 
 Pose Form1::MoveEnemy() {

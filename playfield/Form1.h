@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,16 @@ class Form1 {
   // nullptr for nobody.
   void WatchEnemy(EnemyObserver* observer);
 
+  // Where the start-up takes the level from, instead of reading the directory's files; an
+  // empty source puts the files back.
+  using LevelSource = std::function<Level()>;
+  void TakeLevelFrom(LevelSource source) { levelSource_ = std::move(source); }
+
+  // Asked when the user closes the window, before Form_Unload: it may set Cancel to keep the
+  // window open. The run's own ends (a restart, the last pass) never ask.
+  using CloseQuery = std::function<void(int16_t& Cancel)>;
+  void AskBeforeClosing(CloseQuery query) { closeQuery_ = std::move(query); }
+
   int16_t Quitting = 0;  // False is 0, True is -1
 
  private:
@@ -104,6 +115,8 @@ class Form1 {
   std::unique_ptr<clsEnemy> enemy_;
   EnemyObserver* enemyObserver_ = nullptr;
   std::vector<Warning> warnings_;
+  LevelSource levelSource_;
+  CloseQuery closeQuery_;
 
   // The last picture DrawPlayfield drew: where the enemy was, over which map, and the
   // playfield's version right after, which any later drawing changes.

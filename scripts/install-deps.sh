@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libxml2-dev libpng-dev libgif-dev
   nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth libx11-dev xdotool
+  xvfb xauth libx11-dev xdotool xfonts-base
 )
 
 missing=()

@@ -49,8 +49,9 @@ TEST(Explain, TellsWhyTheEnemyTurnsInFrontOfABlock) {
 TEST(Explain, TellsTheFallOnceAndTheLandingOnce) {
   // Nothing under column 3 of rows 3 and 4; a block in row 5 below it.
   TempDir dir;
-  dir.Write("map.txt", "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-                       "0,0,0,0,0,0,0,0,0,0\n0,0,1,0,0,0,0,0,0,0\n");
+  dir.Write("map.txt",
+            "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+            "0,0,0,0,0,0,0,0,0,0\n0,0,1,0,0,0,0,0,0,0\n");
   dir.Write("plonket.xml",
             R"(<e><properties Gravity="1" XValue="3" YValue="2" Direction="None"/></e>)");
   EXPECT_EQ(Explain(dir, 100),

@@ -86,8 +86,7 @@ std::string WithoutWarnings(const std::string& err) {
   std::istringstream lines(err);
   std::string kept;
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(": warning: ") == std::string::npos &&
-        line.rfind("vantle: warning: ", 0) != 0) {
+    if (line.find(": warning: ") == std::string::npos && line.rfind("vantle: warning: ", 0) != 0) {
       kept += line + "\n";
     }
   }

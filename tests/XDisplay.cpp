@@ -217,7 +217,9 @@ std::optional<long> ProcessOf(Display* display, Window window) {
 
 std::optional<Window> FindBelow(Display* display, Window window, const std::string& title,
                                 pid_t owner) {
-  if (NameOf(display, window) == title && ProcessOf(display, window) == owner) return window;
+  if (NameOf(display, window) == title && (owner == 0 || ProcessOf(display, window) == owner)) {
+    return window;
+  }
   Window root = None;
   Window parent = None;
   Window* children = nullptr;

@@ -103,7 +103,8 @@ class XDisplay {
   XDisplay& operator=(const XDisplay&) = delete;
 
   // A window anywhere below the root whose name (_NET_WM_NAME or WM_NAME) is title and whose
-  // _NET_WM_PID is the owner's process id.
+  // _NET_WM_PID is the owner's process id; an owner of 0 stands for any (the message boxes a
+  // program opens need not name it).
   std::optional<XWindowId> FindWindow(const std::string& title, pid_t owner);
 
   // Where the window's inside is now; nothing when the window is gone.

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "enemy/Coord.h"
+#include "playfield/Level.h"
+#include "playfield/Module1.h"
+
+// What the designer edits of a level: the blocks of the map and the enemy's start cell.
+struct LevelEdit {
+  TileMap Map;
+  Coord Start;
+  friend bool operator==(const LevelEdit&, const LevelEdit&) = default;
+};
+
+// The level as the designer edits it in the window: what the files held when they were last
+// read or saved, the edits since, every state since the window opened for undo and redo, and
+// the save that writes the edits back without ever losing a file.
+class LevelEditor {
+ public:
+  // The answers a save may need: when a file changed on disk since it was read.
+  enum class Conflict { Overwrite, Reload, Cancel };
+  using AskConflict = std::function<Conflict(const std::string& files)>;
+
+  // Edits the level in dir. forgetOwnWrites is called right after a save has written its
+  // files, so that whoever follows the files does not read them again for it.
+  LevelEditor(std::filesystem::path dir, std::function<void()> forgetOwnWrites);
+
+  // The level for a start-up: read from the files while nothing is unsaved (so another
+  // program's save is taken up), else the files as last read with the edits on them. A level
+  // that does not read is a fault, and editing then waits until one does.
+  Level TakeLevel();
+
+  // Whether the level has read, so that there is something to edit.
+  bool HasLevel() const { return levelRead_; }
+
+  // The state edited now; only while HasLevel.
+  const LevelEdit& Current() const { return history_[at_]; }
+  bool Unsaved() const { return levelRead_ && Current() != saved_; }
+
+  // Changes the level while a stroke (a click or a drag) goes on; the first change of a stroke
+  // opens a new state for undo, later ones change that state. EndStroke closes it.
+  void Change(const LevelEdit& edit);
+  void EndStroke() { strokeOpen_ = false; }
+
+  // Steps back or forward through the states; false when there is none to go to.
+  bool Undo();
+  bool Redo();
+
+  // Writes the edits to the files; what the status line should say about it. A failure keeps
+  // the edits and names the reason. A file another program changed since it was read is
+  // written only when ask answers Overwrite; Reload takes the files up as they are now at the
+  // next start-up.
+  std::string Save(const AskConflict& ask);
+
+  // Whether the last save was answered with Reload: the run should start again.
+  bool ReloadWanted() const { return reloadWanted_; }
+
+ private:
+  void Arrive(const LevelEdit& state);
+
+  std::filesystem::path dir_;
+  std::function<void()> forgetOwnWrites_;
+  LevelFiles read_;  // the files' bytes as last read or written
+  LevelEdit saved_;  // what those bytes hold
+  bool levelRead_ = false;
+  bool reloadWanted_ = false;
+  bool layoutNoted_ = false;        // the rewrite of an unusual map layout was told of
+  std::vector<LevelEdit> history_;  // empty until the level first reads
+  size_t at_ = 0;
+  bool strokeOpen_ = false;
+};

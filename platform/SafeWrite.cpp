@@ -1,0 +1,61 @@
+#include "platform/SafeWrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/Fault.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& doing, int error) {
+  throw Fault("cannot save " + path.string() + ": " + doing + ": " + std::strerror(error));
+}
+
+// The old file's permissions, so that a save keeps them; a new file gets the usual ones.
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
+  return 0644;
+}
+
+}  // namespace
+
+std::filesystem::path SafeWriteTemporary(const std::filesystem::path& path) {
+  return path.parent_path() / ("." + path.filename().string() + ".vantle-new");
+}
+
+void SafeWrite(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path temporary = SafeWriteTemporary(path);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ModeOf(path));
+  if (fd < 0) Fail(path, "cannot create " + temporary.filename().string(), errno);
+  // Whatever fails from here on, the new file goes again and the old one stays.
+  const auto abandon = [&](const std::string& doing) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    Fail(path, doing, error);
+  };
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) abandon("cannot write");
+    written += static_cast<size_t>(count);
+  }
+  if (fsync(fd) != 0) abandon("cannot flush to the disk");
+  if (close(fd) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    Fail(path, "cannot close", error);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    Fail(path, "cannot rename the new file over it", error);
+  }
+}

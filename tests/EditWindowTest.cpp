@@ -1,0 +1,313 @@
+// The level edited in the window as a designer does it: the real program under Xvfb, real
+// mouse and keys through XTEST (xdotool), and the files it saves read back byte for byte.
+
+#include <cstdlib>
+
+#include "tests/VantleWindowTest.h"
+
+namespace {
+
+using namespace window_test;
+
+// A floor on row 6 with a wall at each end: the enemy paces on it for ever.
+const char* const kFloor =
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
+
+// kFloor with some cells changed: {column, row, value}.
+struct CellValue {
+  int Column, Row, Value;
+};
+std::string FloorWith(const std::vector<CellValue>& changes) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(kFloor);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> row;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) row.push_back(cell);
+    rows.push_back(row);
+  }
+  for (const CellValue& c : changes) {
+    rows[size_t(c.Row - 1)][size_t(c.Column - 1)] = std::to_string(c.Value);
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) text += (i ? "," : "") + row[i];
+    text += "\n";
+  }
+  return text;
+}
+
+// A definition with a comment, CRLF line ends and single quotes, whose start is (x, y).
+std::string Definition(int x, int y) {
+  return "<?xml version=\"1.0\"?>\r\n<!-- paces the floor -->\r\n<plonket>\r\n"
+         "  <properties Gravity='True' XValue='" +
+         std::to_string(x) + "'  YValue=\"" + std::to_string(y) +
+         "\" Direction=\"Left\"/>\r\n  <animation frames=\"3\" delay=\"5\"/>\r\n"
+         "  <nextBlock>\r\n    <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\">\r\n"
+         "      <setDirection XValue=\"Reverse\" YValue=\"0\"/>\r\n    </if>\r\n"
+         "  </nextBlock>\r\n</plonket>\r\n";
+}
+
+class EditWindowTest : public VantleWindowTest {
+ protected:
+  EditWindowTest() {
+    level_.Write("map.txt", kFloor);
+    level_.Write("plonket.xml", Definition(3, 5));
+  }
+
+  std::filesystem::path MapPath() const { return level_.Path() / "map.txt"; }
+  std::filesystem::path DefinitionPath() const { return level_.Path() / "plonket.xml"; }
+
+  void Open() {
+    Start({"--edit"});
+    WaitUntil("its window is shown", [&] {
+      window_ = x_->FindWindow("Vantle", vantle_->Id());
+      const std::optional<WindowArea> area = window_ ? x_->AreaOf(*window_) : std::nullopt;
+      return area && area->Viewable;
+    });
+    WaitUntil("the first pass ran", [&] { return RowsSoFar(TracePath()) >= 1; });
+  }
+
+  void Xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess xdotool(command,
+                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
+                                                  "DISPLAY=" + server_.Name()});
+    if (xdotool.WaitForExit(ExitLimit) != 0) throw std::runtime_error("xdotool failed");
+  }
+
+  // Types keys into the window, as xdotool names them.
+  void Type(const std::vector<std::string>& keys) {
+    Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+    std::vector<std::string> arguments{"key", "--delay", "30"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    Xdotool(arguments);
+  }
+
+  // The pointer over a pixel of the playfield, or over the middle of a cell.
+  void MoveToPixel(int x, int y) {
+    Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(4 + x),
+             std::to_string(4 + y)});
+  }
+  void MoveTo(int column, int row) { MoveToPixel(32 * (column - 1) + 16, 32 * (row - 1) + 16); }
+
+  void Click(int column, int row, int button = 1) {
+    MoveTo(column, row);
+    Xdotool({"click", std::to_string(button)});
+  }
+
+  // Presses a button over the first cell, moves through the others and lets go over the last.
+  void Drag(const std::vector<std::pair<int, int>>& cells, int button = 1) {
+    MoveTo(cells.front().first, cells.front().second);
+    Xdotool({"mousedown", std::to_string(button)});
+    for (const auto& [column, row] : cells) MoveTo(column, row);
+    Xdotool({"mouseup", std::to_string(button)});
+  }
+
+  // Answers the question box of that title with a key: Return for its first button, Escape for
+  // its last.
+  void Answer(const std::string& title, const std::string& key) {
+    std::optional<XWindowId> box;
+    WaitUntil("the question \"" + title + "\" is asked", [&] {
+      box = x_->FindWindow(title, 0);
+      const std::optional<WindowArea> area = box ? x_->AreaOf(*box) : std::nullopt;
+      return area && area->Viewable;
+    });
+    Xdotool({"windowfocus", "--sync", std::to_string(*box), "key", key});
+    WaitUntil("the question is answered", [&] { return !x_->FindWindow(title, 0); });
+  }
+
+  // Every key and click sent so far has been handled once the picture F12 asks for exists.
+  void Settle() {
+    const std::filesystem::path picture =
+        level_.Path() / ("vantle-000" + std::to_string(++pictures_) + ".png");
+    Type({"F12"});
+    WaitUntil("the window saved " + picture.filename().string(),
+              [&] { return std::filesystem::exists(picture); });
+  }
+
+  void WaitForFile(const std::filesystem::path& path, const std::string& content) {
+    WaitUntil(
+        path.filename().string() + " holds what was edited", [&] { return Slurp(path) == content; },
+        [&] { return Slurp(path); });
+  }
+
+  // Saves with Ctrl+S and waits until the map holds content.
+  void SaveAndExpectMap(const std::string& content) {
+    Type({"ctrl+s"});
+    WaitForFile(MapPath(), content);
+  }
+
+  bool Marked() { return x_->FindWindow("Vantle *", vantle_->Id()).has_value(); }
+
+  // What --dump reads from a level directory.
+  static std::string DumpOf(const std::filesystem::path& dir) {
+    return RunVantle("--dir " + ShellQuote(dir) + " --dump").Out;
+  }
+
+  std::optional<XWindowId> window_;
+  int pictures_ = 0;
+};
+
+// Left paints the chosen value, a drag paints every cell it crosses, right clears, middle
+// picks; the saved map reads back as painted, and the caption marks unsaved edits.
+TEST_F(EditWindowTest, PaintsClearsAndPicksCellsAndSavesTheMap) {
+  Open();
+  EXPECT_FALSE(Marked());
+  Click(2, 2);
+  Type({"3"});
+  Drag({{2, 3}, {3, 3}, {4, 3}, {5, 3}});
+  Click(1, 6, 3);  // right: clear a block of the floor
+  Type({"1"});
+  Click(4, 3, 2);  // middle: 3 is the current value again
+  Click(8, 8);
+  MoveToPixel(-3, 100);  // the window's border, beside the playfield: nothing
+  Xdotool({"click", "1"});
+  MoveToPixel(100, 340);  // the status line: nothing
+  Xdotool({"click", "1"});
+  Settle();
+  EXPECT_TRUE(Marked());
+
+  const std::string painted =
+      FloorWith({{2, 2, 1}, {2, 3, 3}, {3, 3, 3}, {4, 3, 3}, {5, 3, 3}, {1, 6, 0}, {8, 8, 3}});
+  SaveAndExpectMap(painted);
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
+  EXPECT_EQ(Slurp(DefinitionPath()), Definition(3, 5));
+
+  TempDir expected;
+  expected.Write("map.txt", painted);
+  expected.Write("plonket.xml", Definition(3, 5));
+  EXPECT_EQ(DumpOf(level_.Path()), DumpOf(expected.Path()));
+  x_->RequestClose(*window_);
+  EXPECT_EQ(ExitStatus(), 0);  // saved: nothing to ask
+}
+
+// Undo and redo walk through every edit, a drag being one, and a save of any state writes the
+// very bytes that state had.
+TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
+  Open();
+  const std::string one = FloorWith({{2, 2, 1}});
+  const std::string two = FloorWith({{2, 2, 1}, {2, 8, 1}, {3, 8, 1}, {4, 8, 1}});
+  Click(2, 2);
+  SaveAndExpectMap(one);
+  Drag({{2, 8}, {3, 8}, {4, 8}});
+  SaveAndExpectMap(two);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> steps{
+      {{"ctrl+z"}, one},
+      {{"ctrl+shift+z"}, two},
+      {{"ctrl+z", "ctrl+z"}, kFloor},
+      {{"ctrl+y"}, one},
+      {{"ctrl+y", "ctrl+y"}, two},  // the last redo finds nothing
+      {{"ctrl+z", "ctrl+z", "ctrl+z"}, kFloor},
+  };
+  for (const auto& [keys, content] : steps) {
+    SCOPED_TRACE(keys.front() + " x" + std::to_string(keys.size()));
+    Type(keys);
+    SaveAndExpectMap(content);
+  }
+}
+
+// Dragging the enemy by its box moves its start cell; the definition's save changes only the
+// two values, and the run starts again from the new cell.
+TEST_F(EditWindowTest, DraggingTheEnemyMovesItsStart) {
+  Open();
+  Type({"space"});
+  Settle();
+  // Where the enemy stands now, from the last row of the trace.
+  const std::string trace = Slurp(TracePath());
+  const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+  std::vector<int> fields;
+  std::istringstream row(last);
+  for (std::string field; std::getline(row, field, ',');)
+    fields.push_back(std::atoi(field.c_str()));
+  const int boxX = fields[7] - 32, boxY = fields[8] - 32;
+  MoveToPixel(boxX + 16, boxY + 19);
+  Xdotool({"mousedown", "1"});
+  MoveTo(6, 4);
+  MoveTo(7, 3);
+  Xdotool({"mouseup", "1"});
+  Type({"ctrl+s"});
+  WaitForFile(DefinitionPath(), Definition(7, 3));
+  EXPECT_EQ(Slurp(MapPath()), kFloor);
+  Type({"space"});
+  WaitUntil("the run starts again from column 7, row 3", [&] {
+    const std::string now = Slurp(TracePath());
+    return now.find("\n1,7,3,") != std::string::npos;
+  });
+}
+
+// A save that cannot write keeps the old file whole and the edits in the window; the next
+// save that can write them does.
+TEST_F(EditWindowTest, AFailedSaveKeepsTheOldFileAndTheEdits) {
+  Open();
+  // The new file's name taken by a directory stops the write, even for root.
+  std::filesystem::create_directory(level_.Path() / ".map.txt.vantle-new");
+  Click(2, 2);
+  Type({"ctrl+s"});
+  Settle();
+  EXPECT_EQ(Slurp(MapPath()), kFloor);
+  EXPECT_TRUE(Marked());
+  std::filesystem::remove(level_.Path() / ".map.txt.vantle-new");
+  SaveAndExpectMap(FloorWith({{2, 2, 1}}));
+}
+
+// Another program's save since the level was read is not overwritten without asking: Cancel
+// keeps it, Overwrite replaces it.
+TEST_F(EditWindowTest, AFileChangedOnDiskIsNotOverwrittenSilently) {
+  Open();
+  Click(2, 2);
+  Settle();
+  const std::string theirs = FloorWith({{9, 9, 5}});
+  const std::filesystem::path temporary = level_.Write(".theirs", theirs);
+  std::filesystem::rename(temporary, MapPath());
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Escape");
+  Settle();
+  EXPECT_EQ(Slurp(MapPath()), theirs);
+  EXPECT_TRUE(Marked());
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Return");
+  WaitForFile(MapPath(), FloorWith({{2, 2, 1}}));
+}
+
+// Closing with unsaved edits asks: Cancel keeps the window, Save writes the edits and closes.
+// Without edits the window closes at once.
+TEST_F(EditWindowTest, ClosingWithUnsavedEditsAsks) {
+  Open();
+  Click(2, 2);
+  Settle();
+  x_->RequestClose(*window_);
+  Answer("Unsaved edits", "Escape");
+  Settle();
+  EXPECT_TRUE(vantle_->Running());
+  x_->RequestClose(*window_);
+  Answer("Unsaved edits", "Return");
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(Slurp(MapPath()), FloorWith({{2, 2, 1}}));
+}
+
+// While the level does not read there is nothing to edit: clicks and saves change no file,
+// and once the designer mends the file, editing goes on.
+TEST_F(EditWindowTest, EditingWaitsForALevelThatReads) {
+  level_.Write("map.txt", "1,x\n");
+  Start({"--edit"});
+  WaitUntil("its window is shown", [&] {
+    window_ = x_->FindWindow("Vantle", vantle_->Id());
+    const std::optional<WindowArea> area = window_ ? x_->AreaOf(*window_) : std::nullopt;
+    return area && area->Viewable;
+  });
+  Click(2, 2);
+  Type({"ctrl+s"});
+  Settle();
+  EXPECT_EQ(Slurp(MapPath()), "1,x\n");
+  const std::filesystem::path temporary = level_.Write(".mended", kFloor);
+  std::filesystem::rename(temporary, MapPath());
+  WaitUntil("the run starts", [&] { return RowsSoFar(TracePath()) >= 1; });
+  Click(2, 2);
+  SaveAndExpectMap(FloorWith({{2, 2, 1}}));
+}
+
+}  // namespace

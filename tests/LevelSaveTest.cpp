@@ -1,0 +1,177 @@
+// Saving an edited level: the start cell written into the definition without touching any other
+// byte, the map in its usual layout, and a write that never leaves a broken file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Fault.h"
+#include "enemy/StartCellRewrite.h"
+#include "platform/SafeWrite.h"
+#include "playfield/MapFile.h"
+#include "playfield/MapText.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+// ASCII text as UTF-16 of either byte order, with a byte-order mark when asked.
+std::string Utf16(const std::string& ascii, bool bigEndian, bool mark) {
+  std::string out;
+  if (mark) out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return out;
+}
+
+// A definition whose start is written where {X} and {Y} stand, with everything around it that a
+// rewrite must keep: another properties element before it, a commented-out one after it,
+// single quotes, spaces round '=', attributes after the values, line ends of both kinds.
+std::string Definition(const std::string& prolog, const std::string& x, const std::string& y) {
+  return prolog +
+         "<plonket>\r\n"
+         "  <properties Gravity=\"False\" XValue=\"9\" YValue=\"9\" Direction=\"Right\"/>\n"
+         "  <properties Gravity = 'True'  YValue = '" +
+         y + "'\tXValue=\"" + x +
+         "\" Direction=\"Left\"/>\r\n"
+         "  <!-- <properties Gravity=\"True\" XValue=\"7\" YValue=\"7\" Direction=\"Left\"/> -->\n"
+         "  <animation frames=\"3\" delay=\"5\"/>\n"
+         "  <nextBlock><if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\">"
+         "<setDirection XValue=\"Reverse\" YValue=\"0\"/></if></nextBlock>\n"
+         "</plonket>\n";
+}
+
+struct RewriteCase {
+  const char* Name;
+  std::string Prolog;
+  enum { Utf8, Utf16Le, Utf16Be } Encoding;
+  bool Mark;  // a byte-order mark
+};
+
+std::string Encoded(const RewriteCase& c, const std::string& text) {
+  switch (c.Encoding) {
+    case RewriteCase::Utf16Le:
+      return Utf16(text, false, c.Mark);
+    case RewriteCase::Utf16Be:
+      return Utf16(text, true, c.Mark);
+    case RewriteCase::Utf8:
+      break;
+  }
+  return (c.Mark ? "\xEF\xBB\xBF" : "") + text;
+}
+
+// The new start replaces exactly the two values of the last properties element, in every
+// encoding, with and without a declaration and a byte-order mark.
+TEST(StartCellRewriteTest, ChangesOnlyTheTwoValues) {
+  const std::string comment = "<!-- the enemy of the room -->\n";
+  const std::vector<RewriteCase> cases{
+      {"UTF-8, no declaration", comment, RewriteCase::Utf8, false},
+      {"UTF-8, declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + comment,
+       RewriteCase::Utf8, false},
+      {"UTF-8 with mark", comment, RewriteCase::Utf8, true},
+      {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?>\n", RewriteCase::Utf8, false},
+      {"UTF-16 LE, declaration", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + comment,
+       RewriteCase::Utf16Le, true},
+      {"UTF-16 BE, no declaration", comment, RewriteCase::Utf16Be, true},
+      {"UTF-16 LE without mark", "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\n",
+       RewriteCase::Utf16Le, false},
+  };
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string before = Encoded(c, Definition(c.Prolog, "3", "5"));
+    const StartCellRewrite rewrite = RewriteStartCell(before, "plonket.xml", Coord{10, -2});
+    ASSERT_TRUE(rewrite.Bytes) << rewrite.WhyNot;
+    EXPECT_EQ(*rewrite.Bytes, Encoded(c, Definition(c.Prolog, "10", "-2")));
+  }
+}
+
+// A start that is not written out plainly in the last properties element is not saved, and
+// the reason says so.
+TEST(StartCellRewriteTest, RefusesWhatCannotBeRewrittenExactly) {
+  const std::string usual = UsualPlonket(3, 5);
+  struct Refusal {
+    const char* Name;
+    std::string Bytes;
+    const char* Why;
+  };
+  const std::vector<Refusal> cases{
+      {"a character reference",
+       "<plonket><properties Gravity=\"True\" XValue=\"&#51;\" YValue=\"5\" Direction=\"Left\"/>"
+       "<animation frames=\"3\" delay=\"5\"/></plonket>",
+       "comes from a reference"},
+      {"an entity",
+       "<!DOCTYPE plonket [<!ENTITY x \"3\">]><plonket><properties Gravity=\"True\" "
+       "XValue=\"&x;\" YValue=\"5\" Direction=\"Left\"/><animation frames=\"3\" delay=\"5\"/>"
+       "</plonket>",
+       "comes from a reference"},
+      {"a default of the DTD",
+       "<!DOCTYPE plonket [<!ATTLIST properties XValue CDATA \"3\">]><plonket><properties "
+       "Gravity=\"True\" YValue=\"5\" Direction=\"Left\"/><animation frames=\"3\" delay=\"5\"/>"
+       "</plonket>",
+       "has no XValue written"},
+      {"a later element from an entity",
+       "<!DOCTYPE plonket [<!ENTITY p '<properties Gravity=\"True\" XValue=\"4\" YValue=\"4\" "
+       "Direction=\"Left\"/>'>]><plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"5\" "
+       "Direction=\"Left\"/>&p;<animation frames=\"3\" delay=\"5\"/></plonket>",
+       "cannot be rewritten"},
+      {"no properties at all", "<plonket><animation frames=\"3\" delay=\"5\"/></plonket>",
+       "no <properties>"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const StartCellRewrite rewrite = RewriteStartCell(c.Bytes, "plonket.xml", Coord{6, 7});
+    EXPECT_FALSE(rewrite.Bytes);
+    EXPECT_NE(rewrite.WhyNot.find(c.Why), std::string::npos) << rewrite.WhyNot;
+  }
+}
+
+TEST(MapTextTest, WritesTheUsualLayoutAndKnowsIt) {
+  TileMap map;
+  map.Set(1, 1);
+  map.Set(10, -32768);
+  map.Set(100, 32767);
+  const std::string text = UsualMapText(map);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "1,0,0,0,0,0,0,0,0,-32768");
+  EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), "0,0,0,0,0,0,0,0,0,32767\n");
+  TileMap back;
+  ReadMapText(text, "map.txt", back);
+  EXPECT_EQ(back, map);
+  EXPECT_TRUE(InUsualLayout(text, "map.txt"));
+  EXPECT_FALSE(InUsualLayout("1 0 0", "map.txt"));
+  EXPECT_FALSE(InUsualLayout(text.substr(0, text.size() - 1), "map.txt"));  // no last line end
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A save replaces the file whole; one that cannot write leaves the old file and no trace.
+TEST(SafeWriteTest, ReplacesTheFileOrLeavesItWhole) {
+  TempDir dir;
+  const std::filesystem::path file = dir.Write("map.txt", "old");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  SafeWrite(file, "new");
+  EXPECT_EQ(Slurp(file), "new");
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_FALSE(std::filesystem::exists(SafeWriteTemporary(file)));
+
+  // A directory where the new file would go stops the write even for root.
+  std::filesystem::create_directory(SafeWriteTemporary(file));
+  const std::string fault = FaultOf([&] { SafeWrite(file, "newer"); });
+  EXPECT_NE(fault.find("cannot save"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("map.txt"), std::string::npos) << fault;
+  EXPECT_EQ(Slurp(file), "new");
+}
+
+}  // namespace
