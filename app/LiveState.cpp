@@ -28,7 +28,10 @@ const char* KeyHelp() {
          "Shift+Right  33 passes (one cell)\n"
          "+ / -     twice / half as fast\n"
          "R         restart, re-reading the files\n"
-         "G         grid, looks and trail on / off\n"
+         "G         grid, looks, trail and forecast\n"
          "F12       save what the window shows\n"
-         "H, F1     this help on / off";
+         "H, F1     this help on / off\n"
+         "with --edit: mouse left paint, right clear,\n"
+         "  middle pick, drag the enemy; 1-9 block value,\n"
+         "  Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save";
 }

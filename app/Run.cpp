@@ -64,6 +64,7 @@ int Run(const Options& options) {
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Form1> form;
   std::optional<Session> session;
+  bool runEnded = false;  // a fault from here on is the picture's own: it is not tried again
   try {
     const std::filesystem::path dir = options.Dir.value_or(ProgramDirectory());
     if (options.What != Options::Action::Run) return ReadOnly(options, dir);
@@ -128,6 +129,7 @@ int Run(const Options& options) {
     }
 
     session->Run();
+    runEnded = true;
 
     if (options.Png) WritePng(*options.Png, session->LastPicture());
     if (expect && expect->Difference()) {
@@ -139,7 +141,7 @@ int Run(const Options& options) {
   } catch (const std::exception& fault) {
     std::cerr << "vantle: " << fault.what() << std::endl;
     // The picture of the last completed pass shows where the run went wrong.
-    if (options.Png && session && session->PassesRun() > 0) {
+    if (options.Png && session && session->PassesRun() > 0 && !runEnded) {
       try {
         WritePng(*options.Png, session->LastPicture());
       } catch (const Fault& cannot) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Fault.h"
+#include "platform/SafeWrite.h"
 
 namespace {
 
@@ -54,9 +55,16 @@ void WritePng(const std::filesystem::path& path, const Picture& picture) {
   image.width = static_cast<png_uint_32>(picture.Width());
   image.height = static_cast<png_uint_32>(picture.Height());
   image.format = PNG_FORMAT_RGB;
-  errno = 0;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    const std::string reason = errno != 0 ? std::strerror(errno) : image.message;
-    throw Fault(path.string() + ": cannot write the picture: " + reason);
+  // Encoded in memory first, then put in place whole: a reader never sees half a picture, and
+  // a failed write leaves the file that was there.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    throw Fault(path.string() + ": cannot write the picture: " + image.message);
   }
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    throw Fault(path.string() + ": cannot write the picture: " + image.message);
+  }
+  bytes.resize(size);
+  SafeWrite(path, bytes);
 }

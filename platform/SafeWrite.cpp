@@ -24,13 +24,56 @@ mode_t ModeOf(const std::filesystem::path& path) {
   return 0644;
 }
 
+// Writes bytes into an open file, whole; false with errno set when it cannot.
+bool WriteAll(int fd, std::string_view bytes) {
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      if (count == 0) errno = EIO;
+      return false;
+    }
+    written += static_cast<size_t>(count);
+  }
+  return true;
+}
+
+// Where the bytes are to land: through a symbolic link to the file it names, so that a save
+// replaces the file and keeps the link.
+std::filesystem::path Destination(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target;
+}
+
+// A device, a pipe or the like cannot be replaced by renaming (and must not be): it is written
+// as it stands.
+void WriteInPlace(const std::filesystem::path& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) Fail(path, "cannot open it", errno);
+  if (!WriteAll(fd, bytes)) {
+    const int error = errno;
+    close(fd);
+    Fail(path, "cannot write", error);
+  }
+  if (close(fd) != 0) Fail(path, "cannot close", errno);
+}
+
 }  // namespace
 
 std::filesystem::path SafeWriteTemporary(const std::filesystem::path& path) {
   return path.parent_path() / ("." + path.filename().string() + ".vantle-new");
 }
 
-void SafeWrite(const std::filesystem::path& path, std::string_view bytes) {
+void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
+  const std::filesystem::path path = Destination(asked);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    WriteInPlace(path, bytes);
+    return;
+  }
   const std::filesystem::path temporary = SafeWriteTemporary(path);
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ModeOf(path));
   if (fd < 0) Fail(path, "cannot create " + temporary.filename().string(), errno);
@@ -41,12 +84,7 @@ void SafeWrite(const std::filesystem::path& path, std::string_view bytes) {
     unlink(temporary.c_str());
     Fail(path, doing, error);
   };
-  for (size_t written = 0; written < bytes.size();) {
-    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) abandon("cannot write");
-    written += static_cast<size_t>(count);
-  }
+  if (!WriteAll(fd, bytes)) abandon("cannot write");
   if (fsync(fd) != 0) abandon("cannot flush to the disk");
   if (close(fd) != 0) {
     const int error = errno;

@@ -174,4 +174,20 @@ TEST(SafeWriteTest, ReplacesTheFileOrLeavesItWhole) {
   EXPECT_EQ(Slurp(file), "new");
 }
 
+// A link stays a link to the saved file, and a device (--png /dev/null) is written, never
+// replaced by a file of that name.
+TEST(SafeWriteTest, FollowsLinksAndLeavesDevicesInPlace) {
+  TempDir dir;
+  const std::filesystem::path file = dir.Write("picture.png", "old");
+  const std::filesystem::path link = dir.Path() / "latest.png";
+  std::filesystem::create_symlink(file, link);
+  SafeWrite(link, "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Slurp(file), "new");
+
+  SafeWrite("/dev/null", "nothing");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(std::filesystem::exists(SafeWriteTemporary("/dev/null")));
+}
+
 }  // namespace
