@@ -11,26 +11,10 @@
 
 namespace {
 
-// As the start-up reads a level: neither file comes near this.
-constexpr size_t kLargestFile = size_t{16} << 20;
-
-// The two files' bytes; the map is read before the definition is opened, so its faults come
-// first, as they do without the editor.
-LevelFiles ReadFiles(const std::filesystem::path& dir) {
-  const std::filesystem::path map = dir / kMapFileName;
-  LevelFiles files{FileLabel(map), ReadWholeFile(map, kLargestFile), "", ""};
-  TileMap check;
-  ReadMapText(files.MapText, files.MapLabel, check);
-  const std::filesystem::path enemy = dir / kEnemyFileName;
-  files.EnemyLabel = FileLabel(enemy);
-  files.EnemyText = ReadWholeFile(enemy, kLargestFile);
-  return files;
-}
-
 // The bytes on disk now, or nothing when the file cannot be read.
 std::optional<std::string> OnDisk(const std::filesystem::path& path) {
   try {
-    return ReadWholeFile(path, kLargestFile);
+    return ReadWholeFile(path, kLargestLevelFile);
   } catch (const Fault&) {
     return std::nullopt;
   }
@@ -45,7 +29,7 @@ Level LevelEditor::TakeLevel() {
   if (!Unsaved() || reloadWanted_) {
     reloadWanted_ = false;
     levelRead_ = false;
-    LevelFiles files = ReadFiles(dir_);
+    LevelFiles files = ReadLevelFiles(dir_);
     Level level = ReadLevel(files);
     read_ = std::move(files);
     saved_ = LevelEdit{level.Map, level.Enemy.StartCell};

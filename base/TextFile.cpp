@@ -33,8 +33,8 @@ std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes) 
   while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
     bytes.append(chunk, 0, static_cast<size_t>(file.gcount()));
     if (bytes.size() > limitBytes) {
-      throw Fault(FileLabel(path) + ": the file is larger than " + std::to_string(limitBytes >> 20) +
-                  " MiB");
+      throw Fault(FileLabel(path) + ": the file is larger than " +
+                  std::to_string(limitBytes >> 20) + " MiB");
     }
   }
   if (file.bad()) {

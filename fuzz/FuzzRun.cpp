@@ -8,9 +8,9 @@
 #include <memory>
 #include <set>
 
+#include "app/Session.h"
 #include "base/Fault.h"
 #include "fuzz/FuzzFiles.h"
-#include "app/Session.h"
 #include "playfield/Form1.h"
 #include "playfield/Module1.h"
 

@@ -6,13 +6,6 @@
 #include "playfield/MapFile.h"
 #include "playfield/MapWarnings.h"
 
-namespace {
-
-// Neither file of a level comes near this; a larger one is refused before it is read whole.
-constexpr size_t kLargestFile = size_t{16} << 20;
-
-}  // namespace
-
 Level ReadLevel(const LevelFiles& files) {
   Level level;
   ReadMapText(files.MapText, files.MapLabel, level.Map);
@@ -27,14 +20,17 @@ Level ReadLevel(const LevelFiles& files) {
   return level;
 }
 
-Level ReadLevel(const std::filesystem::path& dir) {
-  // The map is read before the definition is even opened, so its faults come first.
+LevelFiles ReadLevelFiles(const std::filesystem::path& dir) {
   const std::filesystem::path map = dir / kMapFileName;
-  LevelFiles files{FileLabel(map), ReadWholeFile(map, kLargestFile), "", ""};
+  LevelFiles files{FileLabel(map), ReadWholeFile(map, kLargestLevelFile), "", ""};
   TileMap check;
   ReadMapText(files.MapText, files.MapLabel, check);
   const std::filesystem::path enemy = dir / kEnemyFileName;
   files.EnemyLabel = FileLabel(enemy);
-  files.EnemyText = ReadWholeFile(enemy, kLargestFile);
-  return ReadLevel(files);
+  files.EnemyText = ReadWholeFile(enemy, kLargestLevelFile);
+  return files;
+}
+
+Level ReadLevel(const std::filesystem::path& dir) {
+  return ReadLevel(ReadLevelFiles(dir));
 }

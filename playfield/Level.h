@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ inline constexpr const char* kEnemyFileName = "plonket.xml";
 // Reads map.txt and plonket.xml of dir into a fresh level. A fault in either file throws, and
 // then nothing of the level is handed over: whatever held the last level keeps it whole.
 Level ReadLevel(const std::filesystem::path& dir);
+
+// The bytes of a level's two files. The map is read (and checked) before the definition is
+// even opened, so that its faults come first.
+LevelFiles ReadLevelFiles(const std::filesystem::path& dir);
+
+// The largest file a level reads: neither file comes near it, and a larger one is refused
+// before it is read whole.
+inline constexpr size_t kLargestLevelFile = size_t{16} << 20;
 
 // Reads a level from its files' bytes, as ReadLevel does from disk.
 Level ReadLevel(const LevelFiles& files);

@@ -26,30 +26,11 @@ class AheadWindowTest : public VantleWindowTest {
     level_.Write("plonket.xml", UsualPlonket(3, 5));
   }
 
-  void Open(const std::vector<std::string>& options) {
-    Start(options);
-    window_ = WaitForWindow(true);
-    Xdotool({"windowfocus", "--sync", std::to_string(window_)});
-  }
-
-  void Type(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments{"key", "--delay", "30"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    Xdotool(arguments);
-  }
-
-  void Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess xdotool(command,
-                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
-                                                  "DISPLAY=" + server_.Name()});
-    if (xdotool.WaitForExit(ExitLimit) != 0) throw std::runtime_error("xdotool failed");
-  }
+  void Open(const std::vector<std::string>& options) { OpenWindow(options); }
 
   // The rows of the playfield (in the window's inside) that hold a pixel of the colour.
   std::set<int32_t> RowsOf(uint32_t rgb) {
-    const Snapshot shot = x_->Grab(*x_->AreaOf(window_));
+    const Snapshot shot = x_->Grab(*x_->AreaOf(*window_));
     std::set<int32_t> rows;
     for (int32_t y = 4; y < 324; ++y) {
       for (int32_t x = 4; x < 324; ++x) {
@@ -58,8 +39,6 @@ class AheadWindowTest : public VantleWindowTest {
     }
     return rows;
   }
-
-  XWindowId window_{};
 };
 
 // The pacing enemy's path runs along row 5 at the middle of its box, pixel row 4 + 147 of the
@@ -74,7 +53,7 @@ TEST_F(AheadWindowTest, DrawsThePathWhereTheEnemyWillGo) {
   EXPECT_TRUE(RowsOf(kStop).empty());
   Type({"g"});
   WaitUntil("the path is gone", [&] { return RowsOf(kPath).empty(); });
-  x_->RequestClose(window_);
+  x_->RequestClose(*window_);
   EXPECT_EQ(ExitStatus(), 0);
 }
 
@@ -90,7 +69,7 @@ TEST_F(AheadWindowTest, AReloadThatWillFaultShowsTheStopBeforeItsFirstPass) {
   level_.Write("plonket.xml", faulty);
   WaitUntil("the stop is shown", [&] { return !RowsOf(kStop).empty(); });
   EXPECT_EQ(RowsSoFar(TracePath()), 0u) << "no pass has run since the reload";
-  x_->RequestClose(window_);
+  x_->RequestClose(*window_);
   EXPECT_EQ(ExitStatus(), 0);
 }
 

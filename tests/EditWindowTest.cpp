@@ -70,23 +70,6 @@ class EditWindowTest : public VantleWindowTest {
     WaitUntil("the first pass ran", [&] { return RowsSoFar(TracePath()) >= 1; });
   }
 
-  void Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess xdotool(command,
-                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
-                                                  "DISPLAY=" + server_.Name()});
-    if (xdotool.WaitForExit(ExitLimit) != 0) throw std::runtime_error("xdotool failed");
-  }
-
-  // Types keys into the window, as xdotool names them.
-  void Type(const std::vector<std::string>& keys) {
-    Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
-    std::vector<std::string> arguments{"key", "--delay", "30"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    Xdotool(arguments);
-  }
-
   // The pointer over a pixel of the playfield, or over the middle of a cell.
   void MoveToPixel(int x, int y) {
     Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(4 + x),
@@ -148,7 +131,6 @@ class EditWindowTest : public VantleWindowTest {
     return RunVantle("--dir " + ShellQuote(dir) + " --dump").Out;
   }
 
-  std::optional<XWindowId> window_;
   int pictures_ = 0;
 };
 

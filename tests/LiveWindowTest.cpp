@@ -57,33 +57,7 @@ class LiveWindowTest : public VantleWindowTest {
     level_.Write("plonket.xml", UsualPlonket(3, 5));
   }
 
-  // Starts the program and waits until its window is on the screen and has the keyboard.
-  void Open(const std::vector<std::string>& options) {
-    Start(options);
-    WaitUntil("its window is shown", [&] {
-      window_ = x_->FindWindow("Vantle", vantle_->Id());
-      const std::optional<WindowArea> area = window_ ? x_->AreaOf(*window_) : std::nullopt;
-      return area && area->Viewable;
-    });
-    Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
-  }
-
-  // Types keys, as xdotool names them, into the focused window.
-  void Type(const std::vector<std::string>& keys) {
-    std::vector<std::string> arguments{"key", "--delay", "30"};
-    arguments.insert(arguments.end(), keys.begin(), keys.end());
-    Xdotool(arguments);
-  }
-
-  void Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess xdotool(command,
-                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
-                                                  "DISPLAY=" + server_.Name()});
-    const std::optional<int> status = xdotool.WaitForExit(ExitLimit);
-    if (status != 0) throw std::runtime_error("xdotool failed");
-  }
+  void Open(const std::vector<std::string>& options) { OpenWindow(options); }
 
   Snapshot Grab() { return x_->Grab(*x_->AreaOf(*window_)); }
 
@@ -125,8 +99,6 @@ class LiveWindowTest : public VantleWindowTest {
     x_->RequestClose(*window_);
     return ExitStatus();
   }
-
-  std::optional<XWindowId> window_;
 };
 
 // Every way an editor saves restarts the run from pass 1 on the level as saved; a level that

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -118,10 +120,38 @@ class VantleWindowTest : public ::testing::Test {
     return *status;
   }
 
+  // The program's window, once it is on the screen, with the keyboard given to it.
+  XWindowId OpenWindow(const std::vector<std::string>& options) {
+    Start(options);
+    window_ = WaitForWindow(true);
+    Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+    return *window_;
+  }
+
+  // Runs xdotool on the test's server and waits until it is done; a failure fails the test.
+  void Xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess xdotool(command,
+                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
+                                                  "DISPLAY=" + server_.Name()});
+    if (xdotool.WaitForExit(ExitLimit) != 0) throw std::runtime_error("xdotool failed");
+  }
+
+  // Types keys, as xdotool names them, into the program's window, which gets the keyboard
+  // first (a question box may have had it).
+  void Type(const std::vector<std::string>& keys) {
+    Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+    std::vector<std::string> arguments{"key", "--delay", "30"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    Xdotool(arguments);
+  }
+
   XServer server_;
   std::unique_ptr<XDisplay> x_ = std::make_unique<XDisplay>(server_.Name());
   TempDir level_;
   std::unique_ptr<ChildProcess> vantle_;
+  std::optional<XWindowId> window_;  // once OpenWindow found it
 };
 
 }  // namespace window_test
