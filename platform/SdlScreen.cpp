@@ -1,5 +1,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/prctl.h>
+#include <time.h>
 // Xlib has a Screen of its own; ours is the class. Its KeyPress is an event type; ours the
 // struct.
 #define Screen XlibScreen
@@ -9,6 +11,7 @@
 #undef Screen
 #undef KeyPress
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -245,6 +248,9 @@ class SdlVideo {
 class SdlScreen final : public Screen {
  public:
   explicit SdlScreen(int32_t scale) : scale_(scale) {
+    // A window keeps the pace of its passes: the thread's sleeps end when asked, not up to
+    // 50 us later as the kernel may otherwise let them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     window_.reset(SDL_CreateWindow("Vantle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    kWindowInsideWidth * scale, kWindowInsideHeight * scale,
                                    SDL_WINDOW_HIDDEN));
@@ -292,8 +298,20 @@ class SdlScreen final : public Screen {
     if ((marked || exposed || layerChanged) && !closed_) Repaint(picMain, exposed);
   }
 
+  // The sleep as asked, to the tenth of a millisecond: the kernel's usual timer slack of 50 us
+  // (and SDL_Delay's own rounding) would otherwise lengthen every pass.
   void Sleep(int32_t milliseconds) override {
-    if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
+    if (milliseconds <= 0) return;
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+      until.tv_nsec -= 1000000000L;
+      ++until.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
   }
 
   void ShowFault(const std::string& message, Picture& picMain) override {
