@@ -8,6 +8,9 @@
 
 namespace {
 
+// How often a running window's layer follows the passes.
+constexpr std::chrono::milliseconds kShowEvery{40};
+
 constexpr int32_t kPassesOfACell = 33;
 
 }  // namespace
@@ -89,8 +92,11 @@ void LiveView::PassEnded(const PassReport& pass) {
   }
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
-  // Passes that run between two sleeps are not seen; the one before the sleep is.
-  if (pass.Playfield) Show();
+  // Passes that run between two sleeps are not seen; the one before the sleep is. A running
+  // window shows its layer anew 25 times a second, which the eye cannot tell from every pass
+  // and costs a quarter; a held run shows every pass it steps.
+  const Clock::time_point now = Clock::now();
+  if (pass.Playfield && (session_.Paused() || now - lastShown_ >= kShowEvery)) Show();
 }
 
 void LiveView::RunEnded(const std::string* fault) {
@@ -123,6 +129,7 @@ void LiveView::Said(Event event, const std::string& sentence) {
 }
 
 void LiveView::Show() {
+  lastShown_ = Clock::now();
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
   state_.Ahead = state_.OverlayShown ? &lookahead_.State() : nullptr;

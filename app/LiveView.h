@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -65,6 +66,8 @@ class LiveView final : public PassObserver, public Narrator {
   OverlayPainter painter_;
   Layer layer_;
   bool layerShown_ = false;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastShown_;  // when the layer was last drawn
   int64_t passUnderWay_ = 0;
   Lookahead lookahead_;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <sstream>
 #include <unordered_map>
@@ -102,19 +103,31 @@ struct TextPainter::Font {
   };
 
   const Metrics& MetricsOf(char32_t point) {
-    auto found = metrics.find(point);
-    if (found == metrics.end()) {
-      Metrics m;
-      int top = 0, bottom = 0;
-      if (TTF_GlyphMetrics32(Handle, point, &m.Left, &m.Right, &bottom, &top, &m.Advance) != 0) {
-        m = Metrics{};
+    // Nearly every character drawn is plain ASCII: those are looked up without hashing.
+    if (point < ascii.size()) {
+      if (!asciiKnown[point]) {
+        ascii[point] = Measured(point);
+        asciiKnown[point] = true;
       }
-      found = metrics.emplace(point, m).first;
+      return ascii[point];
     }
+    auto found = metrics.find(point);
+    if (found == metrics.end()) found = metrics.emplace(point, Measured(point)).first;
     return found->second;
   }
 
+  Metrics Measured(char32_t point) const {
+    Metrics m;
+    int top = 0, bottom = 0;
+    if (TTF_GlyphMetrics32(Handle, point, &m.Left, &m.Right, &bottom, &top, &m.Advance) != 0) {
+      m = Metrics{};
+    }
+    return m;
+  }
+
   TTF_Font* Handle = nullptr;
+  std::array<Metrics, 128> ascii{};
+  std::array<bool, 128> asciiKnown{};
   std::unordered_map<char32_t, Metrics> metrics;
   std::unordered_map<std::string, CoverageHandle> coverage;
 };
@@ -147,10 +160,36 @@ int32_t TextPainter::Width(const std::string& utf8) const {
   return width;
 }
 
-void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& utf8,
-                       uint32_t argb) const {
-  if (utf8.empty() || AlphaOf(argb) == 0) return;
-  // White text whose alpha is how much of each pixel the letters cover.
+namespace {
+
+// Blends white text's coverage (its alpha: how much of each pixel the letters cover) into the
+// layer in the colour given, its top-left corner at (x, y), cut to the layer.
+void BlendCoverage(Layer& layer, int64_t x, int64_t y, const SDL_Surface* coverage, uint32_t argb) {
+  const SDL_PixelFormat* format = coverage->format;
+  const uint32_t colour = argb & 0xFFFFFF;
+  // The part of the text's box inside the layer, in 64 bits for boxes far outside it.
+  const auto firstRow = static_cast<int32_t>(std::clamp<int64_t>(-y, 0, coverage->h));
+  const auto endRow = static_cast<int32_t>(std::clamp<int64_t>(layer.Height - y, 0, coverage->h));
+  const auto firstColumn = static_cast<int32_t>(std::clamp<int64_t>(-x, 0, coverage->w));
+  const auto endColumn = static_cast<int32_t>(std::clamp<int64_t>(layer.Width - x, 0, coverage->w));
+  for (int32_t row = firstRow; row < endRow; ++row) {
+    const auto* pixels =
+        reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(coverage->pixels) +
+                                        static_cast<ptrdiff_t>(row) * coverage->pitch);
+    uint32_t* into = layer.Pixels.data() + layer.Index(0, static_cast<int32_t>(y + row));
+    for (int32_t column = firstColumn; column < endColumn; ++column) {
+      const uint32_t covered = (pixels[column] & format->Amask) >> format->Ashift;
+      if (covered == 0) continue;
+      const uint32_t alpha = (covered * AlphaOf(argb) + 127) / 255;
+      uint32_t& pixel = into[x + column];
+      pixel = BlendOver(alpha << 24 | colour, pixel);
+    }
+  }
+}
+
+}  // namespace
+
+const SDL_Surface* TextPainter::CoverageOf(const std::string& utf8) const {
   auto cached = font_->coverage.find(utf8);
   if (cached == font_->coverage.end()) {
     CoverageHandle rendered(
@@ -160,29 +199,38 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
     if (font_->coverage.size() >= kCachedTexts) font_->coverage.clear();
     cached = font_->coverage.emplace(utf8, std::move(rendered)).first;
   }
-  const SDL_Surface* coverage = cached->second.get();
-  const SDL_PixelFormat* format = coverage->format;
-  const uint32_t colour = argb & 0xFFFFFF;
-  // The part of the text's box inside the layer, in 64 bits for boxes far outside it.
-  const int32_t firstRow = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{y}, 0, coverage->h));
-  const int32_t endRow =
-      static_cast<int32_t>(std::clamp<int64_t>(int64_t{layer.Height} - y, 0, coverage->h));
-  const int32_t firstColumn =
-      static_cast<int32_t>(std::clamp<int64_t>(-int64_t{x}, 0, coverage->w));
-  const int32_t endColumn =
-      static_cast<int32_t>(std::clamp<int64_t>(int64_t{layer.Width} - x, 0, coverage->w));
-  for (int32_t row = firstRow; row < endRow; ++row) {
-    const auto* pixels =
-        reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(coverage->pixels) +
-                                        static_cast<ptrdiff_t>(row) * coverage->pitch);
-    uint32_t* into = layer.Pixels.data() + layer.Index(0, y + row);
-    for (int32_t column = firstColumn; column < endColumn; ++column) {
-      const uint32_t covered = (pixels[column] & format->Amask) >> format->Ashift;
-      if (covered == 0) continue;
-      const uint32_t alpha = (covered * AlphaOf(argb) + 127) / 255;
-      uint32_t& pixel = into[x + column];
-      pixel = BlendOver(alpha << 24 | colour, pixel);
+  return cached->second.get();
+}
+
+void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& utf8,
+                       uint32_t argb) const {
+  if (utf8.empty() || AlphaOf(argb) == 0) return;
+  if (!TTF_FontFaceIsFixedWidth(font_->Handle)) {
+    BlendCoverage(layer, x, y, CoverageOf(utf8), argb);
+    return;
+  }
+  // In a font of one width every character stands at its pen position whatever its
+  // neighbours: the text is put together from characters drawn once, as SDL_ttf would place
+  // them, so a line that changes pass after pass costs no new rendering.
+  int left = 0;
+  int pen = 0;
+  for (const char32_t point : CodePoints(utf8)) {
+    const Font::Metrics& m = font_->MetricsOf(point);
+    left = std::min(left, pen + m.Left);
+    pen += m.Advance;
+  }
+  pen = 0;
+  for (size_t at = 0; at < utf8.size();) {
+    const size_t length =
+        std::min(SequenceLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
+    const std::string character = utf8.substr(at, length);
+    const Font::Metrics& m = font_->MetricsOf(CodePoints(character)[0]);
+    if (character != " ") {
+      BlendCoverage(layer, int64_t{x} + pen - left + std::min(0, m.Left), y, CoverageOf(character),
+                    argb);
     }
+    pen += m.Advance;
+    at += length;
   }
 }
 

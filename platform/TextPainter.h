@@ -34,5 +34,9 @@ class TextPainter {
 
  private:
   struct Font;
+
+  // The text drawn white, whose alpha is how much of each pixel the letters cover; kept.
+  const struct SDL_Surface* CoverageOf(const std::string& utf8) const;
+
   std::unique_ptr<Font> font_;
 };
