@@ -173,12 +173,12 @@ TEST_F(LiveWindowTest, PausesStepsAndRestarts) {
   EXPECT_EQ(Err(), "");
 }
 
-// Faster and slower runs make the very same passes: the trace of a window run whose speed
-// changes is the trace of a headless run.
+// Faster and slower runs, with the overlay and the help on and off, make the very same passes:
+// the trace of such a window run is the trace of a headless run.
 TEST_F(LiveWindowTest, SpeedNeverChangesThePasses) {
   Open({"--passes", "700"});
-  Type({"plus", "plus", "KP_Add", "equal", "minus", "KP_Subtract", "minus", "minus", "minus",
-        "plus", "plus", "plus", "plus", "plus", "plus"});
+  Type({"plus", "g", "plus", "KP_Add", "equal", "h", "minus", "KP_Subtract", "minus", "g", "minus",
+        "minus", "plus", "h", "plus", "plus", "plus", "plus", "plus"});
   EXPECT_EQ(ExitStatus(20s), 0) << Err();
   const std::filesystem::path headless = level_.Path() / "headless.csv";
   const RunResult run = RunVantle("--dir " + ShellQuote(level_.Path()) +
