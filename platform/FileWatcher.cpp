@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 // A burst of changes is over after this long without another one: an editor's save of
 // temporary file, rename and attributes comes well within it.
-constexpr auto kQuietTime = 20ms;
+constexpr auto kQuietTime = 10ms;
 // A burst that goes on is reported anyway after this long, so a reload never waits for
 // a writer that keeps writing.
 constexpr auto kLongestBurst = 250ms;
