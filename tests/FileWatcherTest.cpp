@@ -95,11 +95,16 @@ const ChangeCase kChanges[] = {
     {"BurstOfTwentyWrites",
      [](const TempDir& level, FileWatcher& watcher) {
        int early = 0;
+       int pauses = 0;  // a busy machine may stop the writer for longer than a burst's quiet
+       Clock::time_point last = Clock::now();
        for (int i = 0; i < 20; ++i) {
          level.Write(i % 2 == 0 ? "map.txt" : "plonket.xml", std::to_string(i) + "\n");
+         const Clock::time_point now = Clock::now();
+         pauses += now - last >= 10ms ? 1 : 0;
+         last = now;
          early += watcher.Changed() ? 1 : 0;
        }
-       EXPECT_EQ(early, 0) << "reported before the burst settled";
+       EXPECT_LE(early, pauses) << "reported before the burst settled";
      }},
 };
 
