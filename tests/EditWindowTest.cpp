@@ -103,6 +103,20 @@ class EditWindowTest : public VantleWindowTest {
     WaitUntil("the question is answered", [&] { return !x_->FindWindow(title, 0); });
   }
 
+  // Answers the question box of that title with a click on the middle one of its three
+  // buttons, which SDL lays out in a row, centred, along the box's bottom edge.
+  void AnswerWithTheMiddleButton(const std::string& title) {
+    std::optional<WindowArea> area;
+    WaitUntil("the question \"" + title + "\" is asked", [&] {
+      const std::optional<XWindowId> box = x_->FindWindow(title, 0);
+      area = box ? x_->AreaOf(*box) : std::nullopt;
+      return area && area->Viewable;
+    });
+    Xdotool({"mousemove", "--sync", std::to_string(area->X + area->Width / 2),
+             std::to_string(area->Y + area->Height - 20), "click", "1"});
+    WaitUntil("the question is answered", [&] { return !x_->FindWindow(title, 0); });
+  }
+
   // Every key and click sent so far has been handled once the picture F12 asks for exists.
   void Settle() {
     const std::filesystem::path picture =
@@ -269,6 +283,36 @@ TEST_F(EditWindowTest, ClosingWithUnsavedEditsAsks) {
   Answer("Unsaved edits", "Return");
   EXPECT_EQ(ExitStatus(), 0);
   EXPECT_EQ(Slurp(MapPath()), FloorWith({{2, 2, 1}}));
+}
+
+// Reload drops the edits for the other program's file: the file stays theirs, nothing is
+// left unsaved, and the run starts again on it.
+TEST_F(EditWindowTest, ReloadTakesTheFileChangedOnDisk) {
+  Open();
+  Click(2, 2);
+  Settle();
+  const std::string theirs = FloorWith({{9, 9, 5}});
+  const std::filesystem::path temporary = level_.Write(".theirs", theirs);
+  std::filesystem::rename(temporary, MapPath());
+  Type({"ctrl+s"});
+  AnswerWithTheMiddleButton("Changed on disk");
+  Settle();
+  EXPECT_EQ(Slurp(MapPath()), theirs);
+  EXPECT_FALSE(Marked());
+  Type({"ctrl+s"});
+  Settle();
+  EXPECT_EQ(Slurp(MapPath()), theirs) << "a save with nothing edited writes the same level";
+}
+
+// Discard closes at once and leaves the files as they were on disk.
+TEST_F(EditWindowTest, DiscardClosesWithoutSaving) {
+  Open();
+  Click(2, 2);
+  Settle();
+  x_->RequestClose(*window_);
+  AnswerWithTheMiddleButton("Unsaved edits");
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(Slurp(MapPath()), kFloor);
 }
 
 // While the level does not read there is nothing to edit: clicks and saves change no file,
