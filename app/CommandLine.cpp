@@ -136,7 +136,8 @@ std::string Help() {
   }
   return help +
          "Keys in the window: Space pause, Right one pass (Shift: 33), + and - speed, R restart,\n"
-         "G overlay, F12 save a picture of the window, H or F1 help.\n"
+         "G overlay, F12 save a picture of the window, H or F1 help. With --edit: left button\n"
+         "paints, right clears, middle picks, 1-9 the value, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save.\n"
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace.\n";
