@@ -18,13 +18,32 @@ Span Clip(int64_t dest, int64_t src, int64_t length, int64_t destSize, int64_t s
   return Span{dest + skip, src + skip, std::max(int64_t{0}, end - skip)};
 }
 
-// Applies combine to every pixel pair of the clipped block, row by row; colours are 24-bit.
+// Applies combine to every pixel pair of one row; colours are 24-bit.
+template <typename Combine>
+void BlendRow(uint32_t* to, const uint32_t* from, int64_t length, Combine combine) {
+  for (int64_t col = 0; col < length; ++col) to[col] = combine(to[col], from[col]) & 0xFFFFFF;
+}
+
+// The same for two rows of different pictures, which never overlap: the compiler may then
+// take several pixels at a time without looking for overlap first.
+template <typename Combine>
+void BlendApartRow(uint32_t* __restrict to, const uint32_t* __restrict from, int64_t length,
+                   Combine combine) {
+  for (int64_t col = 0; col < length; ++col) to[col] = combine(to[col], from[col]) & 0xFFFFFF;
+}
+
+// Applies combine to every pixel pair of the clipped block, row by row.
 template <typename Combine>
 void Blend(Surface dest, Surface src, Span xs, Span ys, Combine combine) {
+  const bool apart = dest.Pixels != src.Pixels;
   for (int64_t row = 0; row < ys.Length; ++row) {
     uint32_t* to = dest.Pixels + (ys.Dest + row) * dest.Width + xs.Dest;
     const uint32_t* from = src.Pixels + (ys.Src + row) * src.Width + xs.Src;
-    for (int64_t col = 0; col < xs.Length; ++col) to[col] = combine(to[col], from[col]) & 0xFFFFFF;
+    if (apart) {
+      BlendApartRow(to, from, xs.Length, combine);
+    } else {
+      BlendRow(to, from, xs.Length, combine);
+    }
   }
 }
 

@@ -50,7 +50,11 @@ Form1::Form1(Screen& screen, std::filesystem::path dataDirectory)
       picBlock(BuiltInPicture(kAsset_block, kAsset_block_size, 32, 32)),
       picMain(320, 320, kPlayfieldBackColor),
       screen_(screen),
-      dataDirectory_(std::move(dataDirectory)) {}
+      dataDirectory_(std::move(dataDirectory)),
+      onUnload_([this](int16_t& Cancel) {
+        if (closeQuery_) closeQuery_(Cancel);
+        if (Cancel == 0) Form_Unload(Cancel);
+      }) {}
 
 clsEnemy& Form1::Enemy() {
   if (!enemy_) enemy_ = std::make_unique<clsEnemy>();
@@ -90,10 +94,7 @@ void Form1::WatchEnemy(EnemyObserver* observer) {
 }
 
 void Form1::DoEvents() {
-  screen_.PumpEvents(picMain, [this](int16_t& Cancel) {
-    if (closeQuery_) closeQuery_(Cancel);
-    if (Cancel == 0) Form_Unload(Cancel);
-  });
+  screen_.PumpEvents(picMain, onUnload_);
 }
 
 Pose Form1::MoveEnemy() {

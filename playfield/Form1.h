@@ -49,6 +49,8 @@ class Form1 {
  public:
   // A window on the given screen that reads map.txt and plonket.xml from dataDirectory.
   Form1(Screen& screen, std::filesystem::path dataDirectory);
+  Form1(const Form1&) = delete;  // the window's handlers hold on to this one
+  Form1& operator=(const Form1&) = delete;
 
   Picture picPlonket;  // the enemy's sprite sheet: three frames, their masks below them
   Picture picBlock;    // the block image
@@ -117,6 +119,8 @@ class Form1 {
   std::vector<Warning> warnings_;
   LevelSource levelSource_;
   CloseQuery closeQuery_;
+  // What the window does on a close request: made once, not at every pass's event pump.
+  Screen::UnloadHandler onUnload_;
 
   // The last picture DrawPlayfield drew: where the enemy was, over which map, and the
   // playfield's version right after, which any later drawing changes.
