@@ -20,7 +20,7 @@ std::optional<int64_t> WholeNumber(const char* text, int64_t lowest, int64_t hig
 
 // One option: how it is written, what it does, and how it is taken into the options. Take
 // returns false when the value will not do; Needs then says what it needs.
-struct OptionSpec {
+struct KnownOption {
   const char* Name;
   const char* Value;  // the value's placeholder in the help, or nullptr for a flag
   const char* Help;
@@ -39,9 +39,9 @@ bool NonEmpty(const char* value) {
   return value != nullptr && *value != '\0';
 }
 
-const std::vector<OptionSpec>& OptionTable() {
+const std::vector<KnownOption>& OptionTable() {
   using A = Options::Action;
-  static const std::vector<OptionSpec> table = {
+  static const std::vector<KnownOption> table = {
       {"dir", "DIR", "read map.txt and plonket.xml from DIR", "--dir needs a directory", false,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Dir = v, true); }},
       {"passes", "N", "end after N passes (with --dump or --check: forecast N passes)",
@@ -128,23 +128,24 @@ std::string Help() {
       "\n"
       "Shows the enemy of DIR/plonket.xml walking the playfield of DIR/map.txt\n"
       "(DIR is the program's directory unless --dir is given).\n";
-  for (const OptionSpec& spec : OptionTable()) {
-    std::string left =
-        std::string("  --") + spec.Name + (spec.Value ? " " : "") + (spec.Value ? spec.Value : "");
+  for (const KnownOption& known : OptionTable()) {
+    std::string left = std::string("  --") + known.Name + (known.Value ? " " : "") +
+                       (known.Value ? known.Value : "");
     left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
-    help += left + spec.Help + "\n";
+    help += left + known.Help + "\n";
   }
   return help +
          "Keys in the window: Space pause, Right one pass (Shift: 33), + and - speed, R restart,\n"
          "G overlay, F12 save a picture of the window, H or F1 help. With --edit: left button\n"
-         "paints, right clears, middle picks, 1-9 the value, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save.\n"
+         "paints, right clears, middle picks, 1-9 the value, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S "
+         "save.\n"
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace.\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  const std::vector<OptionSpec>& table = OptionTable();
+  const std::vector<KnownOption>& table = OptionTable();
   std::vector<option> longOptions;
   for (size_t i = 0; i < table.size(); ++i) {
     longOptions.push_back({table[i].Name, table[i].Value ? required_argument : no_argument, nullptr,
@@ -173,14 +174,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (found == '?') return Wrong("unknown option " + std::string(argv[optind - 1]));
     if (found == ':') {
-      const OptionSpec* spec = optopt > 0 ? &table[static_cast<size_t>(optopt - 1)] : nullptr;
-      return Wrong(spec ? spec->Needs : "an option needs a value");
+      const KnownOption* known = optopt > 0 ? &table[static_cast<size_t>(optopt - 1)] : nullptr;
+      return Wrong(known ? known->Needs : "an option needs a value");
     }
-    const OptionSpec& spec = table[static_cast<size_t>(found - 1)];
+    const KnownOption& known = table[static_cast<size_t>(found - 1)];
     if (chosen.What == Options::Action::Help) continue;
-    if (!spec.Take(chosen, optarg)) return Wrong(spec.Needs);
+    if (!known.Take(chosen, optarg)) return Wrong(known.Needs);
     if (chosen.What == Options::Action::Help) return ParsedCommandLine{chosen, ""};
-    runOptionGiven = runOptionGiven || spec.RunsTheGame;
+    runOptionGiven = runOptionGiven || known.RunsTheGame;
   }
   if (optind < argc) return Wrong("unexpected argument " + std::string(argv[optind]));
 

@@ -138,7 +138,7 @@ void Session::Warn(const Warning& warning) {
   if (reportWarning_) reportWarning_(warning);
 }
 
-void Session::PassBegins(Form1& form) {
+void Session::PassBegins(Form1&) {
   if (filesChanged_ && filesChanged_()) Restart();
   runsPass_ = false;
   if (restartRequested_) return;
@@ -151,10 +151,7 @@ void Session::PassBegins(Form1& form) {
   --batchLeft_;
   ++pass_;
   // The last pass runs as if the window had been closed during its event pump.
-  if (passLimit_ && pass_ >= *passLimit_) {
-    int16_t cancel = 0;
-    form.Form_Unload(cancel);
-  }
+  if (passLimit_ && pass_ >= *passLimit_) Quit();
   pictureWanted_ = false;
   for (PassObserver* observer : observers_) observer->PassBegins(pass_);
   for (const PassObserver* observer : observers_)

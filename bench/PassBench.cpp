@@ -91,39 +91,46 @@ std::vector<Pose> Poses(Form1& form) {
   return poses;
 }
 
-// The drawing of an observed pass: the playfield cleared, the blocks, the enemy's two blits.
-void DrawPass(benchmark::State& state) {
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(state));
-  form.StartUp();
-  const std::vector<Pose> poses = Poses(form);
+// The sample level started headless, and where its first passes put the enemy.
+struct StartedLevel {
+  explicit StartedLevel(const benchmark::State& state)
+      : screen(MakeHeadlessScreen()), form(*screen, SampleLevel(state)) {
+    form.StartUp();
+    poses = Poses(form);
+  }
+
+  std::unique_ptr<Screen> screen;
+  Form1 form;
+  std::vector<Pose> poses;
+};
+
+// The drawing of pass after pass of a real run; with touched, something else has drawn into
+// the playfield before each of them.
+void DrawPasses(benchmark::State& state, bool touched) {
+  StartedLevel level(state);
+  Form1& form = level.form;
   size_t next = 0;
   for (auto _ : state) {
-    form.DrawPlayfield(poses[next]);
+    if (touched) form.picMain.GetSurface();  // the handle might have drawn anything
+    form.DrawPlayfield(level.poses[next]);
     next = (next + 1) % kPoseCount;
     benchmark::DoNotOptimize(form.picMain.Pixels().data());
     benchmark::ClobberMemory();
   }
   Label(state);
 }
+
+// The drawing of an observed pass over the last one: the enemy's last box put back, its two
+// blits.
+void DrawPass(benchmark::State& state) {
+  DrawPasses(state, false);
+}
 BENCHMARK(DrawPass)->Arg(0)->Arg(1);
 
 // The drawing of a pass after something else drew into the playfield, as the first pass and
 // every pass after a change of the map are drawn: the whole playfield.
 void DrawWholePass(benchmark::State& state) {
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(state));
-  form.StartUp();
-  const std::vector<Pose> poses = Poses(form);
-  size_t next = 0;
-  for (auto _ : state) {
-    form.picMain.GetSurface();  // the handle might have drawn anything
-    form.DrawPlayfield(poses[next]);
-    next = (next + 1) % kPoseCount;
-    benchmark::DoNotOptimize(form.picMain.Pixels().data());
-    benchmark::ClobberMemory();
-  }
-  Label(state);
+  DrawPasses(state, true);
 }
 BENCHMARK(DrawWholePass)->Arg(0)->Arg(1);
 
@@ -151,10 +158,8 @@ void DrawTrafficReference(benchmark::State& state) {
         blocks.push_back(kCell * (c - 1) + kSide * kCell * (r - 1));
     }
   }
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(state));
-  form.StartUp();
-  const std::vector<Pose> poses = Poses(form);
+  const StartedLevel started(state);
+  const std::vector<Pose>& poses = started.poses;
   std::vector<uint32_t> picture(size_t{kSide} * kSide);
   const std::vector<uint32_t> block(size_t{kCell} * kCell, 0x808080);
   const std::vector<uint32_t> sheet(size_t{kSheetWidth} * 2 * kBoxHeight, 0x404040);
@@ -179,11 +184,9 @@ BENCHMARK(DrawTrafficReference)->Arg(0)->Arg(1);
 // Yardstick of the drawing of a pass over the last one: the enemy's last box put back from a
 // picture of the blocks, then the two boxes of the new pose, each row by row by memcpy.
 void DrawBoxTrafficReference(benchmark::State& state) {
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(state));
-  form.StartUp();
-  const std::vector<Pose> poses = Poses(form);
-  const std::vector<uint32_t> blocks = form.picMain.Pixels();
+  const StartedLevel started(state);
+  const std::vector<Pose>& poses = started.poses;
+  const std::vector<uint32_t> blocks = started.form.picMain.Pixels();
   std::vector<uint32_t> picture = blocks;
   const std::vector<uint32_t> sheet(size_t{kSheetWidth} * 2 * kBoxHeight, 0x404040);
   size_t last = 0;

@@ -10,11 +10,6 @@ namespace {
 
 using namespace window_test;
 
-// A floor on row 6 with a wall at each end: the enemy on row 5 paces on it for ever.
-const char* const kFloor =
-    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-    "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n";
-
 // The path's and the stop's colours as the window shows them (opaque, so exactly these).
 constexpr uint32_t kPath = 0x30E0FF;
 constexpr uint32_t kStop = 0xFF2020;
@@ -22,7 +17,7 @@ constexpr uint32_t kStop = 0xFF2020;
 class AheadWindowTest : public VantleWindowTest {
  protected:
   AheadWindowTest() {
-    level_.Write("map.txt", kFloor);
+    level_.Write("map.txt", kPacingFloor);
     level_.Write("plonket.xml", UsualPlonket(3, 5));
   }
 

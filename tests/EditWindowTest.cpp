@@ -9,19 +9,13 @@ namespace {
 
 using namespace window_test;
 
-// A floor on row 6 with a wall at each end: the enemy paces on it for ever.
-const char* const kFloor =
-    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-    "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
-
-// kFloor with some cells changed: {column, row, value}.
+// The pacing floor with some cells changed: {column, row, value}.
 struct CellValue {
   int Column, Row, Value;
 };
 std::string FloorWith(const std::vector<CellValue>& changes) {
   std::vector<std::vector<std::string>> rows;
-  std::istringstream in(kFloor);
+  std::istringstream in(kPacingFloor);
   for (std::string line; std::getline(in, line);) {
     std::vector<std::string> row;
     std::istringstream cells(line);
@@ -53,7 +47,7 @@ std::string Definition(int x, int y) {
 class EditWindowTest : public VantleWindowTest {
  protected:
   EditWindowTest() {
-    level_.Write("map.txt", kFloor);
+    level_.Write("map.txt", kPacingFloor);
     level_.Write("plonket.xml", Definition(3, 5));
   }
 
@@ -115,6 +109,19 @@ class EditWindowTest : public VantleWindowTest {
     Xdotool({"mousemove", "--sync", std::to_string(area->X + area->Width / 2),
              std::to_string(area->Y + area->Height - 20), "click", "1"});
     WaitUntil("the question is answered", [&] { return !x_->FindWindow(title, 0); });
+  }
+
+  // Paints a cell, lets another program save the map by rename, and saves: the question of
+  // what to do comes next. Returns the other program's map.
+  std::string EditThenSaveOverAnotherProgramsSave() {
+    Open();
+    Click(2, 2);
+    Settle();
+    const std::string theirs = FloorWith({{9, 9, 5}});
+    const std::filesystem::path temporary = level_.Write(".theirs", theirs);
+    std::filesystem::rename(temporary, MapPath());
+    Type({"ctrl+s"});
+    return theirs;
   }
 
   // Every key and click sent so far has been handled once the picture F12 asks for exists.
@@ -194,10 +201,10 @@ TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> steps{
       {{"ctrl+z"}, one},
       {{"ctrl+shift+z"}, two},
-      {{"ctrl+z", "ctrl+z"}, kFloor},
+      {{"ctrl+z", "ctrl+z"}, kPacingFloor},
       {{"ctrl+y"}, one},
       {{"ctrl+y", "ctrl+y"}, two},  // the last redo finds nothing
-      {{"ctrl+z", "ctrl+z", "ctrl+z"}, kFloor},
+      {{"ctrl+z", "ctrl+z", "ctrl+z"}, kPacingFloor},
   };
   for (const auto& [keys, content] : steps) {
     SCOPED_TRACE(keys.front() + " x" + std::to_string(keys.size()));
@@ -227,7 +234,7 @@ TEST_F(EditWindowTest, DraggingTheEnemyMovesItsStart) {
   Xdotool({"mouseup", "1"});
   Type({"ctrl+s"});
   WaitForFile(DefinitionPath(), Definition(7, 3));
-  EXPECT_EQ(Slurp(MapPath()), kFloor);
+  EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
   Type({"space"});
   WaitUntil("the run starts again from column 7, row 3", [&] {
     const std::string now = Slurp(TracePath());
@@ -244,7 +251,7 @@ TEST_F(EditWindowTest, AFailedSaveKeepsTheOldFileAndTheEdits) {
   Click(2, 2);
   Type({"ctrl+s"});
   Settle();
-  EXPECT_EQ(Slurp(MapPath()), kFloor);
+  EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
   EXPECT_TRUE(Marked());
   std::filesystem::remove(level_.Path() / ".map.txt.vantle-new");
   SaveAndExpectMap(FloorWith({{2, 2, 1}}));
@@ -253,13 +260,7 @@ TEST_F(EditWindowTest, AFailedSaveKeepsTheOldFileAndTheEdits) {
 // Another program's save since the level was read is not overwritten without asking: Cancel
 // keeps it, Overwrite replaces it.
 TEST_F(EditWindowTest, AFileChangedOnDiskIsNotOverwrittenSilently) {
-  Open();
-  Click(2, 2);
-  Settle();
-  const std::string theirs = FloorWith({{9, 9, 5}});
-  const std::filesystem::path temporary = level_.Write(".theirs", theirs);
-  std::filesystem::rename(temporary, MapPath());
-  Type({"ctrl+s"});
+  const std::string theirs = EditThenSaveOverAnotherProgramsSave();
   Answer("Changed on disk", "Escape");
   Settle();
   EXPECT_EQ(Slurp(MapPath()), theirs);
@@ -288,13 +289,7 @@ TEST_F(EditWindowTest, ClosingWithUnsavedEditsAsks) {
 // Reload drops the edits for the other program's file: the file stays theirs, nothing is
 // left unsaved, and the run starts again on it.
 TEST_F(EditWindowTest, ReloadTakesTheFileChangedOnDisk) {
-  Open();
-  Click(2, 2);
-  Settle();
-  const std::string theirs = FloorWith({{9, 9, 5}});
-  const std::filesystem::path temporary = level_.Write(".theirs", theirs);
-  std::filesystem::rename(temporary, MapPath());
-  Type({"ctrl+s"});
+  const std::string theirs = EditThenSaveOverAnotherProgramsSave();
   AnswerWithTheMiddleButton("Changed on disk");
   Settle();
   EXPECT_EQ(Slurp(MapPath()), theirs);
@@ -312,7 +307,7 @@ TEST_F(EditWindowTest, DiscardClosesWithoutSaving) {
   x_->RequestClose(*window_);
   AnswerWithTheMiddleButton("Unsaved edits");
   EXPECT_EQ(ExitStatus(), 0);
-  EXPECT_EQ(Slurp(MapPath()), kFloor);
+  EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
 }
 
 // While the level does not read there is nothing to edit: clicks and saves change no file,
@@ -329,7 +324,7 @@ TEST_F(EditWindowTest, EditingWaitsForALevelThatReads) {
   Type({"ctrl+s"});
   Settle();
   EXPECT_EQ(Slurp(MapPath()), "1,x\n");
-  const std::filesystem::path temporary = level_.Write(".mended", kFloor);
+  const std::filesystem::path temporary = level_.Write(".mended", kPacingFloor);
   std::filesystem::rename(temporary, MapPath());
   WaitUntil("the run starts", [&] { return RowsSoFar(TracePath()) >= 1; });
   Click(2, 2);

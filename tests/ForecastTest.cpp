@@ -15,12 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-// A floor on row 6 with a wall at each end: an enemy on row 5 paces on it for ever.
-const char* const kFloor =
-    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-    "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
-
 // Row 1 empty, every other row full: the rows below the playfield's right edge are the next
 // rows' cells, so an enemy on row 1 walks on past the edge.
 const char* const kSolidBelowRow1 =
@@ -54,7 +48,7 @@ struct Future {
 // Levels whose future is known: it paces for ever; it falls out of the map; it walks out of
 // sight and then on; its script faults at its first wall.
 const Future kFutures[] = {
-    {"paces", kFloor, kPacer.c_str(), 100000, "forecast: 100000 passes without a fault", {}},
+    {"paces", kPacingFloor, kPacer.c_str(), 100000, "forecast: 100000 passes without a fault", {}},
     {"falls",
      "0",
      kPacer.c_str(),
@@ -67,7 +61,7 @@ const Future kFutures[] = {
      "forecast: stops at pass 2575: map index 101 is outside the map (enemy at column 81, row 1)",
      263},
     {"faults in its script",
-     kFloor,
+     kPacingFloor,
      kUnknownCommand,
      5000,
      "forecast: stops at pass 198: script entry 2 \"turnAround\": no such command: the commands "
@@ -136,7 +130,7 @@ struct Counter : EnemyObserver {
 // The forecast runs a copy: the real enemy neither moves nor tells its observer anything, and
 // a forecast run in small slices ends exactly where one run in one go does.
 TEST(Forecast, RunsACopyInAnySlices) {
-  Level level = ReadLevel(LevelFiles{"map.txt", kFloor, "plonket.xml", kUnknownCommand});
+  Level level = ReadLevel(LevelFiles{"map.txt", kPacingFloor, "plonket.xml", kUnknownCommand});
   Counter counter;
   level.Enemy.Watch(&counter);
   const clsEnemy before = level.Enemy;

@@ -11,12 +11,6 @@ namespace {
 
 using namespace window_test;
 
-// A floor on row 6 with a wall at each end: the enemy paces on it for ever.
-const char* const kFloor =
-    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-    "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
-    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
-
 // The first row of a trace: the start of the run it holds.
 std::string FirstRow(const std::string& trace) {
   const size_t begin = trace.find('\n') + 1;
@@ -53,7 +47,7 @@ std::vector<uint32_t> Strip(const Snapshot& shot) {
 class LiveWindowTest : public VantleWindowTest {
  protected:
   LiveWindowTest() {
-    level_.Write("map.txt", kFloor);
+    level_.Write("map.txt", kPacingFloor);
     level_.Write("plonket.xml", UsualPlonket(3, 5));
   }
 
@@ -126,7 +120,7 @@ TEST_F(LiveWindowTest, FollowsEverySaveAndOutlivesAMistake) {
   WaitUntil("the playfield is bright again", [&] { return Brightness(Grab()) > bright * 0.9; });
 
   // A hole in the floor under the enemy: it falls from the first pass on.
-  std::string holed = kFloor;
+  std::string holed = kPacingFloor;
   holed[holed.find("1,1,1,1,1,1,1,1,1,1") + 12] = '0';
   level_.Write("map.txt", holed);
   const std::string falls = FirstPassNow();

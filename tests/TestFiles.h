@@ -38,6 +38,13 @@ RunResult RunVantle(const std::string& arguments, const std::string& prefix = ""
 // Puts text in single quotes for the shell.
 std::string ShellQuote(const std::string& text);
 
+// A floor on row 6 with a wall at each end, ten lines of ten: an enemy that starts on row 5
+// paces on it for ever.
+inline constexpr const char* kPacingFloor =
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
+
 // The usual enemy definition: it starts in the given cell, walks towards growing X, animates
 // frames 0 and 1 every 5 passes, and turns around in front of any block.
 std::string UsualPlonket(int32_t column = 3, int32_t row = 2);
