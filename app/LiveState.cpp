@@ -23,15 +23,18 @@ std::string StatusFacts(const LiveState& state) {
 }
 
 const char* KeyHelp() {
-  return "Space     pause / resume\n"
-         "Right     one pass while paused\n"
+  return "Space        pause / resume\n"
+         "Right        one pass while paused\n"
          "Shift+Right  33 passes (one cell)\n"
-         "+ / -     twice / half as fast\n"
-         "R         restart, re-reading the files\n"
-         "G         grid, looks, trail and forecast\n"
-         "F12       save what the window shows\n"
-         "H, F1     this help on / off\n"
-         "with --edit: mouse left paint, right clear,\n"
-         "  middle pick, drag the enemy; 1-9 block value,\n"
-         "  Ctrl+Z undo, Ctrl+Y redo, Ctrl+S save";
+         "+ / -        twice / half as fast\n"
+         "R            restart, re-reading the files\n"
+         "G            grid, looks, trail, forecast\n"
+         "F12          save what the window shows\n"
+         "H, F1        this help on / off\n"
+         "With --edit:\n"
+         "  left / right button  paint / clear\n"
+         "  middle button        pick a cell's value\n"
+         "  1-9                  the value to paint\n"
+         "  Ctrl+Z, Ctrl+Y       undo, redo\n"
+         "  Ctrl+S               save";
 }

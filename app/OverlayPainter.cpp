@@ -179,14 +179,19 @@ void OverlayPainter::PaintNotice(Layer& layer, const std::string& notice) const 
 }
 
 void OverlayPainter::PaintHelp(Layer& layer) const {
-  const std::vector<std::string> lines = Lines(KeyHelp());
-  const int32_t height = static_cast<int32_t>(lines.size()) * text_.LineHeight() + Size(12);
+  // In the status line's type, each line of the help whole within the box; wrapped should the
+  // font ever not fit it.
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(KeyHelp())) {
+    for (std::string& part : strip_.Wrap(line, Size(kPlayfield - 32))) lines.push_back(part);
+  }
+  const int32_t height = static_cast<int32_t>(lines.size()) * strip_.LineHeight() + Size(12);
   const int32_t top = At((kPlayfield - height / scale_) / 2);
   FillRect(layer, At(8), top, Size(kPlayfield - 16), height, kHelpBack);
   int32_t y = top + Size(6);
   for (const std::string& line : lines) {
-    text_.Draw(layer, At(16), y, line, kStripInk);
-    y += text_.LineHeight();
+    strip_.Draw(layer, At(16), y, line, kStripInk);
+    y += strip_.LineHeight();
   }
 }
 

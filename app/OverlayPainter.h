@@ -38,6 +38,6 @@ class OverlayPainter {
   int32_t scale_;
   bool paintedAboveStrip_ = true;  // the layer may hold something above the strip
   TextPainter small_;              // the cells' indices and values
-  TextPainter text_;               // the help, a fault
-  TextPainter strip_;              // the status line
+  TextPainter text_;               // a fault
+  TextPainter strip_;              // the status line and the help
 };
