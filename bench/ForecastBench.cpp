@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Forecast.h"
-#include "app/Session.h"
+#include "app/forecast/Forecast.h"
+#include "app/run/Session.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
 

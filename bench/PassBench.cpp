@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/Session.h"
-#include "app/TraceRecorder.h"
+#include "app/record/TraceRecorder.h"
+#include "app/run/Session.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"

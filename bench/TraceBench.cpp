@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TraceFile.h"
+#include "app/record/TraceFile.h"
 
 namespace {
 

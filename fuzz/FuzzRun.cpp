@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "app/Session.h"
+#include "app/run/Session.h"
 #include "base/Fault.h"
 #include "fuzz/FuzzFiles.h"
 #include "playfield/Form1.h"

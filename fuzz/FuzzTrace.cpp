@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/TraceReader.h"
+#include "app/record/TraceReader.h"
 #include "base/Fault.h"
 #include "fuzz/FuzzFiles.h"
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/Dump.h"
+#include "app/cli/Dump.h"
 #include "tests/TestFiles.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Forecast.h"
+#include "app/forecast/Forecast.h"
 #include "playfield/Level.h"
 #include "tests/TestFiles.h"
 

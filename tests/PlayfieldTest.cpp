@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Session.h"
+#include "app/run/Session.h"
 #include "base/Fault.h"
 #include "playfield/Form1.h"
 #include "playfield/Module1.h"

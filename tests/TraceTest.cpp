@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/TraceCompare.h"
-#include "app/TraceFile.h"
-#include "app/TraceReader.h"
+#include "app/record/TraceCompare.h"
+#include "app/record/TraceFile.h"
+#include "app/record/TraceReader.h"
 #include "base/Fault.h"
 #include "tests/TestFiles.h"
 

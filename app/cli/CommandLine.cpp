@@ -1,0 +1,208 @@
+#include "app/cli/CommandLine.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <functional>
+#include <limits>
+
+namespace {
+
+std::optional<int64_t> WholeNumber(const char* text, int64_t lowest, int64_t highest) {
+  if (text == nullptr) return std::nullopt;
+  const std::string_view digits(text);
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  if (value < lowest || value > highest) return std::nullopt;
+  return value;
+}
+
+// One option: how it is written, what it does, and how it is taken into the options. Take
+// returns false when the value will not do; Needs then says what it needs.
+struct KnownOption {
+  const char* Name;
+  const char* Value;  // the value's placeholder in the help, or nullptr for a flag
+  const char* Help;
+  const char* Needs;  // why a missing or wrong value is wrong
+  bool RunsTheGame;   // an option of a run, which --dump, --check and --version do not make
+  std::function<bool(Options&, const char* value)> Take;
+};
+
+bool SetAction(Options& o, Options::Action action) {
+  const bool clash = o.What != Options::Action::Run && o.What != action;
+  o.What = action;
+  return !clash;
+}
+
+bool NonEmpty(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+const std::vector<KnownOption>& OptionTable() {
+  using A = Options::Action;
+  static const std::vector<KnownOption> table = {
+      {"dir", "DIR", "read map.txt and plonket.xml from DIR", "--dir needs a directory", false,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.Dir = v, true); }},
+      {"passes", "N", "end after N passes (with --dump or --check: forecast N passes)",
+       "--passes needs a whole number of 1 or more", false,
+       [](Options& o, const char* v) {
+         o.Passes = WholeNumber(v, 1, std::numeric_limits<int64_t>::max());
+         return o.Passes.has_value();
+       }},
+      {"headless", nullptr, "no window and no sleep (needs --passes or --expect)", "", true,
+       [](Options& o, const char*) { return o.Headless = true; }},
+      {"trace", "FILE", "write the enemy's state after every pass as CSV (- for stdout)",
+       "--trace needs a file name, or - for stdout", true,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.Trace = v, true); }},
+      {"explain", "FILE", "write why the enemy moves as it does, event by event (- for stdout)",
+       "--explain needs a file name, or - for stdout", true,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.Explain = v, true); }},
+      {"expect", "FILE", "compare every pass with a trace written earlier; exit 3 at a difference",
+       "--expect needs the name of a trace file", true,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.Expect = v, true); }},
+      {"png", "FILE", "write the playfield after the last pass as a PNG picture",
+       "--png needs a file name", true,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.Png = v, true); }},
+      {"gif", "FILE", "write the run as an animated GIF, one frame per pass",
+       "--gif needs a file name", true,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.Gif = v, true); }},
+      {"gif-every", "K", "keep every K-th pass in the GIF (default 1)",
+       "--gif-every needs a whole number from 1 to 1000", true,
+       [](Options& o, const char* v) {
+         const auto every = WholeNumber(v, 1, 1000);
+         return every && (o.GifEvery = static_cast<int32_t>(*every), true);
+       }},
+      {"scale", "N", "show the window N times larger (1 to 8, default 1)",
+       "--scale needs a whole number from 1 to 8", true,
+       [](Options& o, const char* v) {
+         const auto scale = WholeNumber(v, 1, 8);
+         return scale && (o.Scale = static_cast<int32_t>(*scale), true);
+       }},
+      {"watch", nullptr,
+       "follow the files: every save restarts the run; a fault waits for the next", "", true,
+       [](Options& o, const char*) { return o.Watch = true; }},
+      {"edit", nullptr,
+       "paint blocks and the enemy's start with the mouse, undo, save (implies --watch)", "", true,
+       [](Options& o, const char*) { return o.Edit = o.Watch = true; }},
+      {"status", nullptr, "show the status line below the playfield", "", true,
+       [](Options& o, const char*) { return o.Status = true; }},
+      {"ahead", "N", "the overlay forecasts N passes ahead (1 to 1000000, default 3000)",
+       "--ahead needs a whole number from 1 to 1000000", true,
+       [](Options& o, const char* v) {
+         const auto ahead = WholeNumber(v, 1, 1000000);
+         return ahead && (o.Ahead = *ahead, true);
+       }},
+      {"strict", nullptr, "treat every warning as a problem: exit 1 when there is any", "", false,
+       [](Options& o, const char*) { return o.Strict = true; }},
+      {"dump", nullptr, "read the two files and print what was read as JSON",
+       "--dump and --check cannot be combined", false,
+       [](Options& o, const char*) { return SetAction(o, A::Dump); }},
+      {"check", nullptr, "read the two files and print \"ok\", or the first problem",
+       "--dump and --check cannot be combined", false,
+       [](Options& o, const char*) { return SetAction(o, A::Check); }},
+      {"version", nullptr, "print the version", "--version stands alone", false,
+       [](Options& o, const char*) { return SetAction(o, A::Version); }},
+      {"help", nullptr, "print this help", "", false,
+       [](Options& o, const char*) { return o.What = A::Help, true; }},
+  };
+  return table;
+}
+
+ParsedCommandLine Wrong(std::string why) {
+  return ParsedCommandLine{Options{}, std::move(why)};
+}
+
+}  // namespace
+
+std::string Synopsis() {
+  return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE]\n"
+         "              [--explain FILE|-] [--expect FILE] [--gif FILE [--gif-every K]]\n"
+         "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
+         "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
+         "       vantle --help | --version\n";
+}
+
+std::string Help() {
+  std::string help =
+      "\n"
+      "Shows the enemy of DIR/plonket.xml walking the playfield of DIR/map.txt\n"
+      "(DIR is the program's directory unless --dir is given).\n";
+  for (const KnownOption& known : OptionTable()) {
+    std::string left = std::string("  --") + known.Name + (known.Value ? " " : "") +
+                       (known.Value ? known.Value : "");
+    left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
+    help += left + known.Help + "\n";
+  }
+  return help +
+         "Keys in the window: Space pause, Right one pass (Shift: 33), + and - speed, R restart,\n"
+         "G overlay, F12 save a picture of the window, H or F1 help. With --edit: left button\n"
+         "paints, right clears, middle picks, 1-9 the value, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S "
+         "save.\n"
+         "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
+         "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
+         "differs from the --expect trace.\n";
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  const std::vector<KnownOption>& table = OptionTable();
+  std::vector<option> longOptions;
+  for (size_t i = 0; i < table.size(); ++i) {
+    longOptions.push_back({table[i].Name, table[i].Value ? required_argument : no_argument, nullptr,
+                           static_cast<int>(i) + 1});
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  std::vector<std::string> words = arguments;
+  words.insert(words.begin(), "vantle");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  Options chosen;
+  bool runOptionGiven = false;
+  optind = 0;  // a fresh scan, also on a second call
+  opterr = 0;  // the messages are ours
+  const int argc = static_cast<int>(words.size());
+  for (;;) {
+    int index = -1;
+    const int found = getopt_long(argc, argv.data(), "+:h", longOptions.data(), &index);
+    if (found == -1) break;
+    if (found == 'h') {
+      chosen.What = Options::Action::Help;
+      return ParsedCommandLine{chosen, ""};
+    }
+    if (found == '?') return Wrong("unknown option " + std::string(argv[optind - 1]));
+    if (found == ':') {
+      const KnownOption* known = optopt > 0 ? &table[static_cast<size_t>(optopt - 1)] : nullptr;
+      return Wrong(known ? known->Needs : "an option needs a value");
+    }
+    const KnownOption& known = table[static_cast<size_t>(found - 1)];
+    if (chosen.What == Options::Action::Help) continue;
+    if (!known.Take(chosen, optarg)) return Wrong(known.Needs);
+    if (chosen.What == Options::Action::Help) return ParsedCommandLine{chosen, ""};
+    runOptionGiven = runOptionGiven || known.RunsTheGame;
+  }
+  if (optind < argc) return Wrong("unexpected argument " + std::string(argv[optind]));
+
+  if (chosen.Headless && !chosen.Passes && !chosen.Expect) {
+    return Wrong("--headless needs --passes");
+  }
+  if (chosen.Trace == "-" && chosen.Explain == "-") {
+    return Wrong("--trace and --explain cannot both write to standard output");
+  }
+  if (chosen.Edit && chosen.Headless) return Wrong("--edit needs the window: drop --headless");
+  if ((chosen.Watch || chosen.Status) && chosen.Headless) {
+    return Wrong(chosen.Watch ? "--watch needs the window: drop --headless"
+                              : "--status needs the window: drop --headless");
+  }
+  if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
+  if (chosen.Ahead && chosen.Headless) return Wrong("--ahead needs the window: drop --headless");
+  if (chosen.What == Options::Action::Version && (chosen.Strict || chosen.Passes)) {
+    return Wrong("--version stands alone");
+  }
+  if (chosen.What != Options::Action::Run && runOptionGiven) {
+    return Wrong("--dump, --check and --version do not run the game; drop the run options");
+  }
+  return ParsedCommandLine{chosen, ""};
+}

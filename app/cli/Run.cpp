@@ -1,0 +1,155 @@
+#include "app/cli/Run.h"
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/cli/Dump.h"
+#include "app/edit/EditController.h"
+#include "app/forecast/Forecast.h"
+#include "app/record/ExplainLog.h"
+#include "app/record/FilmRecorder.h"
+#include "app/record/TraceExpectation.h"
+#include "app/record/TraceRecorder.h"
+#include "app/run/EnemyObserverList.h"
+#include "app/run/Session.h"
+#include "app/window/LiveView.h"
+#include "base/Fault.h"
+#include "base/TextFile.h"
+#include "platform/FileWatcher.h"
+#include "platform/PngImage.h"
+#include "platform/ProgramDirectory.h"
+#include "playfield/Form1.h"
+#include "playfield/Level.h"
+
+namespace {
+
+// Tells the designer of a likely mistake, on the standard error stream.
+void ReportWarning(const Warning& warning) {
+  if (warning.File.empty()) std::cerr << "vantle: ";
+  std::cerr << FormatWarning(warning) << std::endl;
+}
+
+// A fault of a live run, which waits for the next save instead of ending the program.
+void ReportFault(const std::string& message) {
+  std::cerr << "vantle: " << message << std::endl;
+}
+
+// --dump and --check: the start-up reading, without a window; with --passes, a forecast of
+// that many passes. With --strict a warning, or a forecast that faults, makes the check fail.
+int ReadOnly(const Options& options, const std::filesystem::path& dir) {
+  const Level level = ReadLevel(dir);
+  std::optional<Forecast> forecast;
+  if (options.Passes) forecast = ForecastLevel(level, *options.Passes);
+  if (options.What == Options::Action::Check) {
+    for (const Warning& warning : level.Warnings) ReportWarning(warning);
+    if (forecast) ReportForecastWarning(*forecast, ReportWarning);
+  }
+  if (options.What == Options::Action::Dump) {
+    std::cout << DumpJson(level, forecast ? &*forecast : nullptr) << std::endl;
+  } else {
+    std::cout << "ok" << (forecast ? "\n" + ForecastLine(*forecast) : "") << std::endl;
+  }
+  const bool troubled = !level.Warnings.empty() || (forecast && Troubled(*forecast));
+  return options.Strict && troubled ? 1 : 0;
+}
+
+std::unique_ptr<Screen> MakeScreen(const Options& options) {
+  return options.Headless ? MakeHeadlessScreen() : MakeWindowScreen(WindowOptions{options.Scale});
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+  std::unique_ptr<Screen> screen;
+  std::unique_ptr<Form1> form;
+  std::optional<Session> session;
+  bool runEnded = false;  // a fault from here on is the picture's own: it is not tried again
+  try {
+    const std::filesystem::path dir = options.Dir.value_or(ProgramDirectory());
+    if (options.What != Options::Action::Run) return ReadOnly(options, dir);
+
+    // The files that may not open are opened before the trace writes its header.
+    std::optional<ExplainLog> explain;
+    if (options.Explain) explain.emplace(*options.Explain);
+    std::optional<TraceExpectation> expect;
+    std::optional<int64_t> passes = options.Passes;
+    if (options.Expect) {
+      expect.emplace(*options.Expect);
+      if (!passes) passes = std::max<int64_t>(1, expect->Rows());
+    }
+    screen = MakeScreen(options);
+    form = std::make_unique<Form1>(*screen, dir);
+    std::optional<FilmRecorder> film;
+    if (options.Gif) {
+      film.emplace(*options.Gif, options.Scale, options.GifEvery,
+                   PaletteOf(form->picMain, form->picBlock, form->picPlonket));
+    }
+    std::optional<TraceRecorder> trace;
+    if (options.Trace) trace.emplace(*options.Trace);
+    session.emplace(*form, passes, !options.Headless);
+    session->ReportWarnings(ReportWarning, options.Strict);
+    if (trace) session->Observe(*trace);
+    if (expect) session->Observe(*expect);
+    if (film) session->Observe(*film);
+    EnemyObserverList listeners;
+    if (explain) {
+      session->Observe(*explain);
+      listeners.Add(*explain);
+    }
+    // A window answers its keys and shows what the designer asks to see over the playfield.
+    std::optional<LiveView> live;
+    if (!options.Headless) {
+      live.emplace(*screen, *session, dir, options.Watch || options.Status);
+      if (options.Ahead) live->ForecastPasses(*options.Ahead);
+      session->Observe(*live);
+      listeners.Add(*live);
+    }
+    std::optional<FileWatcher> watcher;
+    std::optional<LevelEditor> editor;
+    std::optional<EditController> editing;
+    if (live && options.Edit) {
+      editor.emplace(dir, [&watcher] {
+        if (watcher) watcher->Forget();
+      });
+      editing.emplace(*screen, *session, *live, *editor);
+      form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
+      form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
+      screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });
+    }
+    if (live) {
+      screen->OnKey([&live, &editing](const KeyPress& key) {
+        if (!editing || !editing->Pressed(key)) live->Pressed(key);
+      });
+    }
+    if (!listeners.Empty()) form->WatchEnemy(&listeners);
+    if (options.Watch) {
+      watcher.emplace(dir, std::vector<std::string>{kMapFileName, kEnemyFileName});
+      session->Follow([&watcher] { return watcher->Changed(); }, ReportFault);
+    }
+
+    session->Run();
+    runEnded = true;
+
+    if (options.Png) WritePng(*options.Png, session->LastPicture());
+    if (expect && expect->Difference()) {
+      std::cerr << "vantle: " << FileLabel(*options.Expect) << ": " << *expect->Difference()
+                << std::endl;
+      return 3;
+    }
+    return options.Strict && session->Warned() ? 1 : 0;
+  } catch (const std::exception& fault) {
+    std::cerr << "vantle: " << fault.what() << std::endl;
+    // The picture of the last completed pass shows where the run went wrong.
+    if (options.Png && session && session->PassesRun() > 0 && !runEnded) {
+      try {
+        WritePng(*options.Png, session->LastPicture());
+      } catch (const Fault& cannot) {
+        std::cerr << "vantle: " << cannot.what() << std::endl;
+      }
+    }
+    if (options.Interactive() && screen && form) screen->ShowFault(fault.what(), form->picMain);
+    return 1;
+  }
+}

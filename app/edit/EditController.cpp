@@ -1,0 +1,199 @@
+#include "app/edit/EditController.h"
+
+#include <utility>
+
+#include "app/run/Session.h"
+#include "app/window/LiveView.h"
+#include "base/Fault.h"
+
+namespace {
+
+constexpr int32_t kCell = 32;
+constexpr int32_t kPlayfield = 320;
+constexpr int32_t kBoxWidth = 33;
+constexpr int32_t kBoxHeight = 38;
+
+}  // namespace
+
+EditController::EditController(Screen& screen, Session& session, LiveView& view,
+                               LevelEditor& editor)
+    : screen_(screen), session_(session), view_(view), editor_(editor) {
+  ShowWords();
+}
+
+bool EditController::Pressed(const KeyPress& key) {
+  if (key.Pressed == Key::Digit && !key.Ctrl && key.Digit >= 1) {
+    value_ = static_cast<int16_t>(key.Digit);
+    lastWord_.clear();
+    ShowWords();
+    return true;
+  }
+  if (!key.Ctrl) return false;
+  const bool undo = key.Pressed == Key::Z && !key.Shift;
+  const bool redo = (key.Pressed == Key::Z && key.Shift) || key.Pressed == Key::Y;
+  if (undo || redo) {
+    if (stroke_ != Stroke::None || !MayEdit()) return true;
+    if (undo ? editor_.Undo() : editor_.Redo()) {
+      lastWord_.clear();
+      Restarted();
+    } else {
+      Tell(undo ? "nothing to undo" : "nothing to redo");
+    }
+    return true;
+  }
+  if (key.Pressed == Key::S) {
+    if (stroke_ == Stroke::None) Save();
+    return true;
+  }
+  return false;
+}
+
+void EditController::Mouse(const MouseEvent& event) {
+  switch (event.What) {
+    case MouseEvent::Kind::Press:
+      if (stroke_ == Stroke::None) Press(event);
+      break;
+    case MouseEvent::Kind::Move:
+      if ((stroke_ == Stroke::Paint || stroke_ == Stroke::Clear) && !session_.Halted()) {
+        if (const std::optional<Coord> cell = CellAt(event.X, event.Y)) PaintAt(*cell);
+      }
+      break;
+    case MouseEvent::Kind::Release: {
+      if (event.Which != strokeButton_ || stroke_ == Stroke::None) break;
+      const std::optional<Coord> cell = CellAt(event.X, event.Y);
+      if (stroke_ == Stroke::Enemy && cell && !session_.Halted()) {
+        LevelEdit edit = editor_.Current();
+        edit.Start = *cell;
+        Apply(edit);
+      }
+      stroke_ = Stroke::None;
+      strokeButton_ = MouseEvent::Button::NoButton;
+      editor_.EndStroke();
+      break;
+    }
+  }
+}
+
+void EditController::Press(const MouseEvent& event) {
+  // The status line, the window's border and a fault over the playfield take no edits.
+  const std::optional<Coord> cell = CellAt(event.X, event.Y);
+  if (!cell || session_.Halted() || !MayEdit()) return;
+  switch (event.Which) {
+    case MouseEvent::Button::Left:
+      stroke_ = OnEnemy(event.X, event.Y) ? Stroke::Enemy : Stroke::Paint;
+      break;
+    case MouseEvent::Button::Right:
+      stroke_ = Stroke::Clear;
+      break;
+    case MouseEvent::Button::Middle:
+      value_ = editor_.Current().Map(MapIndex(cell->X, cell->Y));
+      lastWord_.clear();
+      ShowWords();
+      return;
+    case MouseEvent::Button::NoButton:
+      return;
+  }
+  strokeButton_ = event.Which;
+  lastWord_.clear();
+  if (stroke_ != Stroke::Enemy) PaintAt(*cell);
+}
+
+void EditController::PaintAt(const Coord& cell) {
+  LevelEdit edit = editor_.Current();
+  edit.Map.Set(MapIndex(cell.X, cell.Y), stroke_ == Stroke::Clear ? int16_t{0} : value_);
+  Apply(edit);
+}
+
+void EditController::Apply(const LevelEdit& edit) {
+  if (edit == editor_.Current()) return;
+  editor_.Change(edit);
+  Restarted();
+}
+
+void EditController::Restarted() {
+  session_.Restart();
+  ShowWords();
+}
+
+Level EditController::TakeLevel() {
+  // The caption follows what was read, also when the reading fails.
+  try {
+    Level level = editor_.TakeLevel();
+    ShowWords();
+    return level;
+  } catch (const Fault&) {
+    ShowWords();
+    throw;
+  }
+}
+
+std::optional<Coord> EditController::CellAt(int32_t x, int32_t y) const {
+  const int32_t scale = screen_.Scale();
+  if (x < 0 || y < 0) return std::nullopt;
+  const int32_t px = x / scale - kPlayfieldLeft, py = y / scale - kPlayfieldTop;
+  if (px < 0 || py < 0 || px >= kPlayfield || py >= kPlayfield) return std::nullopt;
+  return Coord{px / kCell + 1, py / kCell + 1};
+}
+
+bool EditController::OnEnemy(int32_t x, int32_t y) const {
+  const LiveState& state = view_.State();
+  if (!state.HasPass) return false;
+  const int64_t px = x / screen_.Scale() - kPlayfieldLeft, py = y / screen_.Scale() - kPlayfieldTop;
+  return px >= state.BoxX && px < int64_t{state.BoxX} + kBoxWidth && py >= state.BoxY &&
+         py < int64_t{state.BoxY} + kBoxHeight;
+}
+
+bool EditController::MayEdit() {
+  if (editor_.HasLevel()) return true;
+  Tell("editing waits until the level reads: mend the file first");
+  return false;
+}
+
+void EditController::Save() {
+  // A window that cannot show the question keeps the file on disk as it is.
+  const std::string words = editor_.Save([this](const std::string& files) {
+    const size_t answer =
+        screen_.Ask("Changed on disk",
+                    files +
+                        " changed on disk since it was read. Overwrite it with the edits, "
+                        "reload it as it is on disk, or cancel the save?",
+                    {"Overwrite", "Reload", "Cancel"});
+    return answer == 0   ? LevelEditor::Conflict::Overwrite
+           : answer == 1 ? LevelEditor::Conflict::Reload
+                         : LevelEditor::Conflict::Cancel;
+  });
+  Tell(words);
+  if (editor_.ReloadWanted()) session_.Restart();
+}
+
+void EditController::BeforeClosing(int16_t& Cancel) {
+  if (!editor_.Unsaved()) return;
+  size_t answer = 2;
+  try {
+    answer = screen_.Ask("Unsaved edits", "The level has edits that are not saved. Save them?",
+                         {"Save", "Discard", "Cancel"});
+  } catch (const Fault& fault) {
+    // Without the question the edits are kept: Ctrl+S saves them, then the window closes.
+    Tell(std::string(fault.what()) + "; Ctrl+S saves, then close again");
+  }
+  if (answer == 1) return;
+  if (answer == 0) Save();
+  // A save that did not go through keeps the window, and the edits, open.
+  if (answer == 2 || editor_.Unsaved()) Cancel = -1;
+}
+
+void EditController::Tell(std::string words) {
+  lastWord_ = std::move(words);
+  ShowWords();
+}
+
+void EditController::ShowWords() {
+  const bool unsaved = editor_.Unsaved();
+  if (unsaved != captionMarked_) {
+    screen_.SetCaption(unsaved ? "Vantle *" : "Vantle");
+    captionMarked_ = unsaved;
+  }
+  std::string words = "edit: block " + std::to_string(value_) + (unsaved ? "  unsaved" : "");
+  if (!lastWord_.empty()) words += "  " + lastWord_;
+  view_.ShowEditWords(words);
+}

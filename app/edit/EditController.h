@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/edit/LevelEditor.h"
+#include "platform/Screen.h"
+
+class LiveView;
+class Session;
+
+// The editor's side of the window: the mouse paints, clears and picks block values and drags
+// the enemy's start, the keys choose the value, undo, redo and save, and the close button asks
+// before unsaved edits go. Every edit starts the run again on the edited level at once.
+class EditController {
+ public:
+  EditController(Screen& screen, Session& session, LiveView& view, LevelEditor& editor);
+
+  // A key of the window; whether it was the editor's.
+  bool Pressed(const KeyPress& key);
+
+  void Mouse(const MouseEvent& event);
+
+  // The level for the run's start-up, as the editor holds it.
+  Level TakeLevel();
+
+  // The window is being closed: unsaved edits are saved, discarded or keep the window open.
+  void BeforeClosing(int16_t& Cancel);
+
+ private:
+  enum class Stroke { None, Paint, Clear, Enemy };
+
+  // The cell of the playfield under a window pixel, counted from 1.
+  std::optional<Coord> CellAt(int32_t x, int32_t y) const;
+  bool OnEnemy(int32_t x, int32_t y) const;
+  // Whether editing may go on now; says why not when it may not.
+  bool MayEdit();
+  void Press(const MouseEvent& event);
+  void PaintAt(const Coord& cell);
+  void Apply(const LevelEdit& edit);
+  void Restarted();
+  void Save();
+  void Tell(std::string words);
+  void ShowWords();
+
+  Screen& screen_;
+  Session& session_;
+  LiveView& view_;
+  LevelEditor& editor_;
+  int16_t value_ = 1;  // what the left button paints
+  Stroke stroke_ = Stroke::None;
+  MouseEvent::Button strokeButton_ = MouseEvent::Button::NoButton;
+  std::string lastWord_;
+  bool captionMarked_ = false;
+};

@@ -1,0 +1,114 @@
+#include "app/forecast/LiveForecast.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using Waypoint = ForecastPath::Waypoint;
+using Clock = std::chrono::steady_clock;
+
+// Passes between two looks at the clock: a few microseconds of work.
+constexpr int64_t kSlice = 256;
+constexpr int32_t kPlayfield = 320;
+
+// The middle of the enemy's box, where the path runs.
+Waypoint At(int64_t pass, const Pose& pose, Waypoint::Kind what) {
+  constexpr int32_t kHalfWidth = 33 / 2, kHalfHeight = 38 / 2;
+  return Waypoint{pass, pose.X + kHalfWidth, pose.Y + kHalfHeight, what};
+}
+
+// The pose of the enemy as it stands, before its next pass.
+Pose Standing(const clsEnemy& enemy) {
+  Pose pose;
+  pose.X = static_cast<int32_t>(32 * int64_t{enemy.Cell.X} + enemy.Offset.X - 32);
+  pose.Y = static_cast<int32_t>(32 * int64_t{enemy.Cell.Y} + enemy.Offset.Y - 32);
+  return pose;
+}
+
+}  // namespace
+
+void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
+  forecast_.emplace(enemy, after);
+  forecast_->Listen(this);
+  state_ = ForecastPath{};
+  state_.Path.push_back(At(after, Standing(enemy), Waypoint::Kind::Passes));
+  target_ = after + passes_;
+  Chart();
+}
+
+void LiveForecast::Forget() {
+  forecast_.reset();
+  state_ = ForecastPath{};
+}
+
+void LiveForecast::Passed(int64_t pass) {
+  if (!forecast_) return;
+  target_ = pass + passes_;
+  // The first waypoint stays the one the enemy last went through; the line starts there.
+  while (state_.Path.size() > 1 && state_.Path[1].Pass <= pass) state_.Path.pop_front();
+  if (state_.OutOfSight && state_.OutOfSight->Pass <= pass) state_.OutOfSight.reset();
+}
+
+bool LiveForecast::Work(std::chrono::microseconds budget) {
+  if (!forecast_) return true;
+  const Clock::time_point deadline = Clock::now() + budget;
+  bool done = false;
+  do {
+    done = forecast_->RunTo(target_, kSlice);
+  } while (!done && Clock::now() < deadline);
+  Chart();
+  return done;
+}
+
+void LiveForecast::StepChanged(int64_t pass, const Pose& pose, const Coord& before,
+                               const Coord& after) {
+  // The end of the path so far moves on: the change takes its place.
+  if (state_.Path.size() > 1 && state_.Path.back().What == Waypoint::Kind::Passes) {
+    state_.Path.pop_back();
+  }
+  // A landing in front of a wall turns the enemy in the same pass: two marks at one place.
+  if (after.Y != before.Y) {
+    const bool falls = after.Y > before.Y;
+    state_.Path.push_back(
+        At(pass, pose, falls ? Waypoint::Kind::StartsToFall : Waypoint::Kind::Lands));
+  }
+  if (after.X != before.X) state_.Path.push_back(At(pass, pose, Waypoint::Kind::Turns));
+}
+
+void LiveForecast::Chart() {
+  const Forecast& forecast = *forecast_;
+  if (forecast.LastPose() && forecast.LastPass() > state_.Path.back().Pass) {
+    if (state_.Path.size() > 1 && state_.Path.back().What == Waypoint::Kind::Passes) {
+      state_.Path.pop_back();
+    }
+    state_.Path.push_back(At(forecast.LastPass(), *forecast.LastPose(), Waypoint::Kind::Passes));
+  }
+  if (forecast.FaultPass() && !state_.Stop) {
+    state_.Stop = state_.Path.back();
+    state_.Stop->Pass = *forecast.FaultPass();
+  }
+  if (forecast.OutOfSightPose() && !state_.OutOfSight) {
+    // The mark stands at the edge the enemy went out by.
+    Waypoint edge =
+        At(*forecast.OutOfSightPass(), *forecast.OutOfSightPose(), Waypoint::Kind::Passes);
+    edge.X = std::clamp(edge.X, 0, kPlayfield - 1);
+    edge.Y = std::clamp(edge.Y, 0, kPlayfield - 1);
+    state_.OutOfSight = edge;
+  }
+}
+
+void LiveForecast::Say(int64_t now, double millisecondsPerPass) {
+  state_.Words.clear();
+  if (!forecast_) return;
+  const Forecast& forecast = *forecast_;
+  if (forecast.FaultPass()) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  static_cast<double>(*forecast.FaultPass() - now) * millisecondsPerPass / 1000);
+    state_.Words = "stops at pass " + std::to_string(*forecast.FaultPass()) + " (in " + seconds +
+                   " s): " + forecast.FaultAtCell();
+  } else if (forecast.OutOfSightPass() && *forecast.OutOfSightPass() > now) {
+    state_.Words = "out of sight at pass " + std::to_string(*forecast.OutOfSightPass());
+  }
+}

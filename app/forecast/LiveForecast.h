@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "app/forecast/Forecast.h"
+#include "app/forecast/ForecastPath.h"
+
+// The live window's forecast: the passes ahead of the real run, run on a copy of its enemy in
+// slices of a time budget so that the window keeps its pace. As the run goes on, the forecast
+// goes on with it, one pass ahead for each pass run; whatever changes the enemy otherwise (a
+// reload, a restart, a step, an edit) starts it again from the enemy as it stands.
+class LiveForecast final : private ForecastListener {
+ public:
+  static constexpr int64_t kDefaultPasses = 3000;  // 30 s at the normal pace
+
+  // A forecast of the given number of passes ahead.
+  explicit LiveForecast(int64_t passes = kDefaultPasses) : passes_(passes) {}
+
+  // Starts again from enemy as it stands after pass `after` (0: before the first pass).
+  void StartFrom(const clsEnemy& enemy, int64_t after);
+
+  // Forgets the forecast: there is no level to forecast.
+  void Forget();
+
+  // The real run has completed pass: the path before it is gone, and the forecast is to reach
+  // that many passes beyond it.
+  void Passed(int64_t pass);
+
+  // Runs the forecast on for at most budget; whether it has reached as far as it is to.
+  bool Work(std::chrono::microseconds budget);
+
+  // The picture of the future as it stands; Words are those for pass now at the given pace.
+  const ForecastPath& State() const { return state_; }
+  void Say(int64_t now, double millisecondsPerPass);
+
+ private:
+  void StepChanged(int64_t pass, const Pose& pose, const Coord& before,
+                   const Coord& after) override;
+  void Chart();
+
+  int64_t passes_;
+  int64_t target_ = 0;  // the last pass the forecast is to reach
+  std::optional<Forecast> forecast_;
+  ForecastPath state_;
+};

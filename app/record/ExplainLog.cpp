@@ -1,0 +1,18 @@
+#include "app/record/ExplainLog.h"
+
+ExplainLog::ExplainLog(const std::string& name) : out_(name, "the decision log") {}
+
+void ExplainLog::Said(Event, const std::string& sentence) {
+  out_.Line("pass " + std::to_string(pass_) + ": " + sentence);
+}
+
+void ExplainLog::RunEnded(const std::string* fault) {
+  if (fault) out_.Line(*fault);
+  out_.Flush();
+}
+
+void ExplainLog::Restart() {
+  out_.Restart();
+  pass_ = 0;
+  ForgetTheFall();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/record/TextOutput.h"
+#include "app/run/Narrator.h"
+#include "app/run/PassObserver.h"
+
+// The --explain log: one line for every decision of the run, in the order the rules make them,
+// each beginning "pass N: ": cell entries, the start and end of a fall, every "if" of the
+// script with what it looked at, every command with its effect, and the fault that ends a run.
+class ExplainLog final : public PassObserver, public Narrator {
+ public:
+  // Opens the log ("-" is standard output); a file that cannot be written is a fault.
+  explicit ExplainLog(const std::string& name);
+
+  void PassBegins(int64_t pass) override { pass_ = pass; }
+  void PassEnded(const PassReport&) override {}
+  void RunEnded(const std::string* fault) override;
+  void Flush() override { out_.Flush(); }
+  void Restart() override;
+
+ private:
+  void Said(Event event, const std::string& sentence) override;
+
+  TextOutput out_;
+  int64_t pass_ = 0;
+};

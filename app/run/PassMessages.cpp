@@ -1,0 +1,11 @@
+#include "app/run/PassMessages.h"
+
+std::string PassFaultMessage(int64_t pass, const std::string& what, const Coord& cell) {
+  return "pass " + std::to_string(pass) + ": " + what + " (enemy at column " +
+         std::to_string(cell.X) + ", row " + std::to_string(cell.Y) + ")";
+}
+
+std::string OutOfSightMessage(int64_t pass, const Coord& cell) {
+  return "pass " + std::to_string(pass) + ": the enemy walked out of sight at column " +
+         std::to_string(cell.X) + ", row " + std::to_string(cell.Y);
+}

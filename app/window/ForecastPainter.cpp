@@ -1,0 +1,124 @@
+#include "app/window/ForecastPainter.h"
+
+#include <array>
+#include <optional>
+#include <set>
+
+#include "platform/LayerDrawing.h"
+#include "platform/Screen.h"
+
+namespace {
+
+using Waypoint = ForecastPath::Waypoint;
+
+constexpr int32_t kPlayfield = 320;
+
+// Colours, 0xAARRGGBB; the path is opaque, so a path run many times over looks the same.
+constexpr uint32_t kPath = 0xFF30E0FF;
+constexpr uint32_t kTurnMark = 0xFFFF40FF;
+constexpr uint32_t kFallMark = 0xFFFF9020;
+constexpr uint32_t kLandMark = 0xFF40FF60;
+constexpr uint32_t kStopCross = 0xFFFF2020;
+constexpr uint32_t kEdgeMark = 0xFFFFFF40;
+
+using Segment = std::array<int32_t, 4>;
+
+// The part of the segment inside the playfield (Liang and Barsky), so that a path far out of
+// sight costs nothing to draw; none when it misses the playfield.
+std::optional<Segment> Clipped(const Waypoint& from, const Waypoint& to) {
+  const double dx = to.X - from.X, dy = to.Y - from.Y;
+  double t0 = 0, t1 = 1;
+  const auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double t = q / p;
+    if (p < 0) {
+      if (t > t1) return false;
+      if (t > t0) t0 = t;
+    } else {
+      if (t < t0) return false;
+      if (t < t1) t1 = t;
+    }
+    return true;
+  };
+  const double last = kPlayfield - 1;
+  if (!edge(-dx, from.X) || !edge(dx, last - from.X) || !edge(-dy, from.Y) ||
+      !edge(dy, last - from.Y)) {
+    return std::nullopt;
+  }
+  const auto at = [](double a, double d, double t) {
+    return static_cast<int32_t>(a + d * t + 0.5);
+  };
+  return Segment{at(from.X, dx, t0), at(from.Y, dy, t0), at(from.X, dx, t1), at(from.Y, dy, t1)};
+}
+
+class Painter {
+ public:
+  Painter(Layer& layer, int32_t scale) : layer_(layer), scale_(scale) {}
+
+  int32_t At(int32_t playfieldPixel) const { return (kPlayfieldLeft + playfieldPixel) * scale_; }
+  int32_t Size(int32_t pixels) const { return pixels * scale_; }
+
+  void Path(const std::deque<Waypoint>& path) {
+    // A pacing enemy runs the same lines again and again: each is drawn once.
+    std::set<Segment> drawn;
+    for (size_t i = 1; i < path.size(); ++i) {
+      const std::optional<Segment> part = Clipped(path[i - 1], path[i]);
+      if (part && drawn.insert(*part).second) {
+        Line(layer_, At((*part)[0]), At((*part)[1]), At((*part)[2]), At((*part)[3]), kPath);
+      }
+    }
+  }
+
+  void Mark(const Waypoint& point) {
+    if (point.X < 0 || point.X >= kPlayfield || point.Y < 0 || point.Y >= kPlayfield) return;
+    const int32_t x = At(point.X), y = At(point.Y), r = Size(4);
+    switch (point.What) {
+      case Waypoint::Kind::Turns:
+        RectOutline(layer_, x - r, y - r, 2 * r + 1, 2 * r + 1, Size(1), kTurnMark);
+        break;
+      case Waypoint::Kind::StartsToFall:
+        for (int32_t shift = 0; shift < Size(2); ++shift) {
+          Line(layer_, x - r + shift, y - r, x + shift, y + r, kFallMark);
+          Line(layer_, x + r + shift, y - r, x + shift, y + r, kFallMark);
+        }
+        break;
+      case Waypoint::Kind::Lands:
+        FillRect(layer_, x - r, y + Size(2), 2 * r + 1, Size(3), kLandMark);
+        break;
+      case Waypoint::Kind::Passes:
+        break;
+    }
+  }
+
+  void Cross(const Waypoint& point) {
+    const int32_t x = At(point.X), y = At(point.Y), r = Size(5);
+    for (int32_t shift = 0; shift < Size(2); ++shift) {
+      Line(layer_, x - r + shift, y - r, x + r + shift, y + r, kStopCross);
+      Line(layer_, x - r + shift, y + r, x + r + shift, y - r, kStopCross);
+    }
+  }
+
+  void Edge(const Waypoint& point) {
+    const int32_t r = Size(3);
+    FillRect(layer_, At(point.X) - r, At(point.Y) - r, 2 * r + 1, 2 * r + 1, kEdgeMark);
+  }
+
+ private:
+  Layer& layer_;
+  int32_t scale_;
+};
+
+}  // namespace
+
+void PaintForecast(Layer& layer, const ForecastPath& ahead, int32_t scale) {
+  Painter painter(layer, scale);
+  painter.Path(ahead.Path);
+  std::set<std::array<int32_t, 3>> marked;
+  for (const Waypoint& point : ahead.Path) {
+    if (marked.insert({point.X, point.Y, static_cast<int32_t>(point.What)}).second) {
+      painter.Mark(point);
+    }
+  }
+  if (ahead.OutOfSight) painter.Edge(*ahead.OutOfSight);
+  if (ahead.Stop) painter.Cross(*ahead.Stop);
+}

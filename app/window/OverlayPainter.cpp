@@ -1,0 +1,207 @@
+#include "app/window/OverlayPainter.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "app/window/ForecastPainter.h"
+#include "platform/LayerDrawing.h"
+#include "platform/Screen.h"
+
+namespace {
+
+// The playfield's size and the strip below it, at scale 1.
+constexpr int32_t kPlayfield = 320;
+constexpr int32_t kStripTop = kPlayfieldTop + kPlayfield;
+constexpr int32_t kCell = 32;
+constexpr int32_t kBoxWidth = 33;
+constexpr int32_t kBoxHeight = 38;
+
+// Colours, 0xAARRGGBB.
+constexpr uint32_t kGridLine = 0x60FFFFFF;
+constexpr uint32_t kIndexInk = 0xA0FFFFFF;
+constexpr uint32_t kEnemyCell = 0xFFFFD000;
+constexpr uint32_t kBlockTint = 0x60FF3030;
+constexpr uint32_t kEmptyTint = 0x6030FF60;
+constexpr uint32_t kFallOutline = 0xFFFF8020;
+constexpr uint32_t kScriptOutline = 0xFF40A0FF;
+constexpr uint32_t kLabelInk = 0xFFFFFFFF;
+constexpr uint32_t kTrail = 0xC0FFE040;
+constexpr uint32_t kStripBack = 0xFF202020;
+constexpr uint32_t kStripInk = 0xFFE8E8E8;
+constexpr uint32_t kDecisionInk = 0xFFA0D0FF;
+constexpr uint32_t kForecastInk = 0xFF30E0FF;
+constexpr uint32_t kDimming = 0xB0000000;
+constexpr uint32_t kFaultInk = 0xFFFFB0B0;
+constexpr uint32_t kHelpBack = 0xD0000000;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+OverlayPainter::OverlayPainter(int32_t scale)
+    : scale_(scale), small_(9 * scale), text_(11 * scale), strip_(10 * scale) {}
+
+Layer OverlayPainter::MakeWindowLayer() const {
+  return MakeLayer(Size(kWindowInsideWidth), Size(kWindowInsideHeight));
+}
+
+int32_t OverlayPainter::At(int32_t playfieldPixel) const {
+  return Size(kPlayfieldLeft + playfieldPixel);
+}
+
+bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
+  // What lies above the strip is cleared only when something was drawn there: a status line
+  // alone, pass after pass, touches the strip's rows only.
+  if (paintedAboveStrip_) {
+    Clear(layer);
+  } else {
+    ClearRows(layer, Size(kStripTop), layer.Height);
+  }
+  paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown;
+  bool shown = false;
+  if (state.OverlayShown) {
+    PaintGrid(layer);
+    PaintTrail(layer, state);
+    if (state.Forecast) PaintForecast(layer, *state.Forecast, scale_);
+    PaintLooks(layer, state);
+    shown = true;
+  }
+  if (state.Fault) {
+    PaintFault(layer, *state.Fault);
+    shown = true;
+  }
+  if (state.HelpShown) {
+    PaintHelp(layer);
+    shown = true;
+  }
+  if (state.StatusShown || state.OverlayShown) {
+    PaintStatus(layer, state);
+    shown = true;
+  } else if (!state.Notice.empty()) {
+    PaintNotice(layer, state.Notice);
+    shown = true;
+  }
+  return shown;
+}
+
+void OverlayPainter::PaintGrid(Layer& layer) const {
+  for (int32_t line = 0; line <= 10; ++line) {
+    const int32_t at = At(line * kCell) - (line == 10 ? 1 : 0);
+    FillRect(layer, at, At(0), 1, Size(kPlayfield), kGridLine);
+    FillRect(layer, At(0), at, Size(kPlayfield), 1, kGridLine);
+  }
+  for (int32_t index = 1; index <= 100; ++index) {
+    const int32_t column = (index - 1) % 10, row = (index - 1) / 10;
+    small_.Draw(layer, At(column * kCell) + Size(1) + 1, At(row * kCell) + 1, std::to_string(index),
+                kIndexInk);
+  }
+}
+
+void OverlayPainter::PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint,
+                               int32_t thickness, const std::string& label) const {
+  if (index < 1 || index > 100) return;  // no cell of the playfield: nothing to point at
+  const int32_t x = At((index - 1) % 10 * kCell), y = At((index - 1) / 10 * kCell);
+  if (tint) FillRect(layer, x, y, Size(kCell), Size(kCell), tint);
+  RectOutline(layer, x, y, Size(kCell), Size(kCell), thickness, outline);
+  if (!label.empty()) {
+    const int32_t width = small_.Width(label);
+    small_.Draw(layer, x + Size(kCell) - width - Size(2), y + Size(kCell) - small_.LineHeight(),
+                label, kLabelInk);
+  }
+}
+
+void OverlayPainter::PaintLooks(Layer& layer, const LiveState& state) const {
+  if (!state.HasPass) return;
+  const auto tintOf = [](int32_t value) { return value != 0 ? kBlockTint : kEmptyTint; };
+  if (state.LastFall) {
+    const FallingCheck& fall = *state.LastFall;
+    PaintCell(layer, fall.Below, kFallOutline, tintOf(fall.BelowValue), Size(1),
+              std::to_string(fall.BelowValue));
+    if (fall.TwoBelowValue) {
+      PaintCell(layer, fall.Below + 10, kFallOutline, tintOf(*fall.TwoBelowValue), Size(1),
+                std::to_string(*fall.TwoBelowValue));
+    }
+  }
+  if (state.LastCheck && state.LastCheck->Compares) {
+    PaintCell(layer, state.LastCheck->CellIndex, kScriptOutline, tintOf(state.LastCheck->Found),
+              Size(2), std::to_string(state.LastCheck->Found));
+  } else if (state.LastCheck) {
+    PaintCell(layer, state.LastCheck->CellIndex, kScriptOutline, 0, Size(2), "");
+  }
+  if (state.Cell.X >= 1 && state.Cell.X <= 10 && state.Cell.Y >= 1 && state.Cell.Y <= 10) {
+    PaintCell(layer, 10 * (state.Cell.Y - 1) + state.Cell.X, kEnemyCell, 0, Size(2), "");
+  }
+}
+
+void OverlayPainter::PaintTrail(Layer& layer, const LiveState& state) const {
+  // The trail follows the middle of the enemy's box, pass after pass.
+  const TrailPoint* last = nullptr;
+  for (const TrailPoint& point : state.Trail) {
+    if (last) {
+      Line(layer, At(last->X + kBoxWidth / 2), At(last->Y + kBoxHeight / 2),
+           At(point.X + kBoxWidth / 2), At(point.Y + kBoxHeight / 2), kTrail);
+    }
+    last = &point;
+  }
+}
+
+void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
+  const int32_t top = Size(kStripTop);
+  FillRect(layer, 0, top, layer.Width, layer.Height - top, kStripBack);
+  const int32_t left = Size(kPlayfieldLeft);
+  const int32_t width = layer.Width - 2 * left;
+  int32_t y = top + Size(1);
+  std::string facts = StatusFacts(state);
+  if (!state.Notice.empty()) facts += "  " + state.Notice;
+  if (!state.EditWords.empty()) facts += "\n" + state.EditWords;
+  const auto say = [&](const std::string& text, uint32_t ink) {
+    for (const std::string& line : strip_.Wrap(text, width)) {
+      if (y + strip_.LineHeight() > layer.Height) return;
+      strip_.Draw(layer, left, y, line, ink);
+      y += strip_.LineHeight();
+    }
+  };
+  say(facts, kStripInk);
+  if (state.Forecast && !state.Fault) say(state.Forecast->Words, kForecastInk);
+  say(state.Fault ? *state.Fault : state.LastDecision, state.Fault ? kFaultInk : kDecisionInk);
+}
+
+void OverlayPainter::PaintNotice(Layer& layer, const std::string& notice) const {
+  const int32_t top = Size(kStripTop);
+  FillRect(layer, 0, top, layer.Width, strip_.LineHeight() + Size(2), kStripBack);
+  strip_.Draw(layer, Size(kPlayfieldLeft), top + Size(1), notice, kStripInk);
+}
+
+void OverlayPainter::PaintHelp(Layer& layer) const {
+  // In the status line's type, each line of the help whole within the box; wrapped should the
+  // font ever not fit it.
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(KeyHelp())) {
+    for (std::string& part : strip_.Wrap(line, Size(kPlayfield - 32))) lines.push_back(part);
+  }
+  const int32_t height = static_cast<int32_t>(lines.size()) * strip_.LineHeight() + Size(12);
+  const int32_t top = At((kPlayfield - height / scale_) / 2);
+  FillRect(layer, At(8), top, Size(kPlayfield - 16), height, kHelpBack);
+  int32_t y = top + Size(6);
+  for (const std::string& line : lines) {
+    strip_.Draw(layer, At(16), y, line, kStripInk);
+    y += strip_.LineHeight();
+  }
+}
+
+void OverlayPainter::PaintFault(Layer& layer, const std::string& message) const {
+  FillRect(layer, At(0), At(0), Size(kPlayfield), Size(kPlayfield), kDimming);
+  const std::vector<std::string> lines = text_.Wrap(message, Size(kPlayfield - 16));
+  int32_t y = At(12);
+  for (const std::string& line : lines) {
+    if (y + text_.LineHeight() > At(kPlayfield)) break;
+    text_.Draw(layer, At(8), y, line, kFaultInk);
+    y += text_.LineHeight();
+  }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/window/LiveState.h"
+#include "platform/Layer.h"
+#include "platform/TextPainter.h"
+
+// Draws what the live window shows over the game into the window's layer, at the window's
+// size on the screen: the grid with every cell's index, the enemy's cell, the cells the rules
+// looked at, the trail, the status line in the strip below the playfield, the key help and a
+// fault over the dimmed playfield. It never touches the playfield's own picture.
+class OverlayPainter {
+ public:
+  explicit OverlayPainter(int32_t scale);
+
+  // The layer the window takes: its whole inside at scale.
+  Layer MakeWindowLayer() const;
+
+  // Draws state into layer afresh; whether anything at all is to be seen.
+  bool Paint(Layer& layer, const LiveState& state);
+
+ private:
+  // A point or length of the playfield (or the strip below it) in the layer's pixels.
+  int32_t At(int32_t playfieldPixel) const;
+  int32_t Size(int32_t pixels) const { return pixels * scale_; }
+
+  void PaintGrid(Layer& layer) const;
+  void PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint, int32_t thickness,
+                 const std::string& label) const;
+  void PaintLooks(Layer& layer, const LiveState& state) const;
+  void PaintTrail(Layer& layer, const LiveState& state) const;
+  void PaintStatus(Layer& layer, const LiveState& state) const;
+  void PaintHelp(Layer& layer) const;
+  void PaintFault(Layer& layer, const std::string& message) const;
+  void PaintNotice(Layer& layer, const std::string& notice) const;
+
+  int32_t scale_;
+  bool paintedAboveStrip_ = true;  // the layer may hold something above the strip
+  TextPainter small_;              // the cells' indices and values
+  TextPainter text_;               // a fault
+  TextPainter strip_;              // the status line and the help
+};
