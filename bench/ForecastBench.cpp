@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "app/forecast/Forecast.h"
-#include "app/run/Session.h"
-#include "playfield/Form1.h"
+#include "bench/BenchRuns.h"
 #include "playfield/Level.h"
 
 namespace {
 
 constexpr int64_t kPasses = 1000000;
-
-std::filesystem::path SampleLevel(const benchmark::State& state) {
-  return std::filesystem::path(VANTLE_SOURCE_DIR) / "levels" /
-         (state.range(0) == 0 ? "room" : "pit");
-}
 
 void Label(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "room" : "pit");
@@ -29,7 +23,7 @@ void Label(benchmark::State& state) {
 
 // --check --passes 1000000 after the reading: a copy of the start state run ahead.
 void ForecastMillionPasses(benchmark::State& state) {
-  const Level level = ReadLevel(SampleLevel(state));
+  const Level level = ReadLevel(SampleLevel(state.range(0)));
   for (auto _ : state) {
     const Forecast forecast = ForecastLevel(level, kPasses);
     benchmark::DoNotOptimize(forecast.Enemy().Cell);
@@ -40,15 +34,7 @@ BENCHMARK(ForecastMillionPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Yardstick: the same passes as --headless --passes 1000000 makes them.
 void HeadlessMillionPassesReference(benchmark::State& state) {
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(state));
-  Session session(form, std::nullopt, false);
-  form.StartUp();
-  session.StartedUp(form);
-  for (auto _ : state) {
-    for (int64_t pass = 0; pass < kPasses; ++pass) form.Pass(session);
-    benchmark::DoNotOptimize(form.Enemy().Cell);
-  }
+  for (auto _ : state) RunHeadless(state.range(0), kPasses);
   Label(state);
 }
 BENCHMARK(HeadlessMillionPassesReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
-// One pass of the frame loop without its sleep, beside the memory traffic it cannot beat: a
-// memset and a memcpy of as many bytes as the pass writes. Read the ratio off one run.
+// One drawn pass of the frame loop without its sleep, on a level with a block in every cell,
+// beside the memory traffic it cannot beat: a memset and a memcpy of as many bytes as the pass
+// writes. Read the ratio off one run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,12 +8,16 @@
 #include <fstream>
 #include <vector>
 
+#include "app/run/Session.h"
+#include "bench/BenchRuns.h"
 #include "playfield/Form1.h"
 
 namespace {
 
-// Bytes one pass writes into the playfield: the clear, 100 blocks and two 33 x 38 blits.
-constexpr size_t kPassBytes = (320 * 320 + 100 * 32 * 32 + 2 * 33 * 38) * sizeof(uint32_t);
+// Bytes one pass writes into the playfield when the last picture still stands: the enemy's last
+// box cleared and its blocks put back, then the two 33 x 38 blits of the new one.
+constexpr size_t kPassBytes = 4 * 33 * 38 * sizeof(uint32_t);
+constexpr int64_t kRunPasses = 1000;
 
 // A level with a block in every cell and an enemy that walks on top of them forever.
 std::filesystem::path FullLevel() {
@@ -28,15 +33,17 @@ std::filesystem::path FullLevel() {
 }
 
 void FramePass(benchmark::State& state) {
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, FullLevel());
-  form.StartUp();
   for (auto _ : state) {
-    form.DoEvents();
-    form.DrawPlayfield(form.MoveEnemy());
+    const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+    Form1 form(*screen, FullLevel());
+    PassWatcher watcher;
+    watcher.DrawEveryPass = true;
+    Session session(form, kRunPasses, false);
+    session.Observe(watcher);
+    session.Run();
     benchmark::DoNotOptimize(form.picMain.Pixels().data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPassBytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRunPasses * kPassBytes));
 }
 BENCHMARK(FramePass);
 

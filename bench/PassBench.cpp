@@ -1,21 +1,24 @@
 // One pass of the frame loop on the sample levels, each beside a yardstick of its own size:
-// - a headless pass, which draws nothing, beside a memcpy of the enemy object;
+// - a headless pass, which draws nothing, beside the bare rules of a pass (the enemy's step,
+//   position and frame, in a loop of their own) and a memcpy of the enemy object;
 // - the same pass writing its trace row to /dev/null;
-// - the drawing of an observed pass beside the memory traffic it cannot avoid: a memset of the
-//   320 x 320 playfield, then every block and the enemy's two boxes copied row by row at their
-//   real sizes, all in buffers as small as the real ones, so they stay in cache as the picture
-//   does.
-// Read the ratios off one run. Argument 0 is levels/room, 1 is levels/pit.
+// - a pass that is drawn, beside the memory traffic it cannot avoid: the enemy's last box put
+//   back and its two boxes, or for a whole drawing a memset of the 320 x 320 playfield, then
+//   every block and the enemy's two boxes copied row by row at their real sizes, all in
+//   buffers as small as the real ones, so they stay in cache as the picture does.
+// The runs are whole headless runs of kRunPasses passes each. Read the ratios off one run.
+// Argument 0 is levels/room, 1 is levels/pit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "app/record/TraceRecorder.h"
 #include "app/run/Session.h"
+#include "bench/BenchRuns.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
@@ -27,45 +30,43 @@ constexpr int32_t kCell = 32;
 constexpr int32_t kBoxWidth = 33;
 constexpr int32_t kBoxHeight = 38;
 constexpr int32_t kSheetWidth = 3 * kBoxWidth;
-constexpr size_t kPoseCount = 4096;  // poses of a real run, cycled through by the drawing
+constexpr size_t kPoseCount = 4096;     // poses of a real run, cycled through by the yardsticks
+constexpr int64_t kRunPasses = 100000;  // passes of each headless run timed
 
-std::filesystem::path SampleLevel(const benchmark::State& state) {
-  return std::filesystem::path(VANTLE_SOURCE_DIR) / "levels" /
-         (state.range(0) == 0 ? "room" : "pit");
-}
-
-void Label(benchmark::State& state) {
+void Label(benchmark::State& state, int64_t passesEach = 1) {
   state.SetLabel(state.range(0) == 0 ? "room" : "pit");
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * passesEach);
 }
 
 // A pass as a headless run makes it: the session decides, the form pumps, moves and sleeps.
 void HeadlessPass(benchmark::State& state) {
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(state));
-  Session session(form, std::nullopt, false);
-  form.StartUp();
-  session.StartedUp(form);
-  for (auto _ : state) form.Pass(session);
-  benchmark::DoNotOptimize(form.Enemy().Cell);
-  Label(state);
+  for (auto _ : state) RunHeadless(state.range(0), kRunPasses);
+  Label(state, kRunPasses);
 }
-BENCHMARK(HeadlessPass)->Arg(0)->Arg(1);
+BENCHMARK(HeadlessPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same pass with --trace: one CSV row for it, written to /dev/null.
 void HeadlessTracedPass(benchmark::State& state) {
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(state));
-  Session session(form, std::nullopt, false);
-  TraceRecorder trace("/dev/null");
-  session.Observe(trace);
-  form.StartUp();
-  session.StartedUp(form);
-  for (auto _ : state) form.Pass(session);
-  trace.Flush();
-  Label(state);
+  for (auto _ : state) {
+    TraceRecorder trace("/dev/null");
+    RunHeadless(state.range(0), kRunPasses, &trace);
+  }
+  Label(state, kRunPasses);
 }
-BENCHMARK(HeadlessTracedPass)->Arg(0)->Arg(1);
+BENCHMARK(HeadlessTracedPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Yardstick of the headless pass: the rules of a pass alone, on the level's enemy and map, in
+// a loop of their own, as many passes as a run.
+void BareRulesReference(benchmark::State& state) {
+  const Level level = ReadLevel(SampleLevel(state.range(0)));
+  Map = level.Map;
+  for (auto _ : state) {
+    clsEnemy enemy = level.Enemy;
+    for (int64_t pass = 0; pass < kRunPasses; ++pass) benchmark::DoNotOptimize(EnemyPass(enemy));
+  }
+  Label(state, kRunPasses);
+}
+BENCHMARK(BareRulesReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Yardstick of the headless pass: a memcpy of as many bytes as the enemy object holds, the
 // state a pass works on.
@@ -81,58 +82,46 @@ void EnemyCopyReference(benchmark::State& state) {
 }
 BENCHMARK(EnemyCopyReference)->Arg(0)->Arg(1);
 
-// Where a real run of the level puts the enemy, pass after pass.
-std::vector<Pose> Poses(Form1& form) {
-  std::vector<Pose> poses;
-  for (size_t i = 0; i < kPoseCount; ++i) {
-    form.DoEvents();
-    poses.push_back(form.MoveEnemy());
-  }
-  return poses;
-}
-
-// The sample level started headless, and where its first passes put the enemy.
-struct StartedLevel {
-  explicit StartedLevel(const benchmark::State& state)
-      : screen(MakeHeadlessScreen()), form(*screen, SampleLevel(state)) {
-    form.StartUp();
-    poses = Poses(form);
-  }
-
-  std::unique_ptr<Screen> screen;
-  Form1 form;
-  std::vector<Pose> poses;
-};
-
-// The drawing of pass after pass of a real run; with touched, something else has drawn into
-// the playfield before each of them.
-void DrawPasses(benchmark::State& state, bool touched) {
-  StartedLevel level(state);
-  Form1& form = level.form;
-  size_t next = 0;
+// Headless runs of the level whose every pass is drawn; with touched, something else has drawn
+// into the playfield before each of them.
+void DrawnPasses(benchmark::State& state, bool touched) {
   for (auto _ : state) {
-    if (touched) form.picMain.GetSurface();  // the handle might have drawn anything
-    form.DrawPlayfield(level.poses[next]);
-    next = (next + 1) % kPoseCount;
+    const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+    Form1 form(*screen, SampleLevel(state.range(0)));
+    PassWatcher watcher;
+    watcher.DrawEveryPass = true;
+    // The handle might have drawn anything.
+    if (touched) watcher.BeforePass = [&form] { form.picMain.GetSurface(); };
+    Session session(form, kRunPasses / 100, false);
+    session.Observe(watcher);
+    session.Run();
     benchmark::DoNotOptimize(form.picMain.Pixels().data());
-    benchmark::ClobberMemory();
   }
-  Label(state);
+  Label(state, kRunPasses / 100);
 }
 
-// The drawing of an observed pass over the last one: the enemy's last box put back, its two
-// blits.
-void DrawPass(benchmark::State& state) {
-  DrawPasses(state, false);
+// A drawn pass over the last one: the enemy's last box put back, its two blits.
+void DrawnPass(benchmark::State& state) {
+  DrawnPasses(state, false);
 }
-BENCHMARK(DrawPass)->Arg(0)->Arg(1);
+BENCHMARK(DrawnPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The drawing of a pass after something else drew into the playfield, as the first pass and
-// every pass after a change of the map are drawn: the whole playfield.
-void DrawWholePass(benchmark::State& state) {
-  DrawPasses(state, true);
+// A drawn pass after something else drew into the playfield, as the first pass and every pass
+// after a change of the map are drawn: the whole playfield.
+void DrawnWholePass(benchmark::State& state) {
+  DrawnPasses(state, true);
 }
-BENCHMARK(DrawWholePass)->Arg(0)->Arg(1);
+BENCHMARK(DrawnWholePass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The playfield with the level's blocks and nothing else.
+std::vector<uint32_t> BlocksOf(int64_t argument) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  Form1 form(*screen, SampleLevel(argument));
+  form.picMain.Cls();
+  Map = ReadLevel(SampleLevel(argument)).Map;
+  form.DrawMap();
+  return form.picMain.Pixels();
+}
 
 // Copies a width x height box of 32-bit pixels between pictures of the given widths, row by
 // row, cut to the playfield.
@@ -150,7 +139,7 @@ void CopyBox(uint32_t* to, int32_t x, int32_t y, const uint32_t* from, int32_t f
 
 // Yardstick of the drawing: the same bytes as the pass writes, by memset and memcpy.
 void DrawTrafficReference(benchmark::State& state) {
-  const Level level = ReadLevel(SampleLevel(state));
+  const Level level = ReadLevel(SampleLevel(state.range(0)));
   std::vector<int32_t> blocks;  // the top-left pixel of every block, as x + kSide * y
   for (int32_t r = 1; r <= 10; ++r) {
     for (int32_t c = 1; c <= 10; ++c) {
@@ -158,8 +147,7 @@ void DrawTrafficReference(benchmark::State& state) {
         blocks.push_back(kCell * (c - 1) + kSide * kCell * (r - 1));
     }
   }
-  const StartedLevel started(state);
-  const std::vector<Pose>& poses = started.poses;
+  const std::vector<Pose> poses = PosesOf(state.range(0), kPoseCount);
   std::vector<uint32_t> picture(size_t{kSide} * kSide);
   const std::vector<uint32_t> block(size_t{kCell} * kCell, 0x808080);
   const std::vector<uint32_t> sheet(size_t{kSheetWidth} * 2 * kBoxHeight, 0x404040);
@@ -184,9 +172,8 @@ BENCHMARK(DrawTrafficReference)->Arg(0)->Arg(1);
 // Yardstick of the drawing of a pass over the last one: the enemy's last box put back from a
 // picture of the blocks, then the two boxes of the new pose, each row by row by memcpy.
 void DrawBoxTrafficReference(benchmark::State& state) {
-  const StartedLevel started(state);
-  const std::vector<Pose>& poses = started.poses;
-  const std::vector<uint32_t> blocks = started.form.picMain.Pixels();
+  const std::vector<Pose> poses = PosesOf(state.range(0), kPoseCount);
+  const std::vector<uint32_t> blocks = BlocksOf(state.range(0));
   std::vector<uint32_t> picture = blocks;
   const std::vector<uint32_t> sheet(size_t{kSheetWidth} * 2 * kBoxHeight, 0x404040);
   size_t last = 0;

@@ -62,35 +62,73 @@ clsEnemy& Form1::Enemy() {
 }
 
 void Form1::Form_Load(LoopOwner& owner) {
-  StartUp();
-  owner.StartedUp(*this);
+  try {
+    StartUp(owner);
+  } catch (const Fault& fault) {
+    owner.Faulted(fault);
+  }
   while (Quitting != True) Pass(owner);
 }
 
 void Form1::Pass(LoopOwner& owner) {
-  owner.PassBegins(*this);
-  DoEvents();
-  if (owner.RunsPass()) {
-    const Pose pose = MoveEnemy();
-    if (owner.DrawsPass()) DrawPlayfield(pose);
-    owner.PassEnded(*this, pose);
+  try {
+    switch (owner.TopOfPass()) {
+      case LoopOwner::Top::Goes:
+        break;
+      case LoopOwner::Top::StartsOver:
+        StartUp(owner);
+        break;
+      case LoopOwner::Top::GoesBackToStart:
+        BackToStart(owner);
+        break;
+    }
+    const LoopOwner::PassPlan plan = owner.PassBegins();
+    DoEvents();
+    if (plan.Runs) {
+      const Pose pose = MoveEnemy();
+      if (plan.Draws) DrawPlayfield(pose);
+      lastPose_ = pose;
+      lastDrawn_ = plan.Draws;
+      owner.PassEnded(Enemy(), pose, plan.Draws ? &picMain : nullptr);
+    }
+  } catch (const Fault& fault) {
+    owner.Faulted(fault);
   }
   Sleep(owner.SleepMilliseconds());
 }
 
-void Form1::StartUp() {
+void Form1::StartUp(LoopOwner& owner) {
   screen_.Show();
-  Level level = levelSource_ ? levelSource_() : ReadLevel(dataDirectory_);
-  Map = level.Map;
+  start_ = levelSource_ ? levelSource_() : ReadLevel(dataDirectory_);
+  PutOnStart(owner, start_->Warnings);
+}
+
+void Form1::BackToStart(LoopOwner& owner) {
+  if (!start_) return StartUp(owner);
+  PutOnStart(owner, {});  // the files were not read again: nothing new to warn of
+}
+
+void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings) {
+  Map = start_->Map;
   DrawMap();
-  Enemy() = std::move(level.Enemy);
+  Enemy() = start_->Enemy;
   Enemy().Watch(enemyObserver_);
-  warnings_ = std::move(level.Warnings);
+  lastPose_.reset();
+  lastDrawn_ = false;
+  owner.StartedUp(Enemy(), warnings);
 }
 
 void Form1::WatchEnemy(EnemyObserver* observer) {
   enemyObserver_ = observer;
   Enemy().Watch(observer);
+}
+
+const Picture& Form1::LastPassPicture() {
+  if (lastPose_ && !lastDrawn_) {
+    DrawPlayfield(*lastPose_);
+    lastDrawn_ = true;
+  }
+  return picMain;
 }
 
 void Form1::DoEvents() {

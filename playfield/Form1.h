@@ -14,30 +14,36 @@
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 
-class Form1;
+class Fault;
 
-// Whoever drives the frame loop: it is asked at the points of a pass where a run may differ
-// (when to stop, whether to draw, how long to sleep) and hears how each pass ended.
+// Whoever drives the frame loop. It decides, at the top of each pass, what the pass does: run,
+// hold (the enemy does not move; the window still answers and sleeps), or first start the run
+// again. It hears how the start-up and each pass ended, and every fault of either.
 class LoopOwner {
  public:
   virtual ~LoopOwner() = default;
 
-  // The start-up has read the level and drawn its map; the owner may close the window here,
-  // and then no pass runs.
-  virtual void StartedUp(Form1& form) = 0;
+  // What the top of a pass carries out before the pass itself: nothing, a new start-up from the
+  // level's files, or the return of the map and the enemy to the start the last start-up read.
+  enum class Top { Goes, StartsOver, GoesBackToStart };
+  virtual Top TopOfPass() = 0;
 
-  // A pass begins; the owner may close the window here, making this pass the last, or hold it.
-  virtual void PassBegins(Form1& form) = 0;
+  // The start-up has put the enemy on its start, with what the level's files gave to warn of;
+  // the owner may close the window here, and then no pass runs.
+  virtual void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) = 0;
 
-  // Whether a pass runs now: while a run is held (paused, or waiting for its files) the loop
-  // still answers events and sleeps, but the enemy does not move.
-  virtual bool RunsPass() const = 0;
+  // A pass begins: whether the enemy moves in it, and whether its picture is drawn.
+  struct PassPlan {
+    bool Runs = true;
+    bool Draws = false;
+  };
+  virtual PassPlan PassBegins() = 0;
 
-  // Whether this pass's picture is drawn into the playfield.
-  virtual bool DrawsPass() const = 0;
+  // The pass has moved the enemy; drawn is the playfield when the pass drew it.
+  virtual void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) = 0;
 
-  // The pass has moved the enemy (and drawn it, when asked to).
-  virtual void PassEnded(Form1& form, const Pose& pose) = 0;
+  // The start-up or a pass faulted. The owner ends the run by throwing, or holds it by returning.
+  virtual void Faulted(const Fault& fault) = 0;
 
   // How long the pass sleeps.
   virtual int32_t SleepMilliseconds() const = 0;
@@ -59,9 +65,6 @@ class Form1 {
   // Copies the block image into every cell of the map that holds a block.
   void DrawMap();
 
-  // DrawMap for the part of the playfield inside area only: the blocks are cut to it.
-  void DrawMap(const Rect& area);
-
   // Runs the whole program: the start-up, then the frame loop until the window is closed,
   // driven by owner. Returns when the process is to end.
   void Form_Load(LoopOwner& owner);
@@ -69,28 +72,9 @@ class Form1 {
   // The window is being closed: the pass under way is the last one.
   void Form_Unload(int16_t& Cancel);
 
-  // Shows the window, reads the level and draws its map, and puts the enemy on its start.
-  void StartUp();
-
-  // One pass of the frame loop, driven by owner: the steps below, in their order.
-  void Pass(LoopOwner& owner);
-
-  // The steps of one pass: the event pump; the enemy's step, position and frame; the drawing
-  // of the blocks and the enemy; the sleep.
-  void DoEvents();
-  Pose MoveEnemy();
-  // The pass's picture: the clear, the blocks and the enemy's two blits. When the playfield
-  // still holds the last picture drawn, over the same map, only the enemy's last box differs
-  // from a cleared playfield with its blocks, so the clear and the blocks are done only there:
-  // the picture is the same, pixel for pixel.
-  void DrawPlayfield(const Pose& pose);
-  void Sleep(int32_t milliseconds);
-
-  // What the last start-up found worth telling the designer about the level's files.
-  const std::vector<Warning>& Warnings() const { return warnings_; }
-
-  // The one enemy, created on first use.
-  clsEnemy& Enemy();
+  // The playfield as the last pass that ran left it to be seen: drawn now when that pass drew
+  // nothing. Before the first pass, the playfield as it stands.
+  const Picture& LastPassPicture();
 
   // Who hears what the enemy looks at and decides, from now on and after every start-up;
   // nullptr for nobody.
@@ -102,13 +86,35 @@ class Form1 {
   void TakeLevelFrom(LevelSource source) { levelSource_ = std::move(source); }
 
   // Asked when the user closes the window, before Form_Unload: it may set Cancel to keep the
-  // window open. The run's own ends (a restart, the last pass) never ask.
+  // window open. The run's own ends (the last pass) never ask.
   using CloseQuery = std::function<void(int16_t& Cancel)>;
   void AskBeforeClosing(CloseQuery query) { closeQuery_ = std::move(query); }
 
   int16_t Quitting = 0;  // False is 0, True is -1
 
  private:
+  // Shows the window, reads the level and draws its map, and puts the enemy on its start.
+  void StartUp(LoopOwner& owner);
+  // The map and the enemy as the last start-up read them, without reading the files again.
+  void BackToStart(LoopOwner& owner);
+  void PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings);
+
+  // One pass of the frame loop, as the owner orders it at its top: the steps below, in order.
+  void Pass(LoopOwner& owner);
+  void DoEvents();
+  Pose MoveEnemy();
+  // The pass's picture: the clear, the blocks and the enemy's two blits. When the playfield
+  // still holds the last picture drawn, over the same map, only the enemy's last box differs
+  // from a cleared playfield with its blocks, so the clear and the blocks are done only there:
+  // the picture is the same, pixel for pixel.
+  void DrawPlayfield(const Pose& pose);
+  void Sleep(int32_t milliseconds);
+
+  // The one enemy, created on first use.
+  clsEnemy& Enemy();
+
+  // DrawMap for the part of the playfield inside area only: the blocks are cut to it.
+  void DrawMap(const Rect& area);
   // The block of the cell whose top-left pixel is (x, y), cut to area.
   void DrawBlock(int32_t x, int32_t y, const Rect& area);
 
@@ -116,8 +122,8 @@ class Form1 {
   std::filesystem::path dataDirectory_;
   std::unique_ptr<clsEnemy> enemy_;
   EnemyObserver* enemyObserver_ = nullptr;
-  std::vector<Warning> warnings_;
   LevelSource levelSource_;
+  std::optional<Level> start_;  // the level the last start-up read, as it was read
   CloseQuery closeQuery_;
   // What the window does on a close request: made once, not at every pass's event pump.
   Screen::UnloadHandler onUnload_;
@@ -130,4 +136,7 @@ class Form1 {
     uint64_t Version = 0;
   };
   std::optional<Drawn> drawn_;
+  // Where the last pass that ran put the enemy, and whether it drew that picture.
+  std::optional<Pose> lastPose_;
+  bool lastDrawn_ = false;
 };

@@ -55,7 +55,7 @@ class PlayfieldTest : public ::testing::Test {
     Recorder recorder;
     session.Observe(recorder);
     session.Run();
-    session.LastPicture();
+    form_->LastPassPicture();
     return recorder.Passes;
   }
 
@@ -172,6 +172,42 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
       {"off the top edge", kFloorWithBlock, climbOut, 150, 1, false, false},
       {"out of the bottom edge", "1,1,1,1,1,1,1,1,1,1\n", fallOut, 34, 1, false, false},
   };
+  using Test = std::remove_reference_t<decltype(*this)>;
+  // Drives the frame loop as a run would, drawing the passes the case draws, and holds each
+  // picture drawn against the whole drawing of its pass.
+  class DrawingChecker final : public LoopOwner {
+   public:
+    DrawingChecker(Test& test, const Case& c) : test_(test), case_(c) {}
+    int64_t Pass = 0;
+
+   private:
+    Top TopOfPass() override { return Top::Goes; }
+    void StartedUp(const clsEnemy&, const std::vector<Warning>&) override {}
+    PassPlan PassBegins() override {
+      ++Pass;
+      if (Pass == case_.Passes) Close();
+      const bool draws = Pass % case_.DrawEvery == 0;
+      if (draws && case_.TouchPicture) test_.form_->picMain.SetPixel(Pass & 255, 300, 0x123456);
+      if (draws && case_.ChangeMap) Map.Set(44, static_cast<int16_t>(Pass % 2));
+      test_.form_->picMain.TakeRepaintMark();
+      return PassPlan{true, draws};
+    }
+    void PassEnded(const clsEnemy&, const Pose& pose, const Picture* drawn) override {
+      if (!drawn) return;
+      EXPECT_TRUE(test_.form_->picMain.TakeRepaintMark()) << "pass " << Pass;
+      EXPECT_EQ(CountDifferences(*drawn, test_.Expected(pose.X, pose.Y, pose.Frame)), 0u)
+          << "pass " << Pass << ", enemy's box at (" << pose.X << ", " << pose.Y << ")";
+    }
+    void Faulted(const Fault& fault) override { ADD_FAILURE() << fault.what(); }
+    int32_t SleepMilliseconds() const override { return 0; }
+    void Close() {
+      int16_t cancel = 0;
+      test_.form_->Form_Unload(cancel);
+    }
+
+    Test& test_;
+    const Case& case_;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Map.Clear();
@@ -179,19 +215,9 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
     dir_.Write("plonket.xml", c.Plonket);
     screen_ = MakeHeadlessScreen();
     form_ = std::make_unique<Form1>(*screen_, dir_.Path());
-    form_->StartUp();
-    for (int64_t pass = 1; pass <= c.Passes; ++pass) {
-      form_->DoEvents();
-      const Pose pose = form_->MoveEnemy();
-      if (pass % c.DrawEvery != 0) continue;
-      if (c.TouchPicture) form_->picMain.SetPixel(pose.X & 255, 300, 0x123456);
-      if (c.ChangeMap) Map.Set(44, static_cast<int16_t>(pass % 2));
-      form_->picMain.TakeRepaintMark();
-      form_->DrawPlayfield(pose);
-      EXPECT_TRUE(form_->picMain.TakeRepaintMark()) << "pass " << pass;
-      ASSERT_EQ(CountDifferences(form_->picMain, Expected(pose.X, pose.Y, pose.Frame)), 0u)
-          << "pass " << pass << ", enemy's box at (" << pose.X << ", " << pose.Y << ")";
-    }
+    DrawingChecker checker(*this, c);
+    form_->Form_Load(checker);
+    EXPECT_EQ(checker.Pass, c.Passes);
   }
 }
 

@@ -132,7 +132,7 @@ int Run(const Options& options) {
     session->Run();
     runEnded = true;
 
-    if (options.Png) WritePng(*options.Png, session->LastPicture());
+    if (options.Png) WritePng(*options.Png, form->LastPassPicture());
     if (expect && expect->Difference()) {
       std::cerr << "vantle: " << FileLabel(*options.Expect) << ": " << *expect->Difference()
                 << std::endl;
@@ -144,7 +144,7 @@ int Run(const Options& options) {
     // The picture of the last completed pass shows where the run went wrong.
     if (options.Png && session && session->PassesRun() > 0 && !runEnded) {
       try {
-        WritePng(*options.Png, session->LastPicture());
+        WritePng(*options.Png, form->LastPassPicture());
       } catch (const Fault& cannot) {
         std::cerr << "vantle: " << cannot.what() << std::endl;
       }

@@ -1,6 +1,5 @@
 #include "app/run/Session.h"
 
-#include <string>
 #include <utility>
 
 #include "app/run/PassMessages.h"
@@ -20,26 +19,164 @@ void Session::Observe(PassObserver& observer) {
   observers_.push_back(&observer);
 }
 
+void Session::ReportWarnings(std::function<void(const Warning&)> report, bool strict) {
+  reportWarning_ = std::move(report);
+  strict_ = strict;
+}
+
+void Session::Follow(std::function<bool()> filesChanged,
+                     std::function<void(const std::string&)> reportFault) {
+  filesChanged_ = std::move(filesChanged);
+  reportFault_ = std::move(reportFault);
+}
+
 void Session::Run() {
-  for (;;) {
-    restartRequested_ = false;
-    try {
-      RunLoop();
-      if (!restartRequested_) {
-        EndRun(nullptr);
-        return;
-      }
-    } catch (const Fault& fault) {
-      const std::string message = fault.what();
-      EndRun(&message);
-      if (!filesChanged_) throw;
-      halted_ = message;
-      reportFault_(message);
-      WaitForAChange();
-      if (!restartRequested_) return;  // the window was closed
-    }
-    StartOver();
+  form_.Form_Load(*this);
+  // A run that holds on a fault has told its observers already.
+  if (!halted_) EndRun(nullptr);
+}
+
+void Session::TogglePause() {
+  paused_ = !paused_;
+  // A pause takes effect at the end of the pass under way, however many were to follow it
+  // before the next sleep; the files are flushed there.
+  if (paused_) batchLeft_ = 0;
+}
+
+void Session::Step(int32_t passes) {
+  if (paused_ && !halted_) stepsPending_ = passes;
+}
+
+void Session::Restart() {
+  request_ = Top::StartsOver;
+  seekTo_.reset();
+}
+
+void Session::SeekTo(int64_t pass) {
+  if (halted_) return;
+  if (pass < 0) pass = 0;
+  batchLeft_ = 0;
+  stepsPending_ = 0;
+  const bool underWay = pass_ != completed_;
+  if (pass < pass_ || (pass == pass_ && underWay)) {
+    request_ = Top::GoesBackToStart;
+    seekTo_ = pass;
+  } else if (pass == completed_) {
+    paused_ = true;
+  } else {
+    seekTo_ = pass;
   }
+}
+
+LoopOwner::Top Session::TopOfPass() {
+  if (filesChanged_ && filesChanged_()) Restart();
+  const Top top = std::exchange(request_, Top::Goes);
+  if (top != Top::Goes) StartOver();
+  return top;
+}
+
+void Session::StartOver() {
+  halted_.reset();
+  enemy_ = nullptr;
+  pass_ = 0;
+  completed_ = 0;
+  outOfSight_ = false;
+  batchLeft_ = 0;
+  stepsPending_ = 0;
+  runsPass_ = true;
+  for (PassObserver* observer : observers_) observer->Restart();
+}
+
+void Session::StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) {
+  enemy_ = &enemy;
+  for (PassObserver* observer : observers_) observer->StartedUp(enemy);
+  for (const Warning& warning : warnings) Warn(warning);
+  // A live run keeps its window for the next save; its status tells of the warning.
+  if (strict_ && warned_ && !filesChanged_) Quit();
+}
+
+void Session::Warn(const Warning& warning) {
+  warned_ = true;
+  if (reportWarning_) reportWarning_(warning);
+}
+
+LoopOwner::PassPlan Session::PassBegins() {
+  runsPass_ = RunsNow();
+  if (!runsPass_) return PassPlan{false, false};
+  ++pass_;
+  // The last pass runs as if the window had been closed during its event pump.
+  if (passLimit_ && pass_ >= *passLimit_) Quit();
+  bool pictureWanted = false;
+  for (PassObserver* observer : observers_) observer->PassBegins(pass_);
+  for (const PassObserver* observer : observers_)
+    pictureWanted = pictureWanted || observer->WantsPicture(pass_);
+  return PassPlan{true, pictureWanted || DrawsNow()};
+}
+
+bool Session::RunsNow() {
+  if (halted_ || !enemy_) return false;
+  if (seekTo_) {
+    if (pass_ < *seekTo_) return true;
+    seekTo_.reset();  // a seek to the start state: no pass to run
+    paused_ = true;
+    return false;
+  }
+  if (batchLeft_ == 0) {
+    if (paused_ && stepsPending_ == 0) return false;
+    batchIsStep_ = paused_;
+    batchLeft_ = paused_ ? std::exchange(stepsPending_, 0) : pace_.PassesPerSleep();
+  }
+  --batchLeft_;
+  return true;
+}
+
+bool Session::DrawsNow() const {
+  // A window shows the last pass before each sleep; passes between sleeps are not seen, nor
+  // those a seek runs through.
+  if (!drawEveryPass_) return false;
+  return seekTo_ ? pass_ >= *seekTo_ : batchLeft_ == 0;
+}
+
+int32_t Session::SleepMilliseconds() const {
+  if (!runsPass_) return kHeldMilliseconds;
+  if (seekTo_ || batchLeft_ > 0) return 0;
+  return batchIsStep_ ? kHeldMilliseconds : pace_.SleepMilliseconds();
+}
+
+void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
+  completed_ = pass_;
+  if (!outOfSight_ && OutOfSight(pose)) {
+    outOfSight_ = true;
+    Warn(Warning{"", 0, 0, OutOfSightMessage(pass_, enemy.Cell)});
+  }
+  const PassReport report{pass_, enemy, pose, drawn};
+  bool stop = false;
+  for (PassObserver* observer : observers_) {
+    observer->PassEnded(report);
+    stop = stop || observer->StopsRun();
+  }
+  if (stop) Quit();
+  // The seek that ran up to this pass ends here, unless it is to go back first.
+  if (seekTo_ && pass_ >= *seekTo_ && request_ == Top::Goes) {
+    seekTo_.reset();
+    paused_ = true;
+    batchLeft_ = 0;
+  }
+  // Held between passes, the files can be read up to the pass on the screen.
+  if (paused_ && batchLeft_ == 0) FlushObservers();
+}
+
+void Session::Faulted(const Fault& fault) {
+  // A fault of the rules names its pass and the enemy's cell; one of the start-up, or of an
+  // observer after its pass, speaks for itself.
+  const bool inThePass = pass_ != completed_ && enemy_;
+  const std::string message =
+      inThePass ? PassFaultMessage(pass_, fault.what(), enemy_->Cell) : fault.what();
+  EndRun(&message);
+  if (!filesChanged_) throw Fault(message);
+  halted_ = message;
+  seekTo_.reset();
+  reportFault_(message);
 }
 
 void Session::EndRun(const std::string* fault) {
@@ -57,51 +194,6 @@ void Session::EndRun(const std::string* fault) {
   }
 }
 
-void Session::WaitForAChange() {
-  runsPass_ = false;
-  while (form_.Quitting == 0 && !restartRequested_) {
-    form_.DoEvents();
-    if (filesChanged_()) restartRequested_ = true;
-    form_.Sleep(kHeldMilliseconds);
-  }
-}
-
-void Session::StartOver() {
-  halted_.reset();
-  form_.Quitting = 0;  // False: the frame loop runs again
-  pass_ = 0;
-  completed_ = 0;
-  lastPose_.reset();
-  lastDrawn_ = false;
-  outOfSight_ = false;
-  batchLeft_ = 0;
-  stepsPending_ = 0;
-  runsPass_ = true;
-  for (PassObserver* observer : observers_) observer->Restart();
-}
-
-void Session::Follow(std::function<bool()> filesChanged,
-                     std::function<void(const std::string&)> reportFault) {
-  filesChanged_ = std::move(filesChanged);
-  reportFault_ = std::move(reportFault);
-}
-
-void Session::TogglePause() {
-  paused_ = !paused_;
-  // A pause takes effect at the end of the pass under way, however many were to follow it
-  // before the next sleep; the files are flushed there.
-  if (paused_) batchLeft_ = 0;
-}
-
-void Session::Step(int32_t passes) {
-  if (paused_ && !halted_) stepsPending_ = passes;
-}
-
-void Session::Restart() {
-  restartRequested_ = true;
-  Quit();
-}
-
 void Session::Quit() {
   int16_t cancel = 0;
   form_.Form_Unload(cancel);
@@ -109,89 +201,4 @@ void Session::Quit() {
 
 void Session::FlushObservers() {
   for (PassObserver* observer : observers_) observer->Flush();
-}
-
-void Session::RunLoop() {
-  try {
-    form_.Form_Load(*this);
-  } catch (const Fault& fault) {
-    if (pass_ == completed_) throw;  // the start-up, or an observer after its pass
-    const clsEnemy& enemy = form_.Enemy();
-    throw Fault(PassFaultMessage(pass_, fault.what(), enemy.Cell));
-  }
-}
-
-void Session::ReportWarnings(std::function<void(const Warning&)> report, bool strict) {
-  reportWarning_ = std::move(report);
-  strict_ = strict;
-}
-
-void Session::StartedUp(Form1& form) {
-  for (PassObserver* observer : observers_) observer->StartedUp(form.Enemy());
-  for (const Warning& warning : form.Warnings()) Warn(warning);
-  // A live run keeps its window for the next save; its status tells of the warning.
-  if (strict_ && warned_ && !filesChanged_) Quit();
-}
-
-void Session::Warn(const Warning& warning) {
-  warned_ = true;
-  if (reportWarning_) reportWarning_(warning);
-}
-
-void Session::PassBegins(Form1&) {
-  if (filesChanged_ && filesChanged_()) Restart();
-  runsPass_ = false;
-  if (restartRequested_) return;
-  if (batchLeft_ == 0) {
-    if (paused_ && stepsPending_ == 0) return;
-    batchIsStep_ = paused_;
-    batchLeft_ = paused_ ? std::exchange(stepsPending_, 0) : pace_.PassesPerSleep();
-  }
-  runsPass_ = true;
-  --batchLeft_;
-  ++pass_;
-  // The last pass runs as if the window had been closed during its event pump.
-  if (passLimit_ && pass_ >= *passLimit_) Quit();
-  pictureWanted_ = false;
-  for (PassObserver* observer : observers_) observer->PassBegins(pass_);
-  for (const PassObserver* observer : observers_)
-    pictureWanted_ = pictureWanted_ || observer->WantsPicture(pass_);
-}
-
-bool Session::DrawsPass() const {
-  // A window shows the last pass before each sleep; passes between sleeps are not seen.
-  return pictureWanted_ || (drawEveryPass_ && batchLeft_ == 0);
-}
-
-int32_t Session::SleepMilliseconds() const {
-  if (!runsPass_) return kHeldMilliseconds;
-  if (batchLeft_ > 0) return 0;
-  return batchIsStep_ ? kHeldMilliseconds : pace_.SleepMilliseconds();
-}
-
-void Session::PassEnded(Form1& form, const Pose& pose) {
-  completed_ = pass_;
-  lastPose_ = pose;
-  if (!outOfSight_ && OutOfSight(pose)) {
-    outOfSight_ = true;
-    Warn(Warning{"", 0, 0, OutOfSightMessage(pass_, form.Enemy().Cell)});
-  }
-  lastDrawn_ = DrawsPass();
-  const PassReport report{pass_, form.Enemy(), pose, lastDrawn_ ? &form.picMain : nullptr};
-  bool stop = false;
-  for (PassObserver* observer : observers_) {
-    observer->PassEnded(report);
-    stop = stop || observer->StopsRun();
-  }
-  if (stop) Quit();
-  // Held between passes, the files can be read up to the pass on the screen.
-  if (paused_ && batchLeft_ == 0) FlushObservers();
-}
-
-const Picture& Session::LastPicture() {
-  if (lastPose_ && !lastDrawn_) {
-    form_.DrawPlayfield(*lastPose_);
-    lastDrawn_ = true;
-  }
-  return form_.picMain;
 }

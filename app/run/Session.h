@@ -3,77 +3,80 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/run/Pace.h"
 #include "app/run/PassObserver.h"
 #include "base/Warning.h"
-#include "platform/Screen.h"
 #include "playfield/Form1.h"
 
-// One run of the game from start-up to its end: it owns the frame loop's decisions (the pass
-// limit, whether a pass runs and is drawn, the pace, a restart) and tells every pass to its
-// observers. A live window run also follows its files and outlives its faults.
+// One run of the game from start-up to its end. It owns every decision of the frame loop (the
+// pass limit, whether a pass runs and is drawn, the pace, a restart, a hold, a seek), carried
+// out at the top of a pass, and tells every pass to its observers. A live window run also
+// follows its files and holds on its faults instead of ending.
 class Session final : public LoopOwner {
  public:
-  // A run of form on screen. With a pass limit the run ends after that pass, as if the window
-  // had been closed during it. drawEveryPass is for a window, where every pass is seen.
+  // A run of form. With a pass limit the run ends after that pass, as if the window had been
+  // closed during it. drawEveryPass is for a window, where every pass is seen.
   Session(Form1& form, std::optional<int64_t> passLimit, bool drawEveryPass);
 
   // Adds an observer of every pass; it is not owned and must outlive the run.
   void Observe(PassObserver& observer);
 
+  // Who hears every warning of the run, at the start and while it runs; with strict, a
+  // warning at the start ends the run before its first pass.
+  void ReportWarnings(std::function<void(const Warning&)> report, bool strict);
+
+  // A live run: filesChanged tells at each pass whether the level's files changed since it last
+  // asked, and the run then starts again from the re-read files. A fault (a level that does not
+  // read, a pass that faults) goes to reportFault and to the observers, and the run holds,
+  // answering the window, until the files change or it is started again.
+  void Follow(std::function<bool()> filesChanged,
+              std::function<void(const std::string&)> reportFault);
+
   // Runs the start-up and the frame loop until the window is closed, the passes run out or an
-  // observer stops the run. A fault in a pass names the pass and the enemy's cell; observers
-  // hear of it before it goes on to the caller.
+  // observer stops the run. A fault that ends the run names the pass and the enemy's cell;
+  // observers hear of it before it goes on to the caller.
   void Run();
 
   // The passes that have completed.
   int64_t PassesRun() const { return completed_; }
 
-  // The playfield as the last completed pass drew it (drawn now if that pass drew nothing).
-  const Picture& LastPicture();
-
-  // Who hears every warning of the run, at the start and while it runs; with strict, a
-  // warning at the start ends the run before its first pass.
-  void ReportWarnings(std::function<void(const Warning&)> report, bool strict);
-
   // Whether any warning was given.
   bool Warned() const { return warned_; }
 
-  // A live run: filesChanged tells at each pass whether the level's files changed since it last
-  // asked, and the run then starts again from the re-read files. A fault (a level that does not
-  // read, a pass that faults) goes to reportFault and to the observers, and the run waits,
-  // answering the window, for the next change of the files or a restart.
-  void Follow(std::function<bool()> filesChanged,
-              std::function<void(const std::string&)> reportFault);
-
-  // The keys of a window run. Pause holds the run between passes (and flushes every file being
-  // written); Step runs that many passes while it is held; Restart starts it again from its
-  // start state, re-reading the files, paused or not as it was.
+  // What the window asks of the run; each is carried out at the top of the next pass. Pause
+  // holds the run between passes (and flushes every file being written); Step runs that many
+  // passes while it is held; Restart starts it again from its start state, re-reading the
+  // files, paused or not as it was; SeekTo brings the run to the end of pass K (0 is the start,
+  // before the first pass), going back to the start state without reading the files when K
+  // lies behind it, and holds it there.
   void TogglePause();
   void Step(int32_t passes);
   void Faster() { pace_.Faster(); }
   void Slower() { pace_.Slower(); }
   void Restart();
+  void SeekTo(int64_t pass);
 
   bool Paused() const { return paused_; }
   const Pace& Speed() const { return pace_; }
-  // The fault the run waits on, if it does.
+  // The fault the run holds on, if it does.
   const std::optional<std::string>& Halted() const { return halted_; }
 
-  void StartedUp(Form1& form) override;
-  void PassBegins(Form1& form) override;
-  bool RunsPass() const override { return runsPass_; }
-  bool DrawsPass() const override;
-  void PassEnded(Form1& form, const Pose& pose) override;
+ private:
+  Top TopOfPass() override;
+  void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) override;
+  PassPlan PassBegins() override;
+  void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) override;
+  void Faulted(const Fault& fault) override;
   int32_t SleepMilliseconds() const override;
 
- private:
-  void RunLoop();
-  void EndRun(const std::string* fault);
-  void WaitForAChange();
+  // Whether the pass under way runs, decided at its top.
+  bool RunsNow();
+  bool DrawsNow() const;
   void StartOver();
+  void EndRun(const std::string* fault);
   void Quit();
   void FlushObservers();
   void Warn(const Warning& warning);
@@ -85,21 +88,23 @@ class Session final : public LoopOwner {
   std::function<void(const Warning&)> reportWarning_;
   bool strict_ = false;
   bool warned_ = false;
-  bool outOfSight_ = false;       // the enemy has been out of sight already
-  int64_t pass_ = 0;              // the pass under way, or the last one
-  int64_t completed_ = 0;         // passes that ran to their end
-  bool pictureWanted_ = false;    // an observer looks at the picture of the pass under way
-  std::optional<Pose> lastPose_;  // of the last completed pass
-  bool lastDrawn_ = false;        // and whether it drew its picture
+  const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
+  bool outOfSight_ = false;          // the enemy has been out of sight already
+  int64_t pass_ = 0;                 // the pass under way, or the last one
+  int64_t completed_ = 0;            // passes that ran to their end
 
   std::function<bool()> filesChanged_;  // set for a live run
   std::function<void(const std::string&)> reportFault_;
-  std::optional<std::string> halted_;  // the fault a live run waits on
-  bool restartRequested_ = false;
+  std::optional<std::string> halted_;  // the fault a live run holds on
+
+  // What the next top of a pass carries out.
+  Top request_ = Top::Goes;
+  std::optional<int64_t> seekTo_;  // the pass a seek ends on, while it goes
+
   bool paused_ = false;
   int32_t stepsPending_ = 0;  // passes asked for while paused
   Pace pace_;
   int32_t batchLeft_ = 0;     // passes still to run before the next sleep
   bool batchIsStep_ = false;  // the passes under way were asked for while paused
-  bool runsPass_ = true;
+  bool runsPass_ = true;      // the pass under way runs
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/run/PassObserver.h"
+#include "playfield/EnemyPass.h"
+
+// A sample level of the source tree: levels/room for argument 0, levels/pit for 1.
+std::filesystem::path SampleLevel(int64_t argument);
+
+// Sees every pass of a run: keeps its pose when asked, asks for its picture when told to, and
+// runs BeforePass, when set, as each pass begins.
+class PassWatcher final : public PassObserver {
+ public:
+  bool DrawEveryPass = false;
+  std::function<void()> BeforePass;
+  std::vector<Pose> Poses;
+  bool KeepsPoses = false;
+
+  void PassBegins(int64_t) override {
+    if (BeforePass) BeforePass();
+  }
+  bool WantsPicture(int64_t) const override { return DrawEveryPass; }
+  void PassEnded(const PassReport& pass) override {
+    if (KeepsPoses) Poses.push_back(pass.Where);
+  }
+};
+
+// A headless run of a sample level from its start, as --headless --passes N makes it: the window
+// made, the level read, the passes run.
+void RunHeadless(int64_t argument, int64_t passes, PassObserver* observer = nullptr);
+
+// Where the first passes of a real run of the level put the enemy.
+std::vector<Pose> PosesOf(int64_t argument, size_t count);
