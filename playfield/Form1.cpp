@@ -71,18 +71,9 @@ void Form1::Form_Load(LoopOwner& owner) {
 }
 
 void Form1::Pass(LoopOwner& owner) {
+  LoopOwner::PassPlan plan;
   try {
-    switch (owner.TopOfPass()) {
-      case LoopOwner::Top::Goes:
-        break;
-      case LoopOwner::Top::StartsOver:
-        StartUp(owner);
-        break;
-      case LoopOwner::Top::GoesBackToStart:
-        BackToStart(owner);
-        break;
-    }
-    const LoopOwner::PassPlan plan = owner.PassBegins();
+    plan = TopOfPass(owner);
     DoEvents();
     if (plan.Runs) {
       const Pose pose = MoveEnemy();
@@ -94,7 +85,22 @@ void Form1::Pass(LoopOwner& owner) {
   } catch (const Fault& fault) {
     owner.Faulted(fault);
   }
-  Sleep(owner.SleepMilliseconds());
+  Sleep(plan.SleepMilliseconds);
+}
+
+LoopOwner::PassPlan Form1::TopOfPass(LoopOwner& owner) {
+  const LoopOwner::PassPlan plan = owner.PassBegins();
+  switch (plan.Before) {
+    case LoopOwner::Top::Goes:
+      return plan;
+    case LoopOwner::Top::StartsOver:
+      StartUp(owner);
+      break;
+    case LoopOwner::Top::GoesBackToStart:
+      BackToStart(owner);
+      break;
+  }
+  return owner.PassBegins();
 }
 
 void Form1::StartUp(LoopOwner& owner) {

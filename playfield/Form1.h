@@ -23,19 +23,23 @@ class LoopOwner {
  public:
   virtual ~LoopOwner() = default;
 
-  // What the top of a pass carries out before the pass itself: nothing, a new start-up from the
-  // level's files, or the return of the map and the enemy to the start the last start-up read.
-  enum class Top { Goes, StartsOver, GoesBackToStart };
-  virtual Top TopOfPass() = 0;
-
   // The start-up has put the enemy on its start, with what the level's files gave to warn of;
   // the owner may close the window here, and then no pass runs.
   virtual void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) = 0;
 
-  // A pass begins: whether the enemy moves in it, and whether its picture is drawn.
+  // What the top of a pass carries out before the pass itself: nothing, a new start-up from the
+  // level's files, or the return of the map and the enemy to the start the last start-up read.
+  enum class Top { Goes, StartsOver, GoesBackToStart };
+
+  // What a pass does, as the owner orders it at the pass's top: whether the enemy moves in it
+  // (a held run's pass still answers the window and sleeps), whether its picture is drawn, and
+  // how long it sleeps. A plan whose Before is not Goes orders only the start again: the owner
+  // is asked once more for the pass itself.
   struct PassPlan {
+    Top Before = Top::Goes;
     bool Runs = true;
     bool Draws = false;
+    int32_t SleepMilliseconds = 10;
   };
   virtual PassPlan PassBegins() = 0;
 
@@ -44,9 +48,6 @@ class LoopOwner {
 
   // The start-up or a pass faulted. The owner ends the run by throwing, or holds it by returning.
   virtual void Faulted(const Fault& fault) = 0;
-
-  // How long the pass sleeps.
-  virtual int32_t SleepMilliseconds() const = 0;
 };
 
 // The program's one window: the playfield and the two pictures it draws from, the start-up,
@@ -101,6 +102,8 @@ class Form1 {
 
   // One pass of the frame loop, as the owner orders it at its top: the steps below, in order.
   void Pass(LoopOwner& owner);
+  // The top of a pass: the owner's plan for it, with the start again it asks for carried out.
+  LoopOwner::PassPlan TopOfPass(LoopOwner& owner);
   void DoEvents();
   Pose MoveEnemy();
   // The pass's picture: the clear, the blocks and the enemy's two blits. When the playfield

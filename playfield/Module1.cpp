@@ -7,11 +7,8 @@
 
 TileMap Map;
 
-size_t TileMap::Checked(int32_t index) {
-  if (index < 0 || index > kLast) {
-    throw Fault("map index " + std::to_string(index) + " is outside the map");
-  }
-  return static_cast<size_t>(index);
+void TileMap::OutsideTheMap(int32_t index) {
+  throw Fault("map index " + std::to_string(index) + " is outside the map");
 }
 
 int32_t MapIndex(int32_t column, int32_t row) {

@@ -23,7 +23,12 @@ class TileMap {
   friend bool operator==(const TileMap&, const TileMap&) = default;
 
  private:
-  static size_t Checked(int32_t index);
+  // Every lookup of every pass comes here: the check is inline, the fault out of line.
+  static size_t Checked(int32_t index) {
+    if (index < 0 || index > kLast) OutsideTheMap(index);
+    return static_cast<size_t>(index);
+  }
+  [[noreturn]] static void OutsideTheMap(int32_t index);
 
   std::array<int16_t, kLast + 1> cells_{};
 };

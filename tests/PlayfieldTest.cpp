@@ -181,7 +181,6 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
     int64_t Pass = 0;
 
    private:
-    Top TopOfPass() override { return Top::Goes; }
     void StartedUp(const clsEnemy&, const std::vector<Warning>&) override {}
     PassPlan PassBegins() override {
       ++Pass;
@@ -190,7 +189,7 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
       if (draws && case_.TouchPicture) test_.form_->picMain.SetPixel(Pass & 255, 300, 0x123456);
       if (draws && case_.ChangeMap) Map.Set(44, static_cast<int16_t>(Pass % 2));
       test_.form_->picMain.TakeRepaintMark();
-      return PassPlan{true, draws};
+      return PassPlan{Top::Goes, true, draws, 0};
     }
     void PassEnded(const clsEnemy&, const Pose& pose, const Picture* drawn) override {
       if (!drawn) return;
@@ -199,7 +198,6 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
           << "pass " << Pass << ", enemy's box at (" << pose.X << ", " << pose.Y << ")";
     }
     void Faulted(const Fault& fault) override { ADD_FAILURE() << fault.what(); }
-    int32_t SleepMilliseconds() const override { return 0; }
     void Close() {
       int16_t cancel = 0;
       test_.form_->Form_Unload(cancel);

@@ -161,11 +161,11 @@ TEST_F(SessionTest, ASeekRunsItsPassesWithoutSleeping) {
   script.StopAfter = 300;
   session.Run();
   ASSERT_EQ(script.Passes.size(), 300u);
-  // Pass 1 to 99 sleep 10 ms each; the seek begins at the end of pass 100, and its passes sleep
-  // not at all up to the one it ends on, which is seen, and sleeps.
+  // Pass 1 to 100 sleep 10 ms each; the seek asked for at the end of pass 100 runs its passes
+  // without sleeping up to the one it ends on, which is seen, and sleeps.
   ASSERT_EQ(screen.Sleeps.size(), 300u);
-  EXPECT_EQ(std::count(screen.Sleeps.begin(), screen.Sleeps.begin() + 99, 10), 99);
-  EXPECT_EQ(std::count(screen.Sleeps.begin() + 99, screen.Sleeps.begin() + 299, 0), 200);
+  EXPECT_EQ(std::count(screen.Sleeps.begin(), screen.Sleeps.begin() + 100, 10), 100);
+  EXPECT_EQ(std::count(screen.Sleeps.begin() + 100, screen.Sleeps.begin() + 299, 0), 199);
   EXPECT_EQ(screen.Sleeps.at(299), 10);
 }
 

@@ -68,13 +68,6 @@ void Session::SeekTo(int64_t pass) {
   }
 }
 
-LoopOwner::Top Session::TopOfPass() {
-  if (filesChanged_ && filesChanged_()) Restart();
-  const Top top = std::exchange(request_, Top::Goes);
-  if (top != Top::Goes) StartOver();
-  return top;
-}
-
 void Session::StartOver() {
   halted_.reset();
   enemy_ = nullptr;
@@ -101,16 +94,24 @@ void Session::Warn(const Warning& warning) {
 }
 
 LoopOwner::PassPlan Session::PassBegins() {
+  // The files are looked at once a pass: not again when the pass has just started over.
+  if (filesChanged_ && !std::exchange(startedAgain_, false) && filesChanged_()) Restart();
+  if (request_ != Top::Goes) {
+    StartOver();
+    startedAgain_ = true;
+    return PassPlan{std::exchange(request_, Top::Goes)};
+  }
   runsPass_ = RunsNow();
-  if (!runsPass_) return PassPlan{false, false};
+  if (!runsPass_) return PassPlan{Top::Goes, false, false, kHeldMilliseconds};
   ++pass_;
   // The last pass runs as if the window had been closed during its event pump.
   if (passLimit_ && pass_ >= *passLimit_) Quit();
   bool pictureWanted = false;
-  for (PassObserver* observer : observers_) observer->PassBegins(pass_);
-  for (const PassObserver* observer : observers_)
+  for (PassObserver* observer : observers_) {
+    observer->PassBegins(pass_);
     pictureWanted = pictureWanted || observer->WantsPicture(pass_);
-  return PassPlan{true, pictureWanted || DrawsNow()};
+  }
+  return PassPlan{Top::Goes, true, pictureWanted || DrawsNow(), SleepNow()};
 }
 
 bool Session::RunsNow() {
@@ -137,9 +138,10 @@ bool Session::DrawsNow() const {
   return seekTo_ ? pass_ >= *seekTo_ : batchLeft_ == 0;
 }
 
-int32_t Session::SleepMilliseconds() const {
-  if (!runsPass_) return kHeldMilliseconds;
-  if (seekTo_ || batchLeft_ > 0) return 0;
+int32_t Session::SleepNow() const {
+  // A seek sleeps only on the pass it ends on, which is seen.
+  if (seekTo_) return pass_ >= *seekTo_ ? kHeldMilliseconds : 0;
+  if (batchLeft_ > 0) return 0;
   return batchIsStep_ ? kHeldMilliseconds : pace_.SleepMilliseconds();
 }
 

@@ -65,16 +65,15 @@ class Session final : public LoopOwner {
   const std::optional<std::string>& Halted() const { return halted_; }
 
  private:
-  Top TopOfPass() override;
   void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) override;
   PassPlan PassBegins() override;
   void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) override;
   void Faulted(const Fault& fault) override;
-  int32_t SleepMilliseconds() const override;
 
-  // Whether the pass under way runs, decided at its top.
+  // Whether the pass under way runs, decided at its top, and how it is drawn and sleeps.
   bool RunsNow();
   bool DrawsNow() const;
+  int32_t SleepNow() const;
   void StartOver();
   void EndRun(const std::string* fault);
   void Quit();
@@ -99,6 +98,7 @@ class Session final : public LoopOwner {
 
   // What the next top of a pass carries out.
   Top request_ = Top::Goes;
+  bool startedAgain_ = false;  // the pass under way has just started the run again
   std::optional<int64_t> seekTo_;  // the pass a seek ends on, while it goes
 
   bool paused_ = false;
