@@ -29,7 +29,7 @@ class LoopOwner {
 
   // What the top of a pass carries out before the pass itself: nothing, a new start-up from the
   // level's files, or the return of the map and the enemy to the start the last start-up read.
-  enum class Top { Goes, StartsOver, GoesBackToStart };
+  enum class Top : uint8_t { Goes, StartsOver, GoesBackToStart };
 
   // What a pass does, as the owner orders it at the pass's top: whether the enemy moves in it
   // (a held run's pass still answers the window and sleeps), whether its picture is drawn, and

@@ -17,6 +17,7 @@ Session::Session(Form1& form, std::optional<int64_t> passLimit, bool drawEveryPa
 
 void Session::Observe(PassObserver& observer) {
   observers_.push_back(&observer);
+  Replan();
 }
 
 void Session::ReportWarnings(std::function<void(const Warning&)> report, bool strict) {
@@ -28,6 +29,7 @@ void Session::Follow(std::function<bool()> filesChanged,
                      std::function<void(const std::string&)> reportFault) {
   filesChanged_ = std::move(filesChanged);
   reportFault_ = std::move(reportFault);
+  Replan();
 }
 
 void Session::Run() {
@@ -41,15 +43,28 @@ void Session::TogglePause() {
   // A pause takes effect at the end of the pass under way, however many were to follow it
   // before the next sleep; the files are flushed there.
   if (paused_) batchLeft_ = 0;
+  Replan();
 }
 
 void Session::Step(int32_t passes) {
   if (paused_ && !halted_) stepsPending_ = passes;
+  Replan();
+}
+
+void Session::Faster() {
+  pace_.Faster();
+  Replan();
+}
+
+void Session::Slower() {
+  pace_.Slower();
+  Replan();
 }
 
 void Session::Restart() {
   request_ = Top::StartsOver;
   seekTo_.reset();
+  Replan();
 }
 
 void Session::SeekTo(int64_t pass) {
@@ -66,6 +81,13 @@ void Session::SeekTo(int64_t pass) {
   } else {
     seekTo_ = pass;
   }
+  Replan();
+}
+
+void Session::Replan() {
+  plain_ = !filesChanged_ && observers_.empty() && !drawEveryPass_ && request_ == Top::Goes &&
+           !halted_ && enemy_ && !seekTo_ && !paused_ && stepsPending_ == 0 && batchLeft_ == 0 &&
+           pace_.PassesPerSleep() == 1;
 }
 
 void Session::StartOver() {
@@ -78,6 +100,7 @@ void Session::StartOver() {
   stepsPending_ = 0;
   runsPass_ = true;
   for (PassObserver* observer : observers_) observer->Restart();
+  Replan();
 }
 
 void Session::StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) {
@@ -86,6 +109,7 @@ void Session::StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warni
   for (const Warning& warning : warnings) Warn(warning);
   // A live run keeps its window for the next save; its status tells of the warning.
   if (strict_ && warned_ && !filesChanged_) Quit();
+  Replan();
 }
 
 void Session::Warn(const Warning& warning) {
@@ -94,6 +118,15 @@ void Session::Warn(const Warning& warning) {
 }
 
 LoopOwner::PassPlan Session::PassBegins() {
+  if (plain_) {
+    ++pass_;
+    if (passLimit_ && pass_ >= *passLimit_) Quit();
+    return PassPlan{Top::Goes, true, false, pace_.SleepMilliseconds()};
+  }
+  return PassBeginsWithMore();
+}
+
+LoopOwner::PassPlan Session::PassBeginsWithMore() {
   // The files are looked at once a pass: not again when the pass has just started over.
   if (filesChanged_ && !std::exchange(startedAgain_, false) && filesChanged_()) Restart();
   if (request_ != Top::Goes) {
@@ -102,7 +135,10 @@ LoopOwner::PassPlan Session::PassBegins() {
     return PassPlan{std::exchange(request_, Top::Goes)};
   }
   runsPass_ = RunsNow();
-  if (!runsPass_) return PassPlan{Top::Goes, false, false, kHeldMilliseconds};
+  if (!runsPass_) {
+    Replan();
+    return PassPlan{Top::Goes, false, false, kHeldMilliseconds};
+  }
   ++pass_;
   // The last pass runs as if the window had been closed during its event pump.
   if (passLimit_ && pass_ >= *passLimit_) Quit();
@@ -111,7 +147,9 @@ LoopOwner::PassPlan Session::PassBegins() {
     observer->PassBegins(pass_);
     pictureWanted = pictureWanted || observer->WantsPicture(pass_);
   }
-  return PassPlan{Top::Goes, true, pictureWanted || DrawsNow(), SleepNow()};
+  const PassPlan plan{Top::Goes, true, pictureWanted || DrawsNow(), SleepNow()};
+  Replan();
+  return plan;
 }
 
 bool Session::RunsNow() {
@@ -147,10 +185,16 @@ int32_t Session::SleepNow() const {
 
 void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
   completed_ = pass_;
-  if (!outOfSight_ && OutOfSight(pose)) {
-    outOfSight_ = true;
-    Warn(Warning{"", 0, 0, OutOfSightMessage(pass_, enemy.Cell)});
-  }
+  if (!outOfSight_ && OutOfSight(pose)) WentOutOfSight(enemy);
+  if (!plain_) PassEndedWithMore(enemy, pose, drawn);
+}
+
+void Session::WentOutOfSight(const clsEnemy& enemy) {
+  outOfSight_ = true;
+  Warn(Warning{"", 0, 0, OutOfSightMessage(pass_, enemy.Cell)});
+}
+
+void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
   const PassReport report{pass_, enemy, pose, drawn};
   bool stop = false;
   for (PassObserver* observer : observers_) {
@@ -166,6 +210,7 @@ void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* 
   }
   // Held between passes, the files can be read up to the pass on the screen.
   if (paused_ && batchLeft_ == 0) FlushObservers();
+  Replan();
 }
 
 void Session::Faulted(const Fault& fault) {
@@ -178,6 +223,7 @@ void Session::Faulted(const Fault& fault) {
   if (!filesChanged_) throw Fault(message);
   halted_ = message;
   seekTo_.reset();
+  Replan();
   reportFault_(message);
 }
 

@@ -54,8 +54,8 @@ class Session final : public LoopOwner {
   // lies behind it, and holds it there.
   void TogglePause();
   void Step(int32_t passes);
-  void Faster() { pace_.Faster(); }
-  void Slower() { pace_.Slower(); }
+  void Faster();
+  void Slower();
   void Restart();
   void SeekTo(int64_t pass);
 
@@ -70,8 +70,17 @@ class Session final : public LoopOwner {
   void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) override;
   void Faulted(const Fault& fault) override;
 
+  // The parts of a pass's beginning and end that plain passes do without: kept out of line, so
+  // that a plain pass costs only what it does.
+  [[gnu::noinline]] PassPlan PassBeginsWithMore();
+  [[gnu::noinline]] void PassEndedWithMore(const clsEnemy& enemy, const Pose& pose,
+                                           const Picture* drawn);
+  [[gnu::noinline]] void WentOutOfSight(const clsEnemy& enemy);
+
   // Whether the pass under way runs, decided at its top, and how it is drawn and sleeps.
   bool RunsNow();
+  // Works out again whether the passes to come are plain: see plain_.
+  void Replan();
   bool DrawsNow() const;
   int32_t SleepNow() const;
   void StartOver();
@@ -98,7 +107,7 @@ class Session final : public LoopOwner {
 
   // What the next top of a pass carries out.
   Top request_ = Top::Goes;
-  bool startedAgain_ = false;  // the pass under way has just started the run again
+  bool startedAgain_ = false;      // the pass under way has just started the run again
   std::optional<int64_t> seekTo_;  // the pass a seek ends on, while it goes
 
   bool paused_ = false;
@@ -107,4 +116,8 @@ class Session final : public LoopOwner {
   int32_t batchLeft_ = 0;     // passes still to run before the next sleep
   bool batchIsStep_ = false;  // the passes under way were asked for while paused
   bool runsPass_ = true;      // the pass under way runs
+  // Nothing but the passes themselves to see to (no files followed, no observer, no request, no
+  // hold, no seek, the normal pace, nothing drawn): the passes of a headless run, which then
+  // cost little more than their rules.
+  bool plain_ = false;
 };
