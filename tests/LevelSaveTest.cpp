@@ -273,4 +273,33 @@ TEST(LevelEditorTest, WarningsAreHandedOverWhenTheyChange) {
   EXPECT_EQ(Messages(level.editor.TakeLevel()), frames);
 }
 
+// After Overwrite has kept another program's change to the definition, the run and every
+// later edit go on with the definition as saved.
+TEST(LevelEditorTest, OverwriteGoesOnWithTheDefinitionSaved) {
+  EditedDirectory level(kPacingFloor, UsualPlonket(3, 5));
+  level.editor.TakeLevel();
+  level.Edit([](LevelEdit& edit) { edit.Start = Coord{7, 3}; });
+  level.editor.TakeLevel();
+  std::string theirs = UsualPlonket(3, 5);
+  theirs.replace(theirs.find(R"(delay="5")"), 9, R"(delay="9")");
+  level.dir.Write("plonket.xml", theirs);
+  std::string asked;
+  const std::string words = level.editor.Save([&](const std::string& files) {
+    asked = files;
+    return LevelEditor::Conflict::Overwrite;
+  });
+  EXPECT_EQ(words, "saved");
+  EXPECT_EQ(asked, "plonket.xml");
+  theirs.replace(theirs.find(R"(XValue="3")"), 10, R"(XValue="7")");
+  theirs.replace(theirs.find(R"(YValue="5")"), 10, R"(YValue="3")");
+  EXPECT_EQ(Slurp(level.dir.Path() / "plonket.xml"), theirs);
+
+  EXPECT_TRUE(level.editor.RereadWanted());
+  EXPECT_EQ(level.editor.TakeLevel().Enemy.FrameDelay, 9);
+  level.Edit([](LevelEdit& edit) { edit.Map.Set(MapIndex(2, 2), 1); });
+  const Level edited = level.editor.TakeLevel();
+  EXPECT_EQ(edited.Enemy.FrameDelay, 9);
+  EXPECT_EQ(edited.Enemy.StartCell, (Coord{7, 3}));
+}
+
 }  // namespace
