@@ -10,6 +10,8 @@ struct Warning {
   int32_t Line = 0;
   int32_t Column = 0;
   std::string Message;
+
+  friend bool operator==(const Warning&, const Warning&) = default;
 };
 
 // The warning as a compiler writes one, "file:line:column: warning: message", leaving out the

@@ -74,12 +74,38 @@ std::string Range(const char* what, int32_t first, int32_t last) {
 constexpr char kNoStart[] = "the enemy starts out of sight at column 0, row 0";
 constexpr char kNoTurn[] = "the enemy never turns around";
 
+// What a start cell that the rules cannot use does, or nothing for a usable one.
+std::optional<std::string> StartCellMessage(Coord start) {
+  const std::string cell = "column " + std::to_string(start.X) + ", row " + std::to_string(start.Y);
+  if (start.X < 1 || start.X > kSize || start.Y < 1 || start.Y > kSize) {
+    return "the start cell, " + cell +
+           ", is outside columns 1-10 and rows 1-10: the enemy starts out of sight";
+  }
+  if (start.Y == kSize) {
+    return "the start cell, " + cell +
+           ", is on the bottom row: the falling rule looks at the cell below it, outside the "
+           "map, and stops the program at pass 1";
+  }
+  if (start.Y == kSize - 1) {
+    return "the start cell, " + cell +
+           ", is on row 9: the falling rule looks two rows below it, outside the map, and stops "
+           "the program at pass 1 or 2";
+  }
+  return std::nullopt;
+}
+
+// Warnings go in file order: by line, then by column.
+bool Earlier(const Warning& a, const Warning& b) {
+  return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+}
+
 // Walks a definition the way the reader walks it and notes each likely mistake.
 class DefinitionChecker {
  public:
   explicit DefinitionChecker(const std::string& file) : file_(file) {}
 
-  std::vector<Warning> Check(const XmlNode& root) {
+  // Every warning but the start cell's, which StartCellMessage gives for any start.
+  DefinitionChecks Check(const XmlNode& root) {
     for (const XmlNode& section : root.ChildNodes()) Section(section);
     const std::string rootName = "<" + root.NodeName() + ">";
     if (!properties_) {
@@ -91,16 +117,24 @@ class DefinitionChecker {
     } else if (!sawIf_) {
       At(root, "no <nextBlock> section of " + rootName + " holds an <if>: " + kNoTurn);
     }
+    std::optional<Warning> startAt;
     if (properties_) {
       Direction(*properties_);
-      StartCell(*properties_);
+      startAt = Warning{file_, properties_->Line(), properties_->Column(), ""};
     }
     if (animation_) Frames(*animation_);
     // Every warning is at its element, and the root comes before the elements inside it.
-    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Warning& a, const Warning& b) {
-      return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
-    });
-    return std::move(warnings_);
+    std::stable_sort(warnings_.begin(), warnings_.end(), Earlier);
+    return DefinitionChecks{std::move(warnings_), std::move(startAt)};
+  }
+
+  // The start cell as the file sets it, when both values convert (else the reader refuses it).
+  std::optional<Coord> FileStart() const {
+    if (!properties_) return std::nullopt;
+    const std::optional<int32_t> column = Number(*properties_, "XValue", ToInt32);
+    const std::optional<int32_t> row = Number(*properties_, "YValue", ToInt32);
+    if (!column || !row) return std::nullopt;
+    return Coord{*column, *row};
   }
 
  private:
@@ -191,25 +225,6 @@ class DefinitionChecker {
     }
   }
 
-  void StartCell(const XmlNode& properties) {
-    const std::optional<int32_t> column = Number(properties, "XValue", ToInt32);
-    const std::optional<int32_t> row = Number(properties, "YValue", ToInt32);
-    if (!column || !row) return;
-    const std::string cell = "column " + std::to_string(*column) + ", row " + std::to_string(*row);
-    if (*column < 1 || *column > kSize || *row < 1 || *row > kSize) {
-      At(properties, "the start cell, " + cell +
-                         ", is outside columns 1-10 and rows 1-10: the enemy starts out of sight");
-    } else if (*row == kSize) {
-      At(properties, "the start cell, " + cell +
-                         ", is on the bottom row: the falling rule looks at the cell below it, "
-                         "outside the map, and stops the program at pass 1");
-    } else if (*row == kSize - 1) {
-      At(properties, "the start cell, " + cell +
-                         ", is on row 9: the falling rule looks two rows below it, outside the "
-                         "map, and stops the program at pass 1 or 2");
-    }
-  }
-
   // The cycle shows frames 0 to frames - 2, so five frames or more reach past the sheet.
   void Frames(const XmlNode& animation) {
     const std::optional<int32_t> frames = Number(animation, "frames", ToInt16);
@@ -243,6 +258,26 @@ class DefinitionChecker {
 
 }  // namespace
 
-std::vector<Warning> DefinitionWarnings(const XmlNode& root, const std::string& file) {
+DefinitionChecks CheckDefinition(const XmlNode& root, const std::string& file) {
   return DefinitionChecker(file).Check(root);
+}
+
+std::vector<Warning> DefinitionWarnings(const DefinitionChecks& checks, Coord start) {
+  std::vector<Warning> warnings = checks.Warnings;
+  if (!checks.StartAt) return warnings;
+  std::optional<std::string> message = StartCellMessage(start);
+  if (!message) return warnings;
+  Warning warning = *checks.StartAt;
+  warning.Message = *std::move(message);
+  // After the other warnings at the same element, as the checks found them.
+  warnings.insert(std::upper_bound(warnings.begin(), warnings.end(), warning, Earlier),
+                  std::move(warning));
+  return warnings;
+}
+
+std::vector<Warning> DefinitionWarnings(const XmlNode& root, const std::string& file) {
+  DefinitionChecker checker(file);
+  DefinitionChecks checks = checker.Check(root);
+  const std::optional<Coord> start = checker.FileStart();
+  return start ? DefinitionWarnings(checks, *start) : std::move(checks.Warnings);
 }

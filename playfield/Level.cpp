@@ -1,22 +1,49 @@
 #include "playfield/Level.h"
 
+#include <utility>
+
 #include "base/TextFile.h"
 #include "enemy/DefinitionWarnings.h"
 #include "platform/XmlDocument.h"
 #include "playfield/MapFile.h"
+#include "playfield/MapText.h"
 #include "playfield/MapWarnings.h"
+
+namespace {
+
+std::vector<Warning> LevelWarnings(const std::vector<Warning>& map,
+                                   const DefinitionChecks& definition, Coord start) {
+  std::vector<Warning> warnings = map;
+  for (Warning& warning : DefinitionWarnings(definition, start)) {
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
+}
+
+}  // namespace
 
 Level ReadLevel(const LevelFiles& files) {
   Level level;
   ReadMapText(files.MapText, files.MapLabel, level.Map);
-  level.Warnings = MapWarnings(files.MapText, files.MapLabel);
+  level.Checks.MapLabel = files.MapLabel;
+  level.Checks.Map = MapWarnings(files.MapText, files.MapLabel);
 
   XmlDocument document;
   document.LoadBytes(files.EnemyText, files.EnemyLabel);
   level.Enemy.LoadEnemy(document, files.EnemyLabel);
-  for (Warning& warning : DefinitionWarnings(document.FirstChild(), files.EnemyLabel)) {
-    level.Warnings.push_back(std::move(warning));
-  }
+  level.Checks.Definition = CheckDefinition(document.FirstChild(), files.EnemyLabel);
+  level.Warnings = LevelWarnings(level.Checks.Map, level.Checks.Definition, level.Enemy.StartCell);
+  return level;
+}
+
+Level EditedLevel(const Level& read, const TileMap& map, Coord start) {
+  Level level = read;
+  level.Map = map;
+  level.Enemy.StartCell = start;
+  level.Enemy.Cell = start;
+  const std::vector<Warning> mapWarnings =
+      map == read.Map ? read.Checks.Map : MapWarnings(UsualMapText(map), read.Checks.MapLabel);
+  level.Warnings = LevelWarnings(mapWarnings, read.Checks.Definition, start);
   return level;
 }
 

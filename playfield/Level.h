@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/Warning.h"
+#include "enemy/Coord.h"
+#include "enemy/DefinitionWarnings.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/Module1.h"
 
@@ -17,12 +19,21 @@ struct LevelFiles {
   std::string EnemyText;
 };
 
+// What a level's warnings were worked out from, kept so that an edited copy of the level gets
+// warnings of its own without its files being read again.
+struct LevelChecks {
+  std::string MapLabel;
+  std::vector<Warning> Map;     // of the map file's bytes
+  DefinitionChecks Definition;  // the start cell's apart
+};
+
 // A level as its files give it: the tile map, the enemy loaded and on its start cell, and the
 // likely mistakes the designer should hear of (which change nothing).
 struct Level {
   TileMap Map;
   clsEnemy Enemy;
   std::vector<Warning> Warnings;
+  LevelChecks Checks;
 };
 
 // The names of a level's two files in its directory.
@@ -43,3 +54,8 @@ inline constexpr size_t kLargestLevelFile = size_t{16} << 20;
 
 // Reads a level from its files' bytes, as ReadLevel does from disk.
 Level ReadLevel(const LevelFiles& files);
+
+// A copy of a level read with its map and start cell edited: the enemy stands on the new start,
+// and the warnings are those of the edited level. A map that differs from the one read is
+// checked as a save writes it, ten lines of ten numbers.
+Level EditedLevel(const Level& read, const TileMap& map, Coord start);

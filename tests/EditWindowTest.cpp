@@ -34,11 +34,13 @@ std::string FloorWith(const std::vector<CellValue>& changes) {
 }
 
 // A definition with a comment, CRLF line ends and single quotes, whose start is (x, y).
-std::string Definition(int x, int y) {
+std::string Definition(int x, int y, int frames = 3, int delay = 5) {
   return "<?xml version=\"1.0\"?>\r\n<!-- paces the floor -->\r\n<plonket>\r\n"
          "  <properties Gravity='True' XValue='" +
          std::to_string(x) + "'  YValue=\"" + std::to_string(y) +
-         "\" Direction=\"Left\"/>\r\n  <animation frames=\"3\" delay=\"5\"/>\r\n"
+         "\" Direction=\"Left\"/>\r\n  <animation frames=\"" + std::to_string(frames) +
+         "\" delay=\"" + std::to_string(delay) +
+         "\"/>\r\n"
          "  <nextBlock>\r\n    <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\">\r\n"
          "      <setDirection XValue=\"Reverse\" YValue=\"0\"/>\r\n    </if>\r\n"
          "  </nextBlock>\r\n</plonket>\r\n";
@@ -147,6 +149,33 @@ class EditWindowTest : public VantleWindowTest {
 
   bool Marked() { return x_->FindWindow("Vantle *", vantle_->Id()).has_value(); }
 
+  // Pauses the run and drags the enemy by its box, where the last pass of the trace put it,
+  // through (6, 4) to a cell.
+  void DragTheEnemyTo(int column, int row) {
+    Type({"space"});
+    Settle();
+    const std::string trace = Slurp(TracePath());
+    const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+    std::vector<int> fields;
+    std::istringstream cells(last);
+    for (std::string field; std::getline(cells, field, ',');)
+      fields.push_back(std::atoi(field.c_str()));
+    const int boxX = fields[7] - 32, boxY = fields[8] - 32;
+    MoveToPixel(boxX + 16, boxY + 19);
+    Xdotool({"mousedown", "1"});
+    MoveTo(6, 4);
+    MoveTo(column, row);
+    Xdotool({"mouseup", "1"});
+  }
+
+  // How many lines of the program's standard error hold text.
+  size_t ErrLinesWith(const std::string& text) const {
+    std::istringstream err(Err());
+    size_t count = 0;
+    for (std::string line; std::getline(err, line);) count += line.find(text) != std::string::npos;
+    return count;
+  }
+
   // What --dump reads from a level directory.
   static std::string DumpOf(const std::filesystem::path& dir) {
     return RunVantle("--dir " + ShellQuote(dir) + " --dump").Out;
@@ -217,21 +246,7 @@ TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
 // two values, and the run starts again from the new cell.
 TEST_F(EditWindowTest, DraggingTheEnemyMovesItsStart) {
   Open();
-  Type({"space"});
-  Settle();
-  // Where the enemy stands now, from the last row of the trace.
-  const std::string trace = Slurp(TracePath());
-  const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
-  std::vector<int> fields;
-  std::istringstream row(last);
-  for (std::string field; std::getline(row, field, ',');)
-    fields.push_back(std::atoi(field.c_str()));
-  const int boxX = fields[7] - 32, boxY = fields[8] - 32;
-  MoveToPixel(boxX + 16, boxY + 19);
-  Xdotool({"mousedown", "1"});
-  MoveTo(6, 4);
-  MoveTo(7, 3);
-  Xdotool({"mouseup", "1"});
+  DragTheEnemyTo(7, 3);
   Type({"ctrl+s"});
   WaitForFile(DefinitionPath(), Definition(7, 3));
   EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
@@ -240,6 +255,52 @@ TEST_F(EditWindowTest, DraggingTheEnemyMovesItsStart) {
     const std::string now = Slurp(TracePath());
     return now.find("\n1,7,3,") != std::string::npos;
   });
+}
+
+// The warnings of the level are told once, not again at every edit's start-up: five edits of
+// a level whose frame count is past the sprite sheet give one warning line.
+TEST_F(EditWindowTest, EditsDoNotTellTheSameWarningAgain) {
+  level_.Write("plonket.xml", Definition(3, 5, 5));
+  Open();
+  for (int column = 2; column <= 6; ++column) Click(column, 2);
+  Settle();
+  Settle();  // after the start-up of the last edit
+  EXPECT_EQ(ErrLinesWith("warning: frames is 5"), 1u) << Err();
+  EXPECT_EQ(ErrLinesWith("warning:"), 1u) << Err();
+}
+
+// The warnings are those of the edited level: a start dragged to row 9 is warned about, once,
+// and again when it comes back after an undo and a redo.
+TEST_F(EditWindowTest, AStartDraggedWhereItWarnsIsWarnedAbout) {
+  Open();
+  DragTheEnemyTo(4, 9);
+  const std::string warning =
+      "plonket.xml:4:3: warning: the start cell, column 4, row 9, is on row 9";
+  WaitUntil(
+      "the start's warning is told", [&] { return ErrLinesWith(warning) == 1; },
+      [&] { return Err(); });
+  Type({"ctrl+z"});
+  Settle();
+  Type({"ctrl+y"});
+  WaitUntil(
+      "the start's warning is told again", [&] { return ErrLinesWith(warning) == 2; },
+      [&] { return Err(); });
+  EXPECT_EQ(ErrLinesWith("warning:"), 2u) << Err();
+}
+
+// Overwrite writes the new start into the definition as another program saved it: its other
+// changes stay.
+TEST_F(EditWindowTest, OverwriteKeepsTheOtherProgramsChangesToTheDefinition) {
+  Open();
+  DragTheEnemyTo(7, 3);
+  Settle();
+  const std::filesystem::path temporary = level_.Write(".theirs", Definition(3, 5, 3, 9));
+  std::filesystem::rename(temporary, DefinitionPath());
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Return");
+  WaitForFile(DefinitionPath(), Definition(7, 3, 3, 9));
+  EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
 }
 
 // A save that cannot write keeps the old file whole and the edits in the window; the next

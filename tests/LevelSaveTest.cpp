@@ -5,13 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/edit/LevelEditor.h"
 #include "base/Fault.h"
 #include "enemy/StartCellRewrite.h"
 #include "platform/SafeWrite.h"
+#include "playfield/Level.h"
 #include "playfield/MapFile.h"
 #include "playfield/MapText.h"
 #include "tests/TestFiles.h"
@@ -188,6 +191,115 @@ TEST(SafeWriteTest, FollowsLinksAndLeavesDevicesInPlace) {
   SafeWrite("/dev/null", "nothing");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   EXPECT_FALSE(std::filesystem::exists(SafeWriteTemporary("/dev/null")));
+}
+
+// The level of a directory in the editor, as the window holds it.
+struct EditedDirectory {
+  EditedDirectory(const std::string& map, const std::string& definition) {
+    dir.Write("map.txt", map);
+    dir.Write("plonket.xml", definition);
+  }
+  // Makes an edit, as one click does.
+  void Edit(const std::function<void(LevelEdit&)>& change) {
+    LevelEdit edit = editor.Current();
+    change(edit);
+    editor.Change(edit);
+    editor.EndStroke();
+  }
+
+  TempDir dir;
+  LevelEditor editor{dir.Path(), [] {}};
+};
+
+// What the level's warnings are about: each one's message up to its first colon, a line each.
+std::string Messages(const Level& level) {
+  std::string text;
+  for (const Warning& warning : level.Warnings) {
+    text += warning.Message.substr(0, warning.Message.find(':')) + "\n";
+  }
+  return text;
+}
+
+// An edit, an undo and a redo run copies of the level as it was read: the files changing on
+// disk since, even to ones that do not read, change nothing of them.
+TEST(LevelEditorTest, AnEditReadsNoFile) {
+  EditedDirectory level(kPacingFloor, UsualPlonket(3, 5));
+  const Level read = level.editor.TakeLevel();
+  level.dir.Write("map.txt", "not a map");
+  level.dir.Write("plonket.xml", UsualPlonket(6, 5));
+
+  level.Edit([](LevelEdit& edit) {
+    edit.Map.Set(MapIndex(2, 2), 1);
+    edit.Start = Coord{4, 5};
+  });
+  const Level edited = level.editor.TakeLevel();
+  EXPECT_EQ(edited.Map(MapIndex(2, 2)), 1);
+  EXPECT_EQ(edited.Enemy.StartCell, (Coord{4, 5}));
+  EXPECT_EQ(edited.Enemy.Cell, (Coord{4, 5}));
+  ASSERT_TRUE(level.editor.Undo());
+  const Level undone = level.editor.TakeLevel();
+  EXPECT_EQ(undone.Map, read.Map);
+  EXPECT_EQ(undone.Enemy.StartCell, (Coord{3, 5}));
+  ASSERT_TRUE(level.editor.Redo());
+  EXPECT_EQ(level.editor.TakeLevel().Enemy.StartCell, (Coord{4, 5}));
+}
+
+// Each start-up hands over only the warnings the one before did not: a warning is told again
+// once it has gone and come back, or once a level that did not read is mended.
+TEST(LevelEditorTest, WarningsAreHandedOverWhenTheyChange) {
+  const std::string fiveFrames = R"(frames="5")";
+  std::string definition = UsualPlonket(3, 5);
+  definition.replace(definition.find(R"(frames="3")"), fiveFrames.size(), fiveFrames);
+  EditedDirectory level(kPacingFloor, definition);
+  const std::string frames = "frames is 5\n";
+  const std::string row9 = "the start cell, column 3, row 9, is on row 9\n";
+  EXPECT_EQ(Messages(level.editor.TakeLevel()), frames);
+  level.Edit([](LevelEdit& edit) { edit.Map.Set(MapIndex(2, 2), 1); });
+  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
+  level.Edit([](LevelEdit& edit) { edit.Start = Coord{3, 9}; });
+  EXPECT_EQ(Messages(level.editor.TakeLevel()), row9);
+  level.editor.Undo();
+  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
+  level.editor.Redo();
+  EXPECT_EQ(Messages(level.editor.TakeLevel()), row9);
+
+  level.editor.Undo();
+  level.editor.Undo();
+  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
+  // With nothing unsaved a start-up that is not an edit reads the files again.
+  level.dir.Write("plonket.xml", "<plonket>");
+  EXPECT_NE(FaultOf([&] { level.editor.TakeLevel(); }), "no fault");
+  level.dir.Write("plonket.xml", definition);
+  EXPECT_EQ(Messages(level.editor.TakeLevel()), frames);
+}
+
+// After Overwrite has kept another program's change to the definition, the run and every
+// later edit go on with the definition as saved.
+TEST(LevelEditorTest, OverwriteGoesOnWithTheDefinitionSaved) {
+  EditedDirectory level(kPacingFloor, UsualPlonket(3, 5));
+  level.editor.TakeLevel();
+  level.Edit([](LevelEdit& edit) { edit.Start = Coord{7, 3}; });
+  level.editor.TakeLevel();
+  std::string theirs = UsualPlonket(3, 5);
+  theirs.replace(theirs.find(R"(delay="5")"), 9, R"(delay="9")");
+  level.dir.Write("plonket.xml", theirs);
+  std::string asked;
+  const std::string words = level.editor.Save([&](const std::string& files) {
+    asked = files;
+    return LevelEditor::Conflict::Overwrite;
+  });
+  EXPECT_EQ(words, "saved");
+  EXPECT_EQ(asked, "plonket.xml");
+  theirs.replace(theirs.find(R"(XValue="3")"), 10, R"(XValue="7")");
+  theirs.replace(theirs.find(R"(YValue="5")"), 10, R"(YValue="3")");
+  EXPECT_EQ(Slurp(level.dir.Path() / "plonket.xml"), theirs);
+
+  EXPECT_TRUE(level.editor.RereadWanted());
+  EXPECT_EQ(level.editor.TakeLevel().Enemy.FrameDelay, 9);
+  level.Edit([](LevelEdit& edit) { edit.Map.Set(MapIndex(2, 2), 1); });
+  const Level edited = level.editor.TakeLevel();
+  EXPECT_EQ(edited.Enemy.FrameDelay, 9);
+  EXPECT_EQ(edited.Enemy.StartCell, (Coord{7, 3}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/Warning.h"
 #include "enemy/DefinitionWarnings.h"
 #include "platform/XmlDocument.h"
+#include "playfield/Level.h"
 #include "playfield/MapFile.h"
 #include "playfield/MapWarnings.h"
 #include "playfield/Module1.h"
@@ -349,6 +350,45 @@ TEST(WarningsTest, RightFilesGiveNone) {
   for (const std::string& map : {onePerLine, oneLine, onePerLine + "\n\n", MapWith({})}) {
     EXPECT_EQ(Lines(MapWarnings(map, "map.txt")), "") << "map:\n" << map;
   }
+}
+
+// An edited copy of a level has the warnings of the edited level, worked out without the
+// files: the start cell's follows the start, in file order among the others; the map's hold
+// while the map is the one read, and a painted map is checked as a save writes it.
+TEST(WarningsTest, AnEditedLevelWarnsOfItself) {
+  const LevelFiles files{
+      "map.txt", MapWith({{4, "0,0,0,0,0,0,0,0,0"}}), "plonket.xml",
+      Plonket{
+          .Properties = R"(<properties Gravity="True" XValue="3" YValue="9" Direction="left"/>)",
+          .Animation = R"(<animation frames="5" delay="5"/>)"}
+          .Text()};
+  const Level read = ReadLevel(files);
+  const std::string map = Lines(MapWarnings(files.MapText, "map.txt"));
+  const std::string direction =
+      "plonket.xml:2:3: warning: Direction \"left\" is neither \"Left\" nor \"Right\": the enemy "
+      "stands still; did you mean \"Left\"? (it walks towards the right of the screen)\n";
+  const std::string frames =
+      "plonket.xml:3:3: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
+      "has frames 0 to 2, so the enemy blinks out of sight while frame 3 is shown\n";
+  const std::string startPrefix = "plonket.xml:2:3: warning: the start cell, ";
+  ASSERT_NE(map, "");
+  EXPECT_EQ(Lines(read.Warnings), map + direction + startPrefix +
+                                      "column 3, row 9, is on row 9: the falling rule looks two "
+                                      "rows below it, outside the map, and stops the program at "
+                                      "pass 1 or 2\n" +
+                                      frames);
+
+  const Level moved = EditedLevel(read, read.Map, Coord{5, 10});
+  EXPECT_EQ(moved.Enemy.Cell, (Coord{5, 10}));
+  EXPECT_EQ(Lines(moved.Warnings),
+            map + direction + startPrefix +
+                "column 5, row 10, is on the bottom row: the falling rule looks at the cell below "
+                "it, outside the map, and stops the program at pass 1\n" +
+                frames);
+  TileMap painted = read.Map;
+  painted.Set(MapIndex(1, 1), 1);
+  EXPECT_EQ(Lines(EditedLevel(read, painted, Coord{5, 2}).Warnings), direction + frames);
+  EXPECT_EQ(Lines(EditedLevel(read, read.Map, Coord{5, 2}).Warnings), map + direction + frames);
 }
 
 // What the warnings say the game will do, it does: cells land where the map warning says, and

@@ -114,6 +114,7 @@ int Run(const Options& options) {
         if (watcher) watcher->Forget();
       });
       editing.emplace(*screen, *session, *live, *editor);
+      session->Observe(*editing);
       form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
       screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });

@@ -135,12 +135,15 @@ std::optional<Coord> EditController::CellAt(int32_t x, int32_t y) const {
   return Coord{px / kCell + 1, py / kCell + 1};
 }
 
+void EditController::PassEnded(const PassReport& pass) {
+  box_ = Coord{pass.Where.X, pass.Where.Y};
+}
+
 bool EditController::OnEnemy(int32_t x, int32_t y) const {
-  const LiveState& state = view_.State();
-  if (!state.HasPass) return false;
+  if (!box_) return false;
   const int64_t px = x / screen_.Scale() - kPlayfieldLeft, py = y / screen_.Scale() - kPlayfieldTop;
-  return px >= state.BoxX && px < int64_t{state.BoxX} + kBoxWidth && py >= state.BoxY &&
-         py < int64_t{state.BoxY} + kBoxHeight;
+  return px >= box_->X && px < int64_t{box_->X} + kBoxWidth && py >= box_->Y &&
+         py < int64_t{box_->Y} + kBoxHeight;
 }
 
 bool EditController::MayEdit() {
@@ -163,7 +166,7 @@ void EditController::Save() {
                          : LevelEditor::Conflict::Cancel;
   });
   Tell(words);
-  if (editor_.ReloadWanted()) session_.Restart();
+  if (editor_.RereadWanted()) session_.Restart();
 }
 
 void EditController::BeforeClosing(int16_t& Cancel) {

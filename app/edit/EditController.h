@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/edit/LevelEditor.h"
+#include "app/run/PassObserver.h"
 #include "platform/Screen.h"
 
 class LiveView;
@@ -12,8 +13,9 @@ class Session;
 
 // The editor's side of the window: the mouse paints, clears and picks block values and drags
 // the enemy's start, the keys choose the value, undo, redo and save, and the close button asks
-// before unsaved edits go. Every edit starts the run again on the edited level at once.
-class EditController {
+// before unsaved edits go. Every edit starts the run again on the edited level at once. It
+// watches the run's passes for where the enemy's box is, which the mouse grabs to drag it.
+class EditController final : public PassObserver {
  public:
   EditController(Screen& screen, Session& session, LiveView& view, LevelEditor& editor);
 
@@ -27,6 +29,9 @@ class EditController {
 
   // The window is being closed: unsaved edits are saved, discarded or keep the window open.
   void BeforeClosing(int16_t& Cancel);
+
+  void PassEnded(const PassReport& pass) override;
+  void Restart() override { box_.reset(); }
 
  private:
   enum class Stroke { None, Paint, Clear, Enemy };
@@ -48,7 +53,8 @@ class EditController {
   Session& session_;
   LiveView& view_;
   LevelEditor& editor_;
-  int16_t value_ = 1;  // what the left button paints
+  int16_t value_ = 1;         // what the left button paints
+  std::optional<Coord> box_;  // the top-left corner of the enemy's box after the last pass
   Stroke stroke_ = Stroke::None;
   MouseEvent::Button strokeButton_ = MouseEvent::Button::NoButton;
   std::string lastWord_;

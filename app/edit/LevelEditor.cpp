@@ -1,5 +1,6 @@
 #include "app/edit/LevelEditor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/Fault.h"
@@ -26,27 +27,42 @@ LevelEditor::LevelEditor(std::filesystem::path dir, std::function<void()> forget
     : dir_(std::move(dir)), forgetOwnWrites_(std::move(forgetOwnWrites)) {}
 
 Level LevelEditor::TakeLevel() {
-  if (!Unsaved() || reloadWanted_) {
-    reloadWanted_ = false;
-    levelRead_ = false;
-    LevelFiles files = ReadLevelFiles(dir_);
-    Level level = ReadLevel(files);
-    read_ = std::move(files);
-    saved_ = LevelEdit{level.Map, level.Enemy.StartCell};
-    levelRead_ = true;
-    // The files as read are a state of their own, which undo can leave again.
-    if (history_.empty()) {
-      history_.push_back(saved_);
-    } else if (Current() != saved_) {
-      Arrive(saved_);
-    }
-    return level;
+  const bool edited = std::exchange(editPending_, false);
+  if (levelRead_ && !rereadWanted_ && (edited || Unsaved())) {
+    return Told(EditedLevel(level_, Current().Map, Current().Start));
   }
-  LevelFiles edited = read_;
-  edited.MapText = UsualMapText(Current().Map);
-  Level level = ReadLevel(edited);
-  level.Enemy.StartCell = Current().Start;
-  level.Enemy.Cell = Current().Start;
+  try {
+    return Told(ReadFiles());
+  } catch (const Fault&) {
+    told_.clear();  // a level that does not read has no warnings; the next one tells all its own
+    throw;
+  }
+}
+
+Level LevelEditor::ReadFiles() {
+  rereadWanted_ = false;
+  levelRead_ = false;
+  LevelFiles files = ReadLevelFiles(dir_);
+  Level level = ReadLevel(files);
+  read_ = std::move(files);
+  saved_ = LevelEdit{level.Map, level.Enemy.StartCell};
+  level_ = level;
+  levelRead_ = true;
+  // The files as read are a state of their own, which undo can leave again.
+  if (history_.empty()) {
+    history_.push_back(saved_);
+  } else if (Current() != saved_) {
+    Arrive(saved_);
+  }
+  return level;
+}
+
+Level LevelEditor::Told(Level level) {
+  std::vector<Warning> all = level.Warnings;
+  std::erase_if(level.Warnings, [this](const Warning& warning) {
+    return std::find(told_.begin(), told_.end(), warning) != told_.end();
+  });
+  told_ = std::move(all);
   return level;
 }
 
@@ -58,6 +74,7 @@ void LevelEditor::Arrive(const LevelEdit& state) {
 
 void LevelEditor::Change(const LevelEdit& edit) {
   if (edit == Current()) return;
+  editPending_ = true;
   if (strokeOpen_) {
     history_[at_] = edit;
     history_.resize(at_ + 1);
@@ -71,6 +88,7 @@ bool LevelEditor::Undo() {
   strokeOpen_ = false;
   if (at_ == 0) return false;
   --at_;
+  editPending_ = true;
   return true;
 }
 
@@ -78,6 +96,7 @@ bool LevelEditor::Redo() {
   strokeOpen_ = false;
   if (at_ + 1 >= history_.size()) return false;
   ++at_;
+  editPending_ = true;
   return true;
 }
 
@@ -89,8 +108,10 @@ std::string LevelEditor::Save(const AskConflict& ask) {
 
   // Another program's save since the files were read is not overwritten without asking.
   std::string changed;
+  const std::optional<std::string> enemyOnDisk =
+      startMoved ? OnDisk(enemyPath) : std::optional<std::string>();
   if (OnDisk(mapPath) != read_.MapText) changed = kMapFileName;
-  if (startMoved && OnDisk(enemyPath) != read_.EnemyText) {
+  if (startMoved && enemyOnDisk != read_.EnemyText) {
     changed += std::string(changed.empty() ? "" : " and ") + kEnemyFileName;
   }
   if (!changed.empty()) {
@@ -98,17 +119,21 @@ std::string LevelEditor::Save(const AskConflict& ask) {
       case Conflict::Overwrite:
         break;
       case Conflict::Reload:
-        reloadWanted_ = true;
+        rereadWanted_ = true;
         return "reloaded " + changed + " as it is on disk";
       case Conflict::Cancel:
         return "not saved: " + changed + " changed on disk";
     }
   }
 
+  // The start goes into the definition as it is on disk now: what another program changed in
+  // it stays (a definition that cannot be read keeps the bytes read).
+  const std::string& enemyBase = enemyOnDisk ? *enemyOnDisk : read_.EnemyText;
+  const bool theirsKept = startMoved && enemyBase != read_.EnemyText;
   std::string words;
   std::optional<std::string> enemyText;
   if (startMoved) {
-    StartCellRewrite rewrite = RewriteStartCell(read_.EnemyText, read_.EnemyLabel, Current().Start);
+    StartCellRewrite rewrite = RewriteStartCell(enemyBase, read_.EnemyLabel, Current().Start);
     enemyText = std::move(rewrite.Bytes);
     if (!enemyText) words = rewrite.WhyNot;
   }
@@ -135,6 +160,8 @@ std::string LevelEditor::Save(const AskConflict& ask) {
   if (enemyText) {
     read_.EnemyText = *enemyText;
     saved_.Start = Current().Start;
+    // The run goes on with the other program's definition, as saved, from its next start-up.
+    if (theirsKept) rereadWanted_ = true;
   }
   return words.empty() ? "saved" : "saved the map; " + words;
 }

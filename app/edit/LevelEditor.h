@@ -31,9 +31,12 @@ class LevelEditor {
   // files, so that whoever follows the files does not read them again for it.
   LevelEditor(std::filesystem::path dir, std::function<void()> forgetOwnWrites);
 
-  // The level for a start-up: read from the files while nothing is unsaved (so another
-  // program's save is taken up), else the files as last read with the edits on them. A level
-  // that does not read is a fault, and editing then waits until one does.
+  // The level for a start-up. After an edit (a change, an undo or a redo) it is a copy of the
+  // level last read with the edits on it, and no file is read. Otherwise the files are read
+  // again while nothing is unsaved (so another program's save is taken up), and the edited copy
+  // is kept while something is. A level that does not read is a fault, and editing then waits
+  // until one does. Its warnings are those of the level handed over that the last start-up did
+  // not already tell: a warning is told again only once it has gone and come back.
   Level TakeLevel();
 
   // Whether the level has read, so that there is something to edit.
@@ -55,21 +58,29 @@ class LevelEditor {
   // Writes the edits to the files; what the status line should say about it. A failure keeps
   // the edits and names the reason. A file another program changed since it was read is
   // written only when ask answers Overwrite; Reload takes the files up as they are now at the
-  // next start-up.
+  // next start-up. The start is written into the definition's bytes on disk now, so that
+  // Overwrite keeps the rest of another program's changes to it.
   std::string Save(const AskConflict& ask);
 
-  // Whether the last save was answered with Reload: the run should start again.
-  bool ReloadWanted() const { return reloadWanted_; }
+  // Whether the last save wants the run to start again on the files as they are on disk: it
+  // was answered with Reload, or Overwrite kept another program's changes to the definition.
+  bool RereadWanted() const { return rereadWanted_; }
 
  private:
   void Arrive(const LevelEdit& state);
+  Level ReadFiles();
+  // The level with only the warnings the last start-up did not tell.
+  Level Told(Level level);
 
   std::filesystem::path dir_;
   std::function<void()> forgetOwnWrites_;
   LevelFiles read_;  // the files' bytes as last read or written
   LevelEdit saved_;  // what those bytes hold
+  Level level_;      // the level as last read, which edits are copies of
   bool levelRead_ = false;
-  bool reloadWanted_ = false;
+  bool rereadWanted_ = false;
+  bool editPending_ = false;        // the next start-up is for an edit
+  std::vector<Warning> told_;       // the warnings of the last level handed over
   bool layoutNoted_ = false;        // the rewrite of an unusual map layout was told of
   std::vector<LevelEdit> history_;  // empty until the level first reads
   size_t at_ = 0;
