@@ -91,6 +91,24 @@ TEST(CommandLine, ABareDirectoryIsMeantForDir) {
   EXPECT_EQ(ParseCommandLine({file}).Error, "unexpected argument " + file);
 }
 
+// A --dir that is no directory says so, for a check and for a run, before any file is read.
+TEST(CommandLine, ADirThatIsNoDirectorySaysSo) {
+  TempDir dir;
+  const std::string missing = (dir.Path() / "levels" / "rom").string();
+  const std::string file = dir.Write("map.txt", "").string();
+  for (const char* action : {"--check", "--headless --passes 3"}) {
+    SCOPED_TRACE(action);
+    RunResult run = RunVantle("--dir " + ShellQuote(missing) + " " + action);
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err, "vantle: " + missing + ": the level directory does not exist\n");
+    run = RunVantle("--dir " + ShellQuote(file) + " " + action);
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err, "vantle: " + file +
+                           ": not a directory: --dir needs the directory that holds map.txt and "
+                           "plonket.xml\n");
+  }
+}
+
 TEST(CommandLine, TheProgramExitsWithStatus2AndAUsageMessage) {
   const RunResult result = RunVantle("--passes nine");
   EXPECT_EQ(result.ExitStatus, 2);
