@@ -46,7 +46,7 @@ TEST(CommandLine, RejectsBadCommandLines) {
       {{"--scale", "9"}, "--scale needs a whole number from 1 to 8"},
       {{"--dir"}, "--dir needs a directory"},
       {{"--trace"}, "--trace needs a file name, or - for stdout"},
-      {{"--png", ""}, "--png needs a file name"},
+      {{"--png", ""}, "--png needs a file name, or - for stdout"},
       {{"--dump", "--check"}, "--dump and --check cannot be combined"},
       {{"--check", "--passes", "3", "--trace", "-"},
        "--dump, --check and --version do not run the game; drop the run options"},

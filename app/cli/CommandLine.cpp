@@ -65,11 +65,11 @@ const std::vector<KnownOption>& OptionTable() {
       {"expect", "FILE", "compare every pass with a trace written earlier; exit 3 at a difference",
        "--expect needs the name of a trace file", true,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Expect = v, true); }},
-      {"png", "FILE", "write the playfield after the last pass as a PNG picture",
-       "--png needs a file name", true,
+      {"png", "FILE", "write the playfield after the last pass as a PNG picture (- for stdout)",
+       "--png needs a file name, or - for stdout", true,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Png = v, true); }},
-      {"gif", "FILE", "write the run as an animated GIF, one frame per pass",
-       "--gif needs a file name", true,
+      {"gif", "FILE", "write the run as an animated GIF, one frame per pass (- for stdout)",
+       "--gif needs a file name, or - for stdout", true,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Gif = v, true); }},
       {"gif-every", "K", "keep every K-th pass in the GIF (default 1)",
        "--gif-every needs a whole number from 1 to 1000", true,
@@ -186,8 +186,8 @@ std::optional<std::string> StandardOutputClash(const Options& o) {
 }  // namespace
 
 std::string Synopsis() {
-  return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE]\n"
-         "              [--explain FILE|-] [--expect FILE] [--gif FILE [--gif-every K]]\n"
+  return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE|-]\n"
+         "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle --help | --version\n";
