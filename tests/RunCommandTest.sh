@@ -102,6 +102,19 @@ bash "$repo/scripts/run.sh" --check >/dev/null 2>said.txt
 same "the deleted copy after another build" "$sample/plonket.xml" "$build/plonket.xml"
 grep -q "is kept" said.txt && fail "run.sh said a fresh copy is kept: $(cat said.txt)"
 
+# 4. The README's example of a run that differs from its trace is what the program prints: the
+# pit's golden trace with the frame of pass 1999 changed to 0.
+mkdir -p "$caller/readme/levels/pit"
+cd "$caller/readme"
+sed '2000s/,[0-9]*$/,0/' "$repo/levels/pit/expected.csv" >levels/pit/expected.csv
+grep -o 'vantle: levels/pit/expected.csv: pass [^`]*' "$repo/README.md" >readme.txt ||
+  fail "the README shows no --expect message"
+status=0
+"$build/vantle" --dir "$repo/levels/pit" --headless --expect levels/pit/expected.csv 2>said.txt ||
+  status=$?
+[ "$status" -eq 3 ] || fail "a run that differs from its trace ends with status $status, not 3"
+same "the README's --expect message" readme.txt said.txt
+
 cd /
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
