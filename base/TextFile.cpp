@@ -1,11 +1,44 @@
 #include "base/TextFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
 
 #include "base/Fault.h"
+
+namespace {
+
+// What a file that is not a regular one is, for a message.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a special file";
+}
+
+// An open file descriptor, closed when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
 
 std::string FileLabel(const std::filesystem::path& path) {
   return path.string();
@@ -26,19 +59,32 @@ std::ifstream OpenForReading(const std::filesystem::path& path) {
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes) {
-  std::ifstream file = OpenForReading(path);
+  // Opened without waiting, so that a named pipe nobody writes to is refused at once instead of
+  // holding the program before its first word; what was opened is what is looked at.
+  const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.Fd() < 0) throw Fault(FileLabel(path) + ": cannot open: " + std::strerror(errno));
+  struct stat status {};
+  if (fstat(file.Fd(), &status) != 0) {
+    throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno));
+  }
+  if (S_ISDIR(status.st_mode)) {
+    throw Fault(FileLabel(path) + ": cannot read: it is a directory, not a file");
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw Fault(FileLabel(path) + ": cannot read: it is " + KindOf(status.st_mode) +
+                ", not a regular file");
+  }
   std::string bytes;
   std::string chunk(size_t{1} << 16, '\0');
-  errno = 0;
-  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
-    bytes.append(chunk, 0, static_cast<size_t>(file.gcount()));
+  for (;;) {
+    const ssize_t count = read(file.Fd(), chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno));
+    if (count == 0) return bytes;
+    bytes.append(chunk, 0, static_cast<size_t>(count));
     if (bytes.size() > limitBytes) {
       throw Fault(FileLabel(path) + ": the file is larger than " +
                   std::to_string(limitBytes >> 20) + " MiB");
     }
   }
-  if (file.bad()) {
-    throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno ? errno : EIO));
-  }
-  return bytes;
 }

@@ -10,5 +10,6 @@ std::ifstream OpenForReading(const std::filesystem::path& path);
 std::string FileLabel(const std::filesystem::path& path);
 
 // The whole file as bytes, or a fault that names it and says why it cannot be read. A file
-// larger than limitBytes is refused before it can take the memory.
+// larger than limitBytes is refused before it can take the memory, and anything but a regular
+// file (a directory, a named pipe, a device) is refused at once, before a byte is read.
 std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes);

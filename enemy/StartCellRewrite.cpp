@@ -78,13 +78,18 @@ class PropertiesFinder {
     while (at_ < u_.size() && IsSpace(u_[at_])) ++at_;
   }
 
-  // The DOCTYPE with its internal subset, whose declarations may hold '>' in quotes.
+  // The DOCTYPE with its internal subset, whose declarations may hold '>' in quotes. Comments
+  // and processing instructions in the subset are passed over whole, as the parser reads them:
+  // a quote or a bracket in them ("<?note it's mine ?>") opens nothing.
   void SkipDoctype() {
     int brackets = 0;
     for (at_ += 2; at_ < u_.size(); ++at_) {
       const uint32_t c = u_[at_];
       if (At("<!--")) {
         SkipPast("-->");
+        --at_;
+      } else if (At("<?")) {
+        SkipPast("?>");
         --at_;
       } else if (c == '"' || c == '\'') {
         ++at_;

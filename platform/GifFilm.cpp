@@ -285,7 +285,8 @@ struct GifFilm::Impl {
 
 GifFilm::GifFilm(const std::filesystem::path& path, int32_t width, int32_t height, int32_t scale,
                  std::vector<uint32_t> palette) {
-  const std::string file = FileLabel(path);
+  const bool toStandardOutput = path == "-";
+  const std::string file = toStandardOutput ? "standard output" : FileLabel(path);
   if (width < 1 || height < 1 || scale < 1 || width > kLargestSide / scale ||
       height > kLargestSide / scale) {
     throw Fault(file + ": a film of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -297,7 +298,10 @@ GifFilm::GifFilm(const std::filesystem::path& path, int32_t width, int32_t heigh
     throw Fault(file + ": the film's palette has " + std::to_string(palette.size()) +
                 " colours; a GIF holds at most 256");
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Standard output is written through a copy of its descriptor, which the film may close.
+  const int fd = toStandardOutput
+                     ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
+                     : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw Fault(file + ": cannot write the film: " + std::strerror(errno));
   impl_ = std::make_unique<Impl>(fd, std::move(palette));
   Impl& film = *impl_;

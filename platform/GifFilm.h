@@ -14,7 +14,8 @@ class GifFilm {
  public:
   // Starts the film at path for pictures of width x height. palette lists the colours the
   // pictures are expected to hold (0x00RRGGBB, repeats allowed, at most 256 different); a frame
-  // may still show others. A path that cannot be written is a fault.
+  // may still show others. A path of "-" is standard output. A path that cannot be written is a
+  // fault.
   GifFilm(const std::filesystem::path& path, int32_t width, int32_t height, int32_t scale,
           std::vector<uint32_t> palette);
 

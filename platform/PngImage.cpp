@@ -1,6 +1,7 @@
 #include "platform/PngImage.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -43,6 +44,23 @@ Picture DecodePng(const unsigned char* bytes, size_t size, uint32_t backColor) {
   return picture;
 }
 
+namespace {
+
+// "-": the picture goes to standard output, whole, as it would go into a file.
+void WriteToStandardOutput(std::string_view bytes) {
+  for (size_t written = 0; written < bytes.size();) {
+    const ssize_t count = write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      throw Fault(std::string("standard output: cannot write the picture: ") +
+                  std::strerror(count < 0 ? errno : EIO));
+    }
+    written += static_cast<size_t>(count);
+  }
+}
+
+}  // namespace
+
 void WritePng(const std::filesystem::path& path, const Picture& picture) {
   std::vector<png_byte> rgb;
   rgb.reserve(picture.Pixels().size() * 3);
@@ -66,5 +84,9 @@ void WritePng(const std::filesystem::path& path, const Picture& picture) {
     throw Fault(path.string() + ": cannot write the picture: " + image.message);
   }
   bytes.resize(size);
-  SafeWrite(path, bytes);
+  if (path == "-") {
+    WriteToStandardOutput(bytes);
+  } else {
+    SafeWrite(path, bytes);
+  }
 }

@@ -2,7 +2,8 @@
 # Builds Vantle and runs it, by default on the sample level levels/room. Extra arguments go to
 # the program and mean what they mean to it: paths in them count from the directory the command
 # was started in. Standard output carries only the program's own output; the install step and
-# the build speak on standard error, and the build only when it is the first or it fails.
+# the build speak on standard error, and the build only when it is the first, when it fails, or
+# when it keeps a copy of the sample that was changed beside the program.
 # VANTLE_BUILD_DIR chooses the build directory (default: build in the repository).
 set -euo pipefail
 
@@ -27,6 +28,8 @@ if ! { cmake -S "$repo" -B "$build" "${configure[@]}" &&
   echo "run.sh: the build failed; its log is in $log" >&2
   exit 1
 fi
+# What the build says to the designer (a copy of the sample beside the program that it kept).
+grep '^vantle: ' "$log" >&2 || true
 
 # Without a directory of its own the program would read the copy beside it; the command opens
 # the sample itself, so that an edit of levels/room is what the next run shows. Help and version

@@ -34,7 +34,7 @@ constexpr bool kAddressSanitizer = false;
 
 // What stands in the level directory where map.txt or plonket.xml should be.
 struct LevelFile {
-  enum class Kind { Text, Missing, Directory, Unreadable, SymlinkLoop };
+  enum class Kind { Text, Missing, Directory, Unreadable, SymlinkLoop, Fifo, Device };
   Kind Is = Kind::Text;
   std::string Bytes;  // the content of a Text or Unreadable file
 };
@@ -48,6 +48,8 @@ LevelFile Unreadable(std::string bytes) {
 const LevelFile kMissing{LevelFile::Kind::Missing, ""};
 const LevelFile kDirectory{LevelFile::Kind::Directory, ""};
 const LevelFile kSymlinkLoop{LevelFile::Kind::SymlinkLoop, ""};
+const LevelFile kFifo{LevelFile::Kind::Fifo, ""};      // a named pipe that nobody writes to
+const LevelFile kDevice{LevelFile::Kind::Device, ""};  // a link to /dev/zero, endless zeros
 
 // Text that must never reach the output: it lives only in files beside the level, which
 // every case has and some definitions point at.
@@ -143,6 +145,13 @@ const std::vector<Case> kStartUpCases = {
      "{dir}/map.txt: cannot open: Permission denied"},
     {"map a symbolic link to itself", kSymlinkLoop, Text(kWalker), "--check", 1,
      "{dir}/map.txt: cannot open: Too many levels of symbolic links"},
+    // A pipe nobody writes to would hold the program for ever: each case is bounded in time.
+    {"map a named pipe", kFifo, Text(kWalker), "--check", 1,
+     "{dir}/map.txt: cannot read: it is a named pipe (FIFO), not a regular file", "", true},
+    {"map a named pipe, in a run", kFifo, Text(kWalker), "--headless --passes 1", 1,
+     "{dir}/map.txt: cannot read: it is a named pipe (FIFO), not a regular file", "", true},
+    {"map a device", kDevice, Text(kWalker), "--check", 1,
+     "{dir}/map.txt: cannot read: it is a character device, not a regular file", "", true},
     {"map empty: no fault, every cell empty", Text(""), Text(kWalker), "--check", 0, ""},
     {"map binary garbage", Text(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), Text(kWalker),
      "--check", 1, R"({dir}/map.txt:1:1: "\x89PNG" is not a whole number)"},
@@ -170,6 +179,12 @@ const std::vector<Case> kStartUpCases = {
      "{dir}/plonket.xml: cannot open: Permission denied"},
     {"definition a symbolic link to itself", Text(kFloor), kSymlinkLoop, "--check", 1,
      "{dir}/plonket.xml: cannot open: Too many levels of symbolic links"},
+    {"definition a named pipe", Text(kFloor), kFifo, "--check", 1,
+     "{dir}/plonket.xml: cannot read: it is a named pipe (FIFO), not a regular file", "", true},
+    {"definition a named pipe, in a run", Text(kFloor), kFifo, "--headless --passes 1", 1,
+     "{dir}/plonket.xml: cannot read: it is a named pipe (FIFO), not a regular file", "", true},
+    {"definition a device", Text(kFloor), kDevice, "--dump", 1,
+     "{dir}/plonket.xml: cannot read: it is a character device, not a regular file", "", true},
     {"definition empty", Text(kFloor), Text(""), "--check", 1,
      "{dir}/plonket.xml:1:1: ", "Document is empty"},
 
@@ -345,6 +360,12 @@ void Place(const TempDir& dir, const std::string& name, const LevelFile& file) {
       break;
     case LevelFile::Kind::SymlinkLoop:
       std::filesystem::create_symlink(name, path);
+      break;
+    case LevelFile::Kind::Fifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+      break;
+    case LevelFile::Kind::Device:
+      std::filesystem::create_symlink("/dev/zero", path);
       break;
     case LevelFile::Kind::Text:
       chmod(dir.Write(name, file.Bytes).c_str(), 0644);

@@ -41,19 +41,71 @@ TEST(CommandLine, RejectsBadCommandLines) {
       {{"--passes", "-5"}, "--passes needs a whole number of 1 or more"},
       {{"--passes", "12x"}, "--passes needs a whole number of 1 or more"},
       {{"--passes", "99999999999999999999"}, "--passes needs a whole number of 1 or more"},
-      {{"--headless"}, "--headless needs --passes"},
+      {{"--headless"}, "--headless needs --passes or --expect"},
       {{"--scale", "0"}, "--scale needs a whole number from 1 to 8"},
       {{"--scale", "9"}, "--scale needs a whole number from 1 to 8"},
       {{"--dir"}, "--dir needs a directory"},
       {{"--trace"}, "--trace needs a file name, or - for stdout"},
-      {{"--png", ""}, "--png needs a file name"},
+      {{"--png", ""}, "--png needs a file name, or - for stdout"},
       {{"--dump", "--check"}, "--dump and --check cannot be combined"},
       {{"--check", "--passes", "3", "--trace", "-"},
        "--dump, --check and --version do not run the game; drop the run options"},
       {{"--version", "--passes", "3"}, "--version stands alone"},
+      {{"--trace", "-", "--explain", "-"},
+       "--trace and --explain cannot both write to standard output"},
+      {{"--explain", "-", "--png", "-"},
+       "--explain and --png cannot both write to standard output"},
+      {{"--gif", "-", "--trace", "-"}, "--trace and --gif cannot both write to standard output"},
+      {{"--png", "-", "--gif", "-"}, "--png and --gif cannot both write to standard output"},
+      // A misspelt option names the one it most likely meant.
+      {{"--Passes", "3"}, "unknown option --Passes: did you mean --passes?"},
+      {{"--pases=3"}, "unknown option --pases=3: did you mean --passes?"},
+      {{"-passes", "3"}, "unknown option -passes: did you mean --passes?"},
+      {{"--passes", "3", "--hedless"}, "unknown option --hedless: did you mean --headless?"},
+      {{"--sacle", "2"}, "unknown option --sacle: did you mean --scale?"},
+      {{"--speed", "2"}, "unknown option --speed"},
+      {{"-x"}, "unknown option -x"},
+      {{"--ex", "t.csv"}, "--ex is short for more than one option: --explain, --expect"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"nothing-here"}, "unexpected argument nothing-here"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseCommandLine(c.Arguments).Error, c.Error) << testing::PrintToString(c.Arguments);
+  }
+}
+
+// A level directory given without --dir was meant for it; the suggestion can be typed again.
+TEST(CommandLine, ABareDirectoryIsMeantForDir) {
+  TempDir dir;
+  const std::filesystem::path level = dir.Path() / "room";
+  const std::filesystem::path odd = dir.Path() / "it's a room";
+  std::filesystem::create_directory(level);
+  std::filesystem::create_directory(odd);
+  EXPECT_EQ(
+      ParseCommandLine({level.string()}).Error,
+      "unexpected argument " + level.string() + ": did you mean --dir " + level.string() + "?");
+  EXPECT_EQ(ParseCommandLine({"--headless", "--passes", "3", odd.string()}).Error,
+            "unexpected argument " + odd.string() + ": did you mean --dir '" + dir.Path().string() +
+                "/it'\\''s a room'?");
+  const std::string file = dir.Write("map.txt", "").string();
+  EXPECT_EQ(ParseCommandLine({file}).Error, "unexpected argument " + file);
+}
+
+// A --dir that is no directory says so, for a check and for a run, before any file is read.
+TEST(CommandLine, ADirThatIsNoDirectorySaysSo) {
+  TempDir dir;
+  const std::string missing = (dir.Path() / "levels" / "rom").string();
+  const std::string file = dir.Write("map.txt", "").string();
+  for (const char* action : {"--check", "--headless --passes 3"}) {
+    SCOPED_TRACE(action);
+    RunResult run = RunVantle("--dir " + ShellQuote(missing) + " " + action);
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err, "vantle: " + missing + ": the level directory does not exist\n");
+    run = RunVantle("--dir " + ShellQuote(file) + " " + action);
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err, "vantle: " + file +
+                           ": not a directory: --dir needs the directory that holds map.txt and "
+                           "plonket.xml\n");
   }
 }
 

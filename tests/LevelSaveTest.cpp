@@ -82,6 +82,12 @@ TEST(StartCellRewriteTest, ChangesOnlyTheTwoValues) {
       {"UTF-16 BE, no declaration", comment, RewriteCase::Utf16Be, true},
       {"UTF-16 LE without mark", "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\n",
        RewriteCase::Utf16Le, false},
+      // In the internal subset the quotes and brackets of a comment or a processing
+      // instruction open nothing; those of a declaration's value hide a '>' and a ']'.
+      {"DOCTYPE with quotes and brackets in its subset",
+       "<!DOCTYPE plonket [\n  <?note it's mine ?>\n  <!-- don't [ -->\n"
+       "  <?note \"] ?>\n  <!ENTITY close \"]>\">\n  <!ENTITY tick '\"'>\n]>\n",
+       RewriteCase::Utf8, false},
   };
   for (const RewriteCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The run command as the README shows it, started from a directory other than the repository:
 # relative paths count from there, standard output is the program's alone, and the copy of the
-# sample beside the program follows every edit of the sample.
+# sample beside the program follows every edit of the sample but keeps an edit of its own.
 # Usage: RunCommandTest.sh REPOSITORY WORKDIR. WORKDIR keeps its build between runs, so the
 # program is built once; the sample level it copies is a scratch copy of levels/room in WORKDIR,
 # never the repository's own.
@@ -85,6 +85,35 @@ echo "<!-- tried out beside the program -->" >>"$build/plonket.xml"
 cp "$build/plonket.xml" edited-copy.xml
 bash "$repo/scripts/run.sh" --check >/dev/null
 same "the edited copy after another build" edited-copy.xml "$build/plonket.xml"
+
+# Nor when the sample changes: the build keeps the edit and says so, through the run command
+# as well; the copy of map.txt, untouched, still follows its sample.
+echo "<!-- a later change of the sample -->" >>"$sample/plonket.xml"
+sed -i '3s/^0,0/0,1/' "$sample/map.txt"
+bash "$repo/scripts/run.sh" --check >/dev/null 2>said.txt
+same "the edited copy after the sample changed" edited-copy.xml "$build/plonket.xml"
+same "the untouched copy of map.txt follows its sample" "$sample/map.txt" "$build/map.txt"
+grep -q "^vantle: $build/plonket.xml is kept as it is" said.txt ||
+  fail "run.sh did not say the copy is kept: $(cat said.txt)"
+grep -q "map.txt is kept" said.txt && fail "run.sh said the copy of map.txt is kept"
+# Deleted, the copy is the sample's again.
+rm "$build/plonket.xml"
+bash "$repo/scripts/run.sh" --check >/dev/null 2>said.txt
+same "the deleted copy after another build" "$sample/plonket.xml" "$build/plonket.xml"
+grep -q "is kept" said.txt && fail "run.sh said a fresh copy is kept: $(cat said.txt)"
+
+# 4. The README's example of a run that differs from its trace is what the program prints: the
+# pit's golden trace with the frame of pass 1999 changed to 0.
+mkdir -p "$caller/readme/levels/pit"
+cd "$caller/readme"
+sed '2000s/,[0-9]*$/,0/' "$repo/levels/pit/expected.csv" >levels/pit/expected.csv
+grep -o 'vantle: levels/pit/expected.csv: pass [^`]*' "$repo/README.md" >readme.txt ||
+  fail "the README shows no --expect message"
+status=0
+"$build/vantle" --dir "$repo/levels/pit" --headless --expect levels/pit/expected.csv 2>said.txt ||
+  status=$?
+[ "$status" -eq 3 ] || fail "a run that differs from its trace ends with status $status, not 3"
+same "the README's --expect message" readme.txt said.txt
 
 cd /
 if [ "$failures" -ne 0 ]; then

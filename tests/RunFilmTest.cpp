@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "base/TextFile.h"
 #include "tests/GifPlayer.h"
 #include "tests/PngReader.h"
 #include "tests/TestFiles.h"
@@ -76,5 +77,55 @@ INSTANTIATE_TEST_SUITE_P(Films, RunFilmTest,
                                          FilmCase{"EveryFifthPass", 5, 1},
                                          FilmCase{"Doubled", 3, 2}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// "-" is standard output for the picture and the film, as it is for the trace: the bytes are
+// those the file gets, and no file named "-" appears.
+TEST(RunOutputs, PngAndGifOfDashGoToStandardOutput) {
+  TempDir dir;
+  for (const char* option : {"--png", "--gif"}) {
+    SCOPED_TRACE(option);
+    const std::string run = "--dir " + ShellQuote(kPit) + " --headless --passes 40 " + option;
+    const std::filesystem::path file = dir.Path() / "run.out";
+    const RunResult toFile = RunVantle(run + " " + ShellQuote(file));
+    ASSERT_EQ(toFile.ExitStatus, 0) << toFile.Err;
+    const RunResult toOut = RunVantle(run + " -", "cd " + ShellQuote(dir.Path()) + " && ");
+    EXPECT_EQ(toOut.ExitStatus, 0) << toOut.Err;
+    EXPECT_EQ(toOut.Err, "");
+    EXPECT_TRUE(toOut.Out == ReadWholeFile(file, size_t{1} << 24)) << toOut.Out.size() << " bytes";
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "-"));
+  }
+}
+
+// A picture that could never be written at the end of the run stops it before its first pass,
+// naming the path as given; the trace of that run is not even begun.
+TEST(RunOutputs, APngPathThatCannotBeWrittenStopsTheRunAtOnce) {
+  TempDir dir;
+  dir.Write("a-file", "");
+  std::filesystem::create_directory(dir.Path() / "a-directory");
+  const struct {
+    const char* Png;
+    const char* Reason;
+  } cases[] = {
+      {"nowhere/x.png", "No such file or directory"},
+      {"a-file/x.png", "Not a directory"},
+      {"a-directory", "Is a directory"},
+      {"a-directory/", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Png);
+    const RunResult run =
+        RunVantle("--dir " + ShellQuote(kPit) + " --headless --passes 5 --trace t.csv --png " +
+                      ShellQuote(c.Png),
+                  "cd " + ShellQuote(dir.Path()) + " && ");
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err,
+              "vantle: " + std::string(c.Png) + ": cannot write the picture: " + c.Reason + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "t.csv"));
+  }
+  // A device is written in place, whatever its directory allows.
+  EXPECT_EQ(
+      RunVantle("--dir " + ShellQuote(kPit) + " --headless --passes 5 --png /dev/null").ExitStatus,
+      0);
+}
 
 }  // namespace

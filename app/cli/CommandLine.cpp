@@ -2,9 +2,14 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <system_error>
+
+#include "base/DidYouMean.h"
 
 namespace {
 
@@ -61,11 +66,11 @@ const std::vector<KnownOption>& OptionTable() {
       {"expect", "FILE", "compare every pass with a trace written earlier; exit 3 at a difference",
        "--expect needs the name of a trace file", true,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Expect = v, true); }},
-      {"png", "FILE", "write the playfield after the last pass as a PNG picture",
-       "--png needs a file name", true,
+      {"png", "FILE", "write the playfield after the last pass as a PNG picture (- for stdout)",
+       "--png needs a file name, or - for stdout", true,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Png = v, true); }},
-      {"gif", "FILE", "write the run as an animated GIF, one frame per pass",
-       "--gif needs a file name", true,
+      {"gif", "FILE", "write the run as an animated GIF, one frame per pass (- for stdout)",
+       "--gif needs a file name, or - for stdout", true,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Gif = v, true); }},
       {"gif-every", "K", "keep every K-th pass in the GIF (default 1)",
        "--gif-every needs a whole number from 1 to 1000", true,
@@ -113,11 +118,77 @@ ParsedCommandLine Wrong(std::string why) {
   return ParsedCommandLine{Options{}, std::move(why)};
 }
 
+// A word as it would be typed again in a shell: in single quotes when it holds anything but
+// letters, digits and the usual marks of a path.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./-+,:=@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Why a word that is no option the program knows is wrong, with the option it most likely
+// meant: --Passes and -passes mean --passes, and --ex is short for two options.
+std::string UnknownOption(const std::string& word) {
+  const size_t dashes = std::min(word.find_first_not_of('-'), word.size());
+  const size_t equals = word.find('=', dashes);
+  const std::string name =
+      word.substr(dashes, equals == std::string::npos ? equals : equals - dashes);
+  std::vector<std::string_view> names;
+  std::vector<std::string> abbreviated;  // the options whose names begin with name
+  for (const KnownOption& known : OptionTable()) {
+    names.push_back(known.Name);
+    if (!name.empty() && std::string_view(known.Name).substr(0, name.size()) == name) {
+      abbreviated.push_back(std::string("--") + known.Name);
+    }
+    if (name == known.Name && equals != std::string::npos && known.Value == nullptr) {
+      return "--" + name + " takes no value";
+    }
+  }
+  if (dashes == 2 && abbreviated.size() > 1) {
+    std::string options;
+    for (const std::string& option : abbreviated) options += (options.empty() ? "" : ", ") + option;
+    return word + " is short for more than one option: " + options;
+  }
+  const bool known = std::find(names.begin(), names.end(), name) != names.end();
+  const std::optional<std::string> meant = known ? name : DidYouMean(name, names);
+  if (meant) return "unknown option " + word + ": did you mean --" + *meant + "?";
+  return "unknown option " + word;
+}
+
+// Why a word that is no option is wrong: a level directory given bare was meant for --dir.
+std::string UnexpectedArgument(const std::string& word) {
+  std::error_code error;
+  if (std::filesystem::is_directory(word, error)) {
+    return "unexpected argument " + word + ": did you mean --dir " + ShellWord(word) + "?";
+  }
+  return "unexpected argument " + word;
+}
+
+// The first two options that would both write to standard output, or nothing.
+std::optional<std::string> StandardOutputClash(const Options& o) {
+  const std::pair<const char*, bool> writers[] = {
+      {"--trace", o.Trace == "-"},
+      {"--explain", o.Explain == "-"},
+      {"--png", o.Png == std::filesystem::path("-")},
+      {"--gif", o.Gif == std::filesystem::path("-")},
+  };
+  std::vector<std::string> named;
+  for (const auto& [option, toStandardOutput] : writers) {
+    if (toStandardOutput) named.push_back(option);
+  }
+  if (named.size() < 2) return std::nullopt;
+  return named[0] + " and " + named[1] + " cannot both write to standard output";
+}
+
 }  // namespace
 
 std::string Synopsis() {
-  return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE]\n"
-         "              [--explain FILE|-] [--expect FILE] [--gif FILE [--gif-every K]]\n"
+  return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE|-]\n"
+         "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle --help | --version\n";
@@ -166,13 +237,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   const int argc = static_cast<int>(words.size());
   for (;;) {
     int index = -1;
+    // The word getopt looks at: every word it stops at begins a new option, since -h is the
+    // only short one and stands alone.
+    const int word = std::max(optind, 1);
     const int found = getopt_long(argc, argv.data(), "+:h", longOptions.data(), &index);
     if (found == -1) break;
     if (found == 'h') {
       chosen.What = Options::Action::Help;
       return ParsedCommandLine{chosen, ""};
     }
-    if (found == '?') return Wrong("unknown option " + std::string(argv[optind - 1]));
+    if (found == '?') return Wrong(UnknownOption(argv[word]));
     if (found == ':') {
       const KnownOption* known = optopt > 0 ? &table[static_cast<size_t>(optopt - 1)] : nullptr;
       return Wrong(known ? known->Needs : "an option needs a value");
@@ -183,14 +257,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (chosen.What == Options::Action::Help) return ParsedCommandLine{chosen, ""};
     runOptionGiven = runOptionGiven || known.RunsTheGame;
   }
-  if (optind < argc) return Wrong("unexpected argument " + std::string(argv[optind]));
+  if (optind < argc) return Wrong(UnexpectedArgument(argv[optind]));
 
   if (chosen.Headless && !chosen.Passes && !chosen.Expect) {
-    return Wrong("--headless needs --passes");
+    return Wrong("--headless needs --passes or --expect");
   }
-  if (chosen.Trace == "-" && chosen.Explain == "-") {
-    return Wrong("--trace and --explain cannot both write to standard output");
-  }
+  if (const std::optional<std::string> clash = StandardOutputClash(chosen)) return Wrong(*clash);
   if (chosen.Edit && chosen.Headless) return Wrong("--edit needs the window: drop --headless");
   if ((chosen.Watch || chosen.Status) && chosen.Headless) {
     return Wrong(chosen.Watch ? "--watch needs the window: drop --headless"

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/cli/Dump.h"
+#include "app/cli/PathChecks.h"
 #include "app/edit/EditController.h"
 #include "app/forecast/Forecast.h"
 #include "app/record/ExplainLog.h"
@@ -68,9 +69,11 @@ int Run(const Options& options) {
   bool runEnded = false;  // a fault from here on is the picture's own: it is not tried again
   try {
     const std::filesystem::path dir = options.Dir.value_or(ProgramDirectory());
+    if (options.Dir) CheckLevelDirectory(dir);
     if (options.What != Options::Action::Run) return ReadOnly(options, dir);
 
-    // The files that may not open are opened before the trace writes its header.
+    // The files that may not open are opened, or checked, before the trace writes its header.
+    CheckOutputPaths(options);
     std::optional<ExplainLog> explain;
     if (options.Explain) explain.emplace(*options.Explain);
     std::optional<TraceExpectation> expect;
