@@ -65,6 +65,7 @@ class Script final : public PassObserver {
       done_ = true;
       At->second();
     }
+    if (EachPass) EachPass(pass.Pass);
     if (StopAfter && Passes.size() >= *StopAfter) stop_ = true;
   }
   void StartedUp(const clsEnemy&) override {
@@ -76,6 +77,7 @@ class Script final : public PassObserver {
   std::optional<std::pair<int64_t, std::function<void()>>> At;
   std::optional<size_t> StopAfter;
   std::function<void()> OnStart;  // once, when the first start-up has read the level
+  std::function<void(int64_t)> EachPass;
   std::vector<Seen> Passes;
   int32_t Restarts = 0;
 
@@ -189,6 +191,46 @@ TEST_F(SessionTest, ARestartReadsTheFilesAgainAndTheLoopGoesOn) {
   EXPECT_EQ(script.Restarts, 1);
   EXPECT_EQ(screen.Shows, 2);
   EXPECT_EQ(session.PassesRun(), 10);
+}
+
+// A run started again that walks out of sight as the last one did is not told of it again; one
+// that walks out elsewhere is.
+TEST_F(SessionTest, OutOfSightIsToldOnceForTheSameWalk) {
+  const std::string walkOff =
+      R"(<e><properties Gravity="False" XValue="2" YValue="3" Direction="Left"/></e>)";
+  // Floors under rows 2 and 3; the enemy walks on to the right without a script to turn it.
+  dir_.Write("map.txt",
+             "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+             "1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n");
+  dir_.Write("plonket.xml", walkOff);
+  CountingScreen screen;
+  Form1 form(screen, dir_.Path());
+  Session session(form, std::nullopt, false);
+  std::vector<std::string> told;
+  session.ReportWarnings(
+      [&](const Warning& warning) {
+        if (warning.Message.find("out of sight") != std::string::npos)
+          told.push_back(warning.Message);
+      },
+      false);
+  Script script;
+  int64_t starts = 0;
+  session.Observe(script);
+  // Each run goes 300 passes, out of sight at the right edge, and starts again: twice as it
+  // was, then once from another row.
+  script.StopAfter = 1200;
+  script.EachPass = [&](int64_t pass) {
+    if (pass < 300) return;
+    if (++starts == 2) {
+      dir_.Write("plonket.xml",
+                 R"(<e><properties Gravity="False" XValue="2" YValue="2" Direction="Left"/></e>)");
+    }
+    session.Restart();
+  };
+  session.Run();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], "pass 296: the enemy walked out of sight at column 10, row 3");
+  EXPECT_EQ(told[1], "pass 296: the enemy walked out of sight at column 10, row 2");
 }
 
 // A live run holds on a fault: its passes go on answering the window and sleeping, the rules do

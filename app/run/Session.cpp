@@ -191,7 +191,12 @@ void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* 
 
 void Session::WentOutOfSight(const clsEnemy& enemy) {
   outOfSight_ = true;
-  Warn(Warning{"", 0, 0, OutOfSightMessage(pass_, enemy.Cell)});
+  // A run started again (an edit, a save, R) that walks out of sight just as the last one did
+  // is not told of it again.
+  std::string message = OutOfSightMessage(pass_, enemy.Cell);
+  if (message == toldOutOfSight_) return;
+  toldOutOfSight_ = std::move(message);
+  Warn(Warning{"", 0, 0, toldOutOfSight_});
 }
 
 void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {

@@ -98,6 +98,7 @@ class Session final : public LoopOwner {
   bool warned_ = false;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
   bool outOfSight_ = false;          // the enemy has been out of sight already
+  std::string toldOutOfSight_;       // the last warning of it, of this start or an earlier one
   int64_t pass_ = 0;                 // the pass under way, or the last one
   int64_t completed_ = 0;            // passes that ran to their end
 
