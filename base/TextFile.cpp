@@ -7,6 +7,11 @@
 
 #include "base/Fault.h"
 
+Fault FileTooLarge(const std::string& label) {
+  return Fault(label + ": the file is larger than " + std::to_string(kLargestInputFile >> 20) +
+               " MiB");
+}
+
 std::string FileLabel(const std::filesystem::path& path) {
   return path.string();
 }
@@ -25,17 +30,14 @@ std::ifstream OpenForReading(const std::filesystem::path& path) {
   return file;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes) {
+std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream file = OpenForReading(path);
   std::string bytes;
   std::string chunk(size_t{1} << 16, '\0');
   errno = 0;
   while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
     bytes.append(chunk, 0, static_cast<size_t>(file.gcount()));
-    if (bytes.size() > limitBytes) {
-      throw Fault(FileLabel(path) + ": the file is larger than " +
-                  std::to_string(limitBytes >> 20) + " MiB");
-    }
+    if (bytes.size() > kLargestInputFile) throw FileTooLarge(FileLabel(path));
   }
   if (file.bad()) {
     throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno ? errno : EIO));
