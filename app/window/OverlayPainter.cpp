@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/window/ForecastPainter.h"
+#include "app/window/KeyHelp.h"
 #include "platform/LayerDrawing.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Geometry.h"
