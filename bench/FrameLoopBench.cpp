@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "playfield/Form1.h"
+#include "playfield/Geometry.h"
+#include "playfield/Module1.h"
 
 namespace {
 
-// Bytes one pass writes into the playfield: the clear, 100 blocks and two 33 x 38 blits.
-constexpr size_t kPassBytes = (320 * 320 + 100 * 32 * 32 + 2 * 33 * 38) * sizeof(uint32_t);
+// Bytes one pass writes into the playfield: the clear, 100 blocks and two blits of the box.
+constexpr size_t kPassBytes =
+    (kPlayfieldSide * kPlayfieldSide + TileMap::kLast * kCellSize * kCellSize +
+     2 * kBoxWidth * kBoxHeight) *
+    sizeof(uint32_t);
 
 // A level with a block in every cell and an enemy that walks on top of them forever.
 std::filesystem::path FullLevel() {

@@ -39,7 +39,7 @@ void Narrator::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
   if (fall.Decision == FallingCheck::Outcome::StartsToFall) {
     Said(Event::Fall, "starts to fall (cell " + std::to_string(fall.Below) + " below is empty)");
   } else if (fall.Decision == FallingCheck::Outcome::Lands) {
-    Said(Event::Fall, "lands (cell " + std::to_string(fall.Below + 10) + " two below holds " +
+    Said(Event::Fall, "lands (cell " + std::to_string(fall.Below + kColumns) + " two below holds " +
                           std::to_string(fall.TwoBelowValue.value_or(0)) + ")");
   }
 }
