@@ -33,8 +33,9 @@ class MapReader {
   int16_t ReadNumber() {
     const int line = line_, column = column_;
     std::string text;
-    while (!IsMapSeparator(in_.peek()) && in_.peek() != std::char_traits<char>::eof())
+    while (!IsMapSeparator(in_.peek()) && in_.peek() != std::char_traits<char>::eof()) {
       text += Get();
+    }
     commaMayFollow_ = true;
     return Parse(text, line, column);
   }

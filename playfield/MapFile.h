@@ -10,11 +10,8 @@
 // at most one comma between two numbers. A line end also begins the next line of the file.
 inline constexpr char kMapComma = ',';
 inline constexpr char kMapLineEnd = '\n';
-constexpr bool IsMapBlank(int c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == kMapLineEnd;
-}
 constexpr bool IsMapSeparator(int c) {
-  return IsMapBlank(c) || c == kMapComma;
+  return c == ' ' || c == '\t' || c == '\r' || c == kMapLineEnd || c == kMapComma;
 }
 
 // Reads map.txt into the map: whole numbers separated by commas, spaces or line ends, the k-th

@@ -84,13 +84,12 @@ TEST(Geometry, EveryWindowPixelLiesInThePlayfieldPixelItShows) {
 }
 
 TEST(Geometry, CellOfTakesAMapIndexBackToItsColumnAndRow) {
+  // Index 0 is no cell; the rule gives it the end of row 0.
   const struct {
     int32_t index, column, row;
   } cases[] = {
-      {1, 1, 1},    {10, 10, 1},   {11, 1, 2},    {45, 5, 5},
-      {91, 1, 10},  {100, 10, 10}, {0, 10, 0},  // index 0 is no cell; the rule gives it the end of
-                                                // row 0
-      {101, 1, 11}, {-9, 1, 0},    {-10, 10, -1},
+      {1, 1, 1},     {10, 10, 1},  {11, 1, 2}, {45, 5, 5},    {91, 1, 10},
+      {100, 10, 10}, {101, 1, 11}, {-9, 1, 0}, {-10, 10, -1}, {0, 10, 0},
   };
   for (const auto& c : cases) {
     const Coord cell = CellOf(c.index);
