@@ -40,6 +40,11 @@ class OpenFile {
 
 }  // namespace
 
+Fault FileTooLarge(const std::string& label) {
+  return Fault(label + ": the file is larger than " + std::to_string(kLargestInputFile >> 20) +
+               " MiB");
+}
+
 std::string FileLabel(const std::filesystem::path& path) {
   return path.string();
 }
@@ -58,7 +63,7 @@ std::ifstream OpenForReading(const std::filesystem::path& path) {
   return file;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes) {
+std::string ReadWholeFile(const std::filesystem::path& path) {
   // Opened without waiting, so that a named pipe nobody writes to is refused at once instead of
   // holding the program before its first word; what was opened is what is looked at.
   const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -82,9 +87,6 @@ std::string ReadWholeFile(const std::filesystem::path& path, size_t limitBytes) 
     if (count < 0) throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno));
     if (count == 0) return bytes;
     bytes.append(chunk, 0, static_cast<size_t>(count));
-    if (bytes.size() > limitBytes) {
-      throw Fault(FileLabel(path) + ": the file is larger than " +
-                  std::to_string(limitBytes >> 20) + " MiB");
-    }
+    if (bytes.size() > kLargestInputFile) throw FileTooLarge(FileLabel(path));
   }
 }

@@ -7,11 +7,11 @@
 
 #include "platform/GifFilm.h"
 #include "platform/Picture.h"
+#include "playfield/Geometry.h"
 
 namespace {
 
-constexpr int32_t kSide = 320;
-constexpr int32_t kCell = 32;
+constexpr int32_t kSide = kPlayfieldSide;
 constexpr uint32_t kSky = 0x000000;
 constexpr uint32_t kBrick = 0xAA5522;
 constexpr uint32_t kMortar = 0x777777;
@@ -23,7 +23,8 @@ Picture Room() {
   Picture picture(kSide, kSide, kSky);
   for (int32_t y = 0; y < kSide; ++y) {
     for (int32_t x = 0; x < kSide; ++x) {
-      const bool wall = y < kCell || y >= kSide - kCell || x < kCell || x >= kSide - kCell;
+      const bool wall =
+          y < kCellSize || y >= kSide - kCellSize || x < kCellSize || x >= kSide - kCellSize;
       if (wall) picture.SetPixel(x, y, (x % 8 == 0 || y % 8 == 0) ? kMortar : kBrick);
     }
   }
@@ -33,9 +34,11 @@ Picture Room() {
 // Moves the 33 x 38 figure on row 2 from one column of pixels to the next: the room comes back
 // where it stood, and it is drawn at x. Like a pass, it touches a few thousand pixels.
 void MoveFigure(Picture& picture, const Picture& room, int32_t from, int32_t x) {
-  for (int32_t y = kCell; y < kCell + 38; ++y) {
-    for (int32_t px = from; px < from + 33; ++px) picture.SetPixel(px, y, room.Pixel(px, y));
-    for (int32_t px = x; px < x + 33; ++px) picture.SetPixel(px, y, (px + y) % 3 ? kFigure : kSky);
+  for (int32_t y = kCellSize; y < kCellSize + kBoxHeight; ++y) {
+    for (int32_t px = from; px < from + kBoxWidth; ++px) picture.SetPixel(px, y, room.Pixel(px, y));
+    for (int32_t px = x; px < x + kBoxWidth; ++px) {
+      picture.SetPixel(px, y, (px + y) % 3 ? kFigure : kSky);
+    }
   }
 }
 
@@ -44,9 +47,9 @@ void GifFilmAddFrame(benchmark::State& state) {
   const Picture room = Room();
   Picture picture = room;
   GifFilm film("/dev/null", kSide, kSide, scale, {kSky, kBrick, kMortar, kFigure});
-  int32_t x = kCell;
+  int32_t x = kCellSize;
   for (auto _ : state) {
-    const int32_t next = x + 1 < kSide - kCell - 33 ? x + 1 : kCell;
+    const int32_t next = x + 1 < kSide - kCellSize - kBoxWidth ? x + 1 : kCellSize;
     MoveFigure(picture, room, x, next);
     x = next;
     film.AddFrame(picture, 1);

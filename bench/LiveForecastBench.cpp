@@ -9,6 +9,7 @@
 
 #include "app/forecast/LiveForecast.h"
 #include "app/window/ForecastPainter.h"
+#include "platform/WindowGeometry.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 
@@ -20,7 +21,7 @@ void WindowForecastOfAPass(benchmark::State& state) {
   LiveForecast ahead;
   ahead.StartFrom(level.Enemy, 0);
   ahead.Work(std::chrono::seconds(1));
-  Layer layer = MakeLayer(326, 373);
+  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
   int64_t pass = 0;
   for (auto _ : state) {
     ahead.Passed(++pass);

@@ -39,16 +39,16 @@ void Blend(benchmark::State& state, const Layer& layer) {
 void StatusLine(benchmark::State& state) {
   Layer layer = MakeLayer(kWidth, kHeight);
   const TextPainter painter(13 * kScale);
-  painter.Draw(layer, 4 * kScale, 330 * kScale, "paused  pass 1234  speed x2  levels/room",
-               0xFF000000);
+  painter.Draw(layer, kPlayfieldLeft * kScale, (kStripTop + 6) * kScale,
+               "paused  pass 1234  speed x2  levels/room", 0xFF000000);
   Blend(state, layer);
 }
 BENCHMARK(StatusLine);
 
 void HalfTransparentPlayfield(benchmark::State& state) {
   Layer layer = MakeLayer(kWidth, kHeight);
-  FillRect(layer, kPlayfieldLeft * kScale, kPlayfieldTop * kScale, 320 * kScale, 320 * kScale,
-           0x80FF0000);
+  FillRect(layer, kPlayfieldLeft * kScale, kPlayfieldTop * kScale, kPlayfieldSide * kScale,
+           kPlayfieldSide * kScale, 0x80FF0000);
   Blend(state, layer);
 }
 BENCHMARK(HalfTransparentPlayfield);

@@ -20,16 +20,14 @@
 #include "app/run/Session.h"
 #include "bench/BenchRuns.h"
 #include "playfield/Form1.h"
+#include "playfield/Geometry.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 
 namespace {
 
-constexpr int32_t kSide = 320;
-constexpr int32_t kCell = 32;
-constexpr int32_t kBoxWidth = 33;
-constexpr int32_t kBoxHeight = 38;
-constexpr int32_t kSheetWidth = 3 * kBoxWidth;
+constexpr int32_t kSide = kPlayfieldSide;
+constexpr int32_t kSheetWidth = kSheetFrames * kBoxWidth;
 constexpr size_t kPoseCount = 4096;     // poses of a real run, cycled through by the yardsticks
 constexpr int64_t kRunPasses = 100000;  // passes of each headless run timed
 
@@ -144,18 +142,19 @@ void DrawTrafficReference(benchmark::State& state) {
   for (int32_t r = 1; r <= 10; ++r) {
     for (int32_t c = 1; c <= 10; ++c) {
       if (level.Map(MapIndex(c, r)) != 0)
-        blocks.push_back(kCell * (c - 1) + kSide * kCell * (r - 1));
+        blocks.push_back(kCellSize * (c - 1) + kSide * kCellSize * (r - 1));
     }
   }
   const std::vector<Pose> poses = PosesOf(state.range(0), kPoseCount);
   std::vector<uint32_t> picture(size_t{kSide} * kSide);
-  const std::vector<uint32_t> block(size_t{kCell} * kCell, 0x808080);
+  const std::vector<uint32_t> block(size_t{kCellSize} * kCellSize, 0x808080);
   const std::vector<uint32_t> sheet(size_t{kSheetWidth} * 2 * kBoxHeight, 0x404040);
   size_t next = 0;
   for (auto _ : state) {
     std::memset(picture.data(), 0xFF, picture.size() * sizeof(uint32_t));
     for (const int32_t corner : blocks) {
-      CopyBox(picture.data(), corner % kSide, corner / kSide, block.data(), kCell, kCell, kCell);
+      CopyBox(picture.data(), corner % kSide, corner / kSide, block.data(), kCellSize, kCellSize,
+              kCellSize);
     }
     const Pose& pose = poses[next];
     next = (next + 1) % kPoseCount;

@@ -15,6 +15,7 @@
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "enemy/Conversions.h"
+#include "playfield/Geometry.h"
 
 namespace {
 
@@ -26,12 +27,9 @@ constexpr std::array<std::string_view, 1> kItems{"nextBlock"};
 constexpr std::array<std::string_view, 1> kOperands{"NotEqual"};
 constexpr std::array<std::string_view, 1> kTurns{"Reverse"};
 
-constexpr int32_t kSize = 10;  // columns and rows of the playfield
-// The sprite sheet holds three frames of 33 pixels side by side. The window works a frame's
-// place on the sheet out in 16 bits, so from frame 993 on that place overflows.
-constexpr int32_t kSheetFrames = 3;
-constexpr int32_t kSpriteWidth = 33;
-constexpr int32_t kUndrawableFrame = INT16_MAX / kSpriteWidth + 1;
+// The window works a frame's place on the sprite sheet out in 16 bits, so from frame 993 on
+// that place overflows.
+constexpr int32_t kUndrawableFrame = INT16_MAX / kBoxWidth + 1;
 
 // An element's name; text, comments and the like are "#text", "#comment", ...
 bool IsElement(const XmlNode& node) {
@@ -77,16 +75,16 @@ constexpr char kNoTurn[] = "the enemy never turns around";
 // What a start cell that the rules cannot use does, or nothing for a usable one.
 std::optional<std::string> StartCellMessage(Coord start) {
   const std::string cell = "column " + std::to_string(start.X) + ", row " + std::to_string(start.Y);
-  if (start.X < 1 || start.X > kSize || start.Y < 1 || start.Y > kSize) {
+  if (start.X < 1 || start.X > kColumns || start.Y < 1 || start.Y > kRows) {
     return "the start cell, " + cell +
            ", is outside columns 1-10 and rows 1-10: the enemy starts out of sight";
   }
-  if (start.Y == kSize) {
+  if (start.Y == kRows) {
     return "the start cell, " + cell +
            ", is on the bottom row: the falling rule looks at the cell below it, outside the "
            "map, and stops the program at pass 1";
   }
-  if (start.Y == kSize - 1) {
+  if (start.Y == kRows - 1) {
     return "the start cell, " + cell +
            ", is on row 9: the falling rule looks two rows below it, outside the map, and stops "
            "the program at pass 1 or 2";

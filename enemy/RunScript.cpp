@@ -71,7 +71,7 @@ void clsEnemy::RunScript() {
       ScriptCheck check;
       check.Entry = position;
       if (IsText(Param(entry().Params, 1), "nextBlock")) {
-        cellIndex = Narrow16(Add32(Add32(Mul32(Sub32(Cell.Y, 1), 10), Cell.X), Direction.X));
+        cellIndex = Narrow16(Add32(Add32(Mul32(Sub32(Cell.Y, 1), kColumns), Cell.X), Direction.X));
         check.LooksAhead = true;
       }
       check.CellIndex = cellIndex;

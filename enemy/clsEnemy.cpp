@@ -1,6 +1,7 @@
 #include "enemy/clsEnemy.h"
 
 #include "base/Checked.h"
+#include "playfield/Geometry.h"
 #include "playfield/Module1.h"
 
 void clsEnemy::FrameInc() {
@@ -9,7 +10,7 @@ void clsEnemy::FrameInc() {
   Offset.Y = Add32(Offset.Y, Direction.Y);
 
   // The cell below the one the enemy stood in when the pass began.
-  const int32_t below = Add32(Mul32(10, Cell.Y), Cell.X);
+  const int32_t below = Add32(Mul32(kColumns, Cell.Y), Cell.X);
 
   // Falling: a fall starts only from the top of a cell, and ends on the bottom row of a cell
   // that stands on a block.
@@ -20,8 +21,8 @@ void clsEnemy::FrameInc() {
     Direction.Y = 1;
     fall.Decision = FallingCheck::Outcome::StartsToFall;
   } else {
-    fall.TwoBelowValue = Map(Add32(below, 10));
-    if (*fall.TwoBelowValue != 0 && Offset.Y == 32) {
+    fall.TwoBelowValue = Map(Add32(below, kColumns));
+    if (*fall.TwoBelowValue != 0 && Offset.Y == kCellSize) {
       Direction.Y = 0;
       fall.Decision = FallingCheck::Outcome::Lands;
     }
@@ -29,19 +30,19 @@ void clsEnemy::FrameInc() {
   Tell(&EnemyObserver::Fell, fall);
 
   // Crossings: 0 and 32 are still inside the cell, so a cell has 33 positions per axis.
-  if (Offset.X > 32) {
+  if (Offset.X > kCellSize) {
     Offset.X = 0;
     Cell.X = Add32(Cell.X, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
     RunScript();
   }
   if (Offset.X < 0) {
-    Offset.X = 32;
+    Offset.X = kCellSize;
     Cell.X = Sub32(Cell.X, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
     RunScript();
   }
-  if (Offset.Y > 32) {
+  if (Offset.Y > kCellSize) {
     Offset.Y = 0;
     Cell.Y = Add32(Cell.Y, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
@@ -50,8 +51,8 @@ void clsEnemy::FrameInc() {
 }
 
 void clsEnemy::GetCoords(int32_t& X, int32_t& Y) const {
-  X = Add32(Mul32(32, Cell.X), Offset.X);
-  Y = Add32(Mul32(32, Cell.Y), Offset.Y);
+  X = Add32(Mul32(kCellSize, Cell.X), Offset.X);
+  Y = Add32(Mul32(kCellSize, Cell.Y), Offset.Y);
 }
 
 int16_t clsEnemy::GetFrame() {

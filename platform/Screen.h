@@ -9,6 +9,7 @@
 
 #include "platform/Layer.h"
 #include "platform/Picture.h"
+#include "platform/WindowGeometry.h"
 
 // The keys the window tells apart; every other key is Other.
 enum class Key { Space, Right, Plus, Minus, R, G, H, F1, F12, Digit, Z, Y, S, Other };
@@ -78,8 +79,8 @@ class Screen {
   // Window pixels per playfield pixel: 1 without a display.
   virtual int32_t Scale() const = 0;
 
-  // Shows the layer over the whole inside of the window, (326 x Scale) by (373 x Scale)
-  // pixels, from the next PumpEvents on; nullptr shows none. The window keeps the pointer
+  // Shows the layer over the whole inside of the window (WindowGeometry.h) at the window's
+  // scale, from the next PumpEvents on; nullptr shows none. The window keeps the pointer
   // and blends the layer over its picture at every repaint; calling ShowLayer again, with the
   // same layer or another, tells it the pixels changed. A layer of another size is a fault.
   // Back ends without a display ignore it.
@@ -91,20 +92,12 @@ class Screen {
   virtual void SaveShown(const std::filesystem::path& png) = 0;
 };
 
-// The window's layout at scale 1: its inside, which a layer covers at the window's scale, and
-// the top-left pixel of the playfield in it. Below the playfield lies a strip of the window's
-// own background, 49 pixels high.
-constexpr int32_t kWindowInsideWidth = 326;
-constexpr int32_t kWindowInsideHeight = 373;
-constexpr int32_t kPlayfieldLeft = 4;
-constexpr int32_t kPlayfieldTop = 4;
-
 // The back end without a window: nothing is shown and nothing sleeps.
 std::unique_ptr<Screen> MakeHeadlessScreen();
 
 // Window options for the SDL back end.
 struct WindowOptions {
-  int32_t Scale = 1;  // whole-number magnification of the window, nearest-neighbour
+  int32_t Scale = 1;  // nearest-neighbour magnification, kSmallestScale to kLargestScale
 };
 
 // The back end with a real window. A failure to open the display is a fault.

@@ -22,13 +22,9 @@
 #include "base/Fault.h"
 #include "platform/Screen.h"
 #include "platform/SdlOverlay.h"
+#include "platform/WindowGeometry.h"
 
 namespace {
-
-// The playfield's size in the window at scale 1; Screen.h has the rest of the layout.
-constexpr int32_t PlayfieldWidth = 320;
-constexpr int32_t PlayfieldHeight = 320;
-constexpr int32_t LargestScale = 8;
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
@@ -415,18 +411,18 @@ class SdlScreen final : public Screen {
   // the part of the playfield that changed since the last repaint goes, with the layer over
   // it, and the part of the window where the layer changed: the rest is on the screen already.
   void Repaint(Picture& picMain, bool exposed) {
-    if (picMain.Width() != PlayfieldWidth || picMain.Height() != PlayfieldHeight) {
-      throw Fault("the playfield must be 320 x 320 pixels to be shown");
+    if (picMain.Width() != kPlayfieldSide || picMain.Height() != kPlayfieldSide) {
+      throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
+                  std::to_string(kPlayfieldSide) + " pixels to be shown");
     }
     // SDL makes the surface anew when the window's size changed, with nothing drawn in it.
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
     const bool whole = exposed || surface != drawnSurface_;
     const Rect changed = picMain.TakeChangedArea();
-    SDL_Rect from = whole ? SDL_Rect{0, 0, PlayfieldWidth, PlayfieldHeight}
+    SDL_Rect from = whole ? SDL_Rect{0, 0, kPlayfieldSide, kPlayfieldSide}
                           : SDL_Rect{changed.X, changed.Y, changed.Width, changed.Height};
-    SDL_Rect to{(kPlayfieldLeft + from.x) * scale_, (kPlayfieldTop + from.y) * scale_,
-                from.w * scale_, from.h * scale_};
+    SDL_Rect to{WindowX(from.x, scale_), WindowY(from.y, scale_), from.w * scale_, from.h * scale_};
     if (whole && SDL_FillRect(surface, nullptr,
                               SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
       ThrowDrawFault();
@@ -434,8 +430,8 @@ class SdlScreen final : public Screen {
     drawnSurface_ = surface;
     // SDL only reads the picture's pixels through this surface.
     const SurfaceHandle picture(SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(picMain.Pixels().data()), PlayfieldWidth, PlayfieldHeight, 32,
-        PlayfieldWidth * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
+        const_cast<uint32_t*>(picMain.Pixels().data()), kPlayfieldSide, kPlayfieldSide, 32,
+        kPlayfieldSide * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
     if (!picture) ThrowDrawFault();
     if (from.w <= 0 || from.h <= 0) {
       to = SDL_Rect{0, 0, 0, 0};
@@ -472,12 +468,12 @@ class SdlScreen final : public Screen {
         0) {
       ThrowDrawFault();
     }
-    const SDL_Rect playfield{kPlayfieldLeft * scale_, kPlayfieldTop * scale_,
-                             PlayfieldWidth * scale_, PlayfieldHeight * scale_};
+    const SDL_Rect playfield{WindowX(0, scale_), WindowY(0, scale_), kPlayfieldSide * scale_,
+                             kPlayfieldSide * scale_};
     SDL_Rect under;
     if (SDL_IntersectRect(&area, &playfield, &under) == SDL_TRUE) {
-      SDL_Rect from{under.x / scale_ - kPlayfieldLeft, under.y / scale_ - kPlayfieldTop,
-                    under.w / scale_, under.h / scale_};
+      SDL_Rect from{PlayfieldX(under.x, scale_), PlayfieldY(under.y, scale_), under.w / scale_,
+                    under.h / scale_};
       if (SDL_BlitScaled(picture, &from, surface, &under) != 0) ThrowDrawFault();
     }
     overlay_.BlendInto(surface, area);
@@ -501,9 +497,9 @@ class SdlScreen final : public Screen {
 }  // namespace
 
 std::unique_ptr<Screen> MakeWindowScreen(const WindowOptions& options) {
-  if (options.Scale < 1 || options.Scale > LargestScale) {
-    throw Fault("the window scale must be a whole number from 1 to " +
-                std::to_string(LargestScale) + ", not " + std::to_string(options.Scale));
+  if (options.Scale < kSmallestScale || options.Scale > kLargestScale) {
+    throw Fault("the window scale must be a whole number from " + std::to_string(kSmallestScale) +
+                " to " + std::to_string(kLargestScale) + ", not " + std::to_string(options.Scale));
   }
   return std::make_unique<SdlScreen>(options.Scale);
 }

@@ -19,9 +19,6 @@
 
 namespace {
 
-// No definition file comes near this; a larger file is refused before it can take the memory.
-constexpr size_t kLargestFile = size_t{16} << 20;
-
 // Entities are replaced and defaults of the internal DTD filled in. Nothing beyond the file is
 // read: no network, and the entity loader below refuses every external entity and DTD.
 constexpr int kParseOptions =
@@ -389,11 +386,11 @@ XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 XmlDocument::~XmlDocument() = default;
 
 void XmlDocument::Load(const std::filesystem::path& path) {
-  LoadBytes(ReadWholeFile(path, kLargestFile), FileLabel(path));
+  LoadBytes(ReadWholeFile(path), FileLabel(path));
 }
 
 void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
-  if (bytes.size() > kLargestFile) throw Fault(label + ": the file is larger than 16 MiB");
+  if (bytes.size() > kLargestInputFile) throw FileTooLarge(label);
   xmlInitParser();
   auto loaded = std::make_unique<Impl>();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());

@@ -1,15 +1,7 @@
 #include "playfield/EnemyPass.h"
 
 #include "base/Checked.h"
-
-namespace {
-
-// The enemy's box: one pixel wider and six taller than a cell.
-constexpr int32_t kBoxWidth = 33;
-constexpr int32_t kBoxHeight = 38;
-constexpr int64_t kPlayfield = 320;
-
-}  // namespace
+#include "playfield/Geometry.h"
 
 Pose EnemyPass(clsEnemy& enemy) {
   enemy.FrameInc();
@@ -20,8 +12,8 @@ Pose EnemyPass(clsEnemy& enemy) {
   enemy.GetCoords(X, Y);
   pose.CoordX = X;
   pose.CoordY = Y;
-  pose.X = Sub32(X, 32);
-  pose.Y = Sub32(Y, 32);
+  pose.X = Sub32(X, kCoordsShift);
+  pose.Y = Sub32(Y, kCoordsShift);
 
   // Worked out before the playfield is touched, so a fault leaves the last frame standing.
   pose.Frame = enemy.GetFrame();
@@ -30,6 +22,6 @@ Pose EnemyPass(clsEnemy& enemy) {
 }
 
 bool OutOfSight(const Pose& pose) {
-  return int64_t{pose.X} + kBoxWidth <= 0 || pose.X >= kPlayfield ||
-         int64_t{pose.Y} + kBoxHeight <= 0 || pose.Y >= kPlayfield;
+  return int64_t{pose.X} + kBoxWidth <= 0 || pose.X >= kPlayfieldSide ||
+         int64_t{pose.Y} + kBoxHeight <= 0 || pose.Y >= kPlayfieldSide;
 }

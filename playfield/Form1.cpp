@@ -8,6 +8,7 @@
 #include "platform/BitBlt.h"
 #include "platform/PngImage.h"
 #include "playfield/Assets.h"
+#include "playfield/Geometry.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 
@@ -17,19 +18,15 @@ constexpr int16_t True = -1;
 constexpr uint32_t kPlayfieldBackColor = 0xFFFFFF;
 constexpr uint32_t kHiddenBackColor = 0xC0C0C0;
 
-// The enemy's box on the sprite sheet: one pixel wider and six taller than a cell.
-constexpr int32_t kSpriteWidth = 33;
-constexpr int32_t kSpriteHeight = 38;
-
-constexpr Rect kWholePlayfield{0, 0, 320, 320};
+constexpr Rect kWholePlayfield{0, 0, kPlayfieldSide, kPlayfieldSide};
 
 // The first and last of the columns (or rows) 1 to 10 whose cells reach into the pixels from
 // start to start + length - 1; the last comes before the first when none does.
 std::pair<int32_t, int32_t> CellsAcross(int32_t start, int32_t length) {
   const int64_t first = std::max<int64_t>(0, start);
-  const int64_t end = std::min<int64_t>(320, int64_t{start} + length);
+  const int64_t end = std::min<int64_t>(kPlayfieldSide, int64_t{start} + length);
   if (first >= end) return {1, 0};
-  return {static_cast<int32_t>(first / 32 + 1), static_cast<int32_t>((end - 1) / 32 + 1)};
+  return {ColumnOrRowAt(static_cast<int32_t>(first)), ColumnOrRowAt(static_cast<int32_t>(end - 1))};
 }
 
 Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, int32_t height) {
@@ -45,10 +42,10 @@ Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, i
 }  // namespace
 
 Form1::Form1(Screen& screen, std::filesystem::path dataDirectory)
-    : picPlonket(
-          BuiltInPicture(kAsset_plonket, kAsset_plonket_size, 3 * kSpriteWidth, 2 * kSpriteHeight)),
-      picBlock(BuiltInPicture(kAsset_block, kAsset_block_size, 32, 32)),
-      picMain(320, 320, kPlayfieldBackColor),
+    : picPlonket(BuiltInPicture(kAsset_plonket, kAsset_plonket_size, kSheetFrames * kBoxWidth,
+                                2 * kBoxHeight)),
+      picBlock(BuiltInPicture(kAsset_block, kAsset_block_size, kCellSize, kCellSize)),
+      picMain(kPlayfieldSide, kPlayfieldSide, kPlayfieldBackColor),
       screen_(screen),
       dataDirectory_(std::move(dataDirectory)),
       onUnload_([this](int16_t& Cancel) {
@@ -150,11 +147,11 @@ void Form1::DrawPlayfield(const Pose& pose) {
   const Rect area = lastStands ? drawn_->EnemyBox : kWholePlayfield;
   picMain.Cls(area);
   DrawMap(area);
-  const Rect box{pose.X, pose.Y, kSpriteWidth, kSpriteHeight};
-  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kSpriteWidth, kSpriteHeight,
-         picPlonket.GetSurface(), pose.Column, kSpriteHeight, SRCAND);
-  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kSpriteWidth, kSpriteHeight,
-         picPlonket.GetSurface(), pose.Column, 0, SRCPAINT);
+  const Rect box{pose.X, pose.Y, kBoxWidth, kBoxHeight};
+  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
+         pose.Column, kBoxHeight, SRCAND);
+  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
+         pose.Column, 0, SRCPAINT);
   drawn_ = Drawn{box, Map, picMain.Version()};
 }
 
@@ -172,7 +169,7 @@ void Form1::DrawMap(const Rect& area) {
   const auto [firstRow, lastRow] = CellsAcross(area.Y, area.Height);
   for (int32_t r = firstRow; r <= lastRow; ++r) {
     for (int32_t c = firstColumn; c <= lastColumn; ++c) {
-      if (Map(MapIndex(c, r)) != 0) DrawBlock(32 * (c - 1), 32 * (r - 1), area);
+      if (Map(MapIndex(c, r)) != 0) DrawBlock(CellEdge(c), CellEdge(r), area);
     }
   }
 }
@@ -181,8 +178,8 @@ void Form1::DrawBlock(int32_t x, int32_t y, const Rect& area) {
   // The cell cut to area, in 64 bits: a box far off the playfield may lie near the limits.
   const int64_t left = std::max<int64_t>(x, area.X);
   const int64_t top = std::max<int64_t>(y, area.Y);
-  const int64_t right = std::min<int64_t>(x + 32, int64_t{area.X} + area.Width);
-  const int64_t bottom = std::min<int64_t>(y + 32, int64_t{area.Y} + area.Height);
+  const int64_t right = std::min<int64_t>(x + kCellSize, int64_t{area.X} + area.Width);
+  const int64_t bottom = std::min<int64_t>(y + kCellSize, int64_t{area.Y} + area.Height);
   if (left >= right || top >= bottom) return;
   const Rect part{static_cast<int32_t>(left), static_cast<int32_t>(top),
                   static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};

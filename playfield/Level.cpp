@@ -49,12 +49,12 @@ Level EditedLevel(const Level& read, const TileMap& map, Coord start) {
 
 LevelFiles ReadLevelFiles(const std::filesystem::path& dir) {
   const std::filesystem::path map = dir / kMapFileName;
-  LevelFiles files{FileLabel(map), ReadWholeFile(map, kLargestLevelFile), "", ""};
+  LevelFiles files{FileLabel(map), ReadWholeFile(map), "", ""};
   TileMap check;
   ReadMapText(files.MapText, files.MapLabel, check);
   const std::filesystem::path enemy = dir / kEnemyFileName;
   files.EnemyLabel = FileLabel(enemy);
-  files.EnemyText = ReadWholeFile(enemy, kLargestLevelFile);
+  files.EnemyText = ReadWholeFile(enemy);
   return files;
 }
 

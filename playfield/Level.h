@@ -48,10 +48,6 @@ Level ReadLevel(const std::filesystem::path& dir);
 // even opened, so that its faults come first.
 LevelFiles ReadLevelFiles(const std::filesystem::path& dir);
 
-// The largest file a level reads: neither file comes near it, and a larger one is refused
-// before it is read whole.
-inline constexpr size_t kLargestLevelFile = size_t{16} << 20;
-
 // Reads a level from its files' bytes, as ReadLevel does from disk.
 Level ReadLevel(const LevelFiles& files);
 

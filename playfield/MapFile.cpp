@@ -13,9 +13,6 @@
 
 namespace {
 
-// A hundred numbers take a few hundred bytes; a larger file is refused before it is read whole.
-constexpr size_t kLargestMapFile = size_t{16} << 20;
-
 // Reads the numbers of a map file one by one, keeping the line and column of each for the
 // messages. A number is followed by blanks and at most one comma; line ends separate too.
 class MapReader {
@@ -36,7 +33,9 @@ class MapReader {
   int16_t ReadNumber() {
     const int line = line_, column = column_;
     std::string text;
-    while (!IsSeparator(in_.peek()) && in_.peek() != std::char_traits<char>::eof()) text += Get();
+    while (!IsMapSeparator(in_.peek()) && in_.peek() != std::char_traits<char>::eof()) {
+      text += Get();
+    }
     commaMayFollow_ = true;
     return Parse(text, line, column);
   }
@@ -46,15 +45,14 @@ class MapReader {
   }
 
  private:
-  static bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-  static bool IsSeparator(int c) { return IsBlank(c) || c == ','; }
-
   // Passes over blanks, line ends and commas; returns where the first surplus comma stood.
   std::optional<std::pair<int, int>> SkipSeparators() {
     std::optional<std::pair<int, int>> surplusComma;
-    for (int c = in_.peek(); IsSeparator(c); c = in_.peek()) {
-      if (c == ',' && !commaMayFollow_ && !surplusComma) surplusComma = std::pair{line_, column_};
-      if (c == ',') commaMayFollow_ = false;
+    for (int c = in_.peek(); IsMapSeparator(c); c = in_.peek()) {
+      if (c == kMapComma && !commaMayFollow_ && !surplusComma) {
+        surplusComma = std::pair{line_, column_};
+      }
+      if (c == kMapComma) commaMayFollow_ = false;
       Get();
     }
     return surplusComma;
@@ -62,7 +60,7 @@ class MapReader {
 
   char Get() {
     const char c = static_cast<char>(in_.get());
-    if (c == '\n') {
+    if (c == kMapLineEnd) {
       ++line_;
       column_ = 1;
     } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
@@ -100,7 +98,7 @@ class MapReader {
 }  // namespace
 
 void ReadMapFile(const std::filesystem::path& path, TileMap& map) {
-  ReadMapText(ReadWholeFile(path, kLargestMapFile), FileLabel(path), map);
+  ReadMapText(ReadWholeFile(path), FileLabel(path), map);
 }
 
 void ReadMapText(std::string_view text, const std::string& label, TileMap& map) {

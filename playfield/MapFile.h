@@ -6,6 +6,14 @@
 
 #include "playfield/Module1.h"
 
+// What stands between the numbers of map.txt: blanks, tabs, carriage returns and line ends, and
+// at most one comma between two numbers. A line end also begins the next line of the file.
+inline constexpr char kMapComma = ',';
+inline constexpr char kMapLineEnd = '\n';
+constexpr bool IsMapSeparator(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == kMapLineEnd || c == kMapComma;
+}
+
 // Reads map.txt into the map: whole numbers separated by commas, spaces or line ends, the k-th
 // number to index k, at most 100 of them. Separators and blank lines after the last number end
 // the file. A missing file, text that is not a 16-bit whole number and a hundred-and-first

@@ -4,12 +4,12 @@
 
 std::string UsualMapText(const TileMap& map) {
   std::string text;
-  for (int32_t row = 1; row <= 10; ++row) {
-    for (int32_t column = 1; column <= 10; ++column) {
-      if (column > 1) text += ',';
+  for (int32_t row = 1; row <= kRows; ++row) {
+    for (int32_t column = 1; column <= kColumns; ++column) {
+      if (column > 1) text += kMapComma;
       text += std::to_string(map(MapIndex(column, row)));
     }
-    text += '\n';
+    text += kMapLineEnd;
   }
   return text;
 }

@@ -5,11 +5,10 @@
 #include <optional>
 #include <utility>
 
+#include "playfield/MapFile.h"
 #include "playfield/Module1.h"
 
 namespace {
-
-constexpr int32_t kColumns = 10;
 
 // How many numbers one line of the file holds.
 struct Line {
@@ -17,22 +16,18 @@ struct Line {
   int32_t Count = 0;
 };
 
-bool IsSeparator(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',';
-}
-
 // The lines that hold numbers, in file order.
 std::vector<Line> NumberedLines(std::string_view text) {
   std::vector<Line> lines;
   int32_t number = 1;
   bool inNumber = false;
   for (char c : text) {
-    if (!IsSeparator(c) && !inNumber) {
+    if (!IsMapSeparator(c) && !inNumber) {
       if (lines.empty() || lines.back().Number != number) lines.push_back(Line{number, 0});
       ++lines.back().Count;
     }
-    inNumber = !IsSeparator(c);
-    if (c == '\n') ++number;
+    inNumber = !IsMapSeparator(c);
+    if (c == kMapLineEnd) ++number;
   }
   return lines;
 }
@@ -47,9 +42,9 @@ std::string Cells(int32_t count) {
 
 // "cell 40, column 10 of row 4"
 std::string CellName(int32_t index) {
-  return "cell " + std::to_string(index) + ", column " +
-         std::to_string((index - 1) % kColumns + 1) + " of row " +
-         std::to_string((index - 1) / kColumns + 1);
+  const Coord cell = CellOf(index);
+  return "cell " + std::to_string(index) + ", column " + std::to_string(cell.X) + " of row " +
+         std::to_string(cell.Y);
 }
 
 // What a line of the wrong length does to the cells after it, or nothing when its numbers run

@@ -6,8 +6,8 @@
 
 #include "base/Warning.h"
 
-// The likely mistakes in the bytes of a map file, read with the reader's separators (blanks,
-// tabs, line ends, commas), every other run of bytes counting as one number; what the reader
+// The likely mistakes in the bytes of a map file, read with the reader's own separators
+// (IsMapSeparator), every other run of bytes counting as one number; what the reader
 // itself refuses is left to it. Laid out in lines (more than one line holds numbers and one
 // holds several), a line of more or fewer than ten numbers shifts every later cell. Fewer than
 // a hundred numbers leave the last cells empty; an empty file is warned about too, since its

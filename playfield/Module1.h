@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "enemy/Coord.h"
+#include "playfield/Geometry.h"
+
 // The tile map: which cells of the 10 x 10 playfield hold a block. Cell (c, r), both counted
 // from 1, is index 10 * (r - 1) + c; index 0 belongs to no cell and always holds 0. Zero is an
 // empty cell, any other value a block; the script compares exact values, so all are kept.
@@ -39,3 +42,7 @@ extern TileMap Map;
 // The Map index of the cell at column c, row r, in 32-bit arithmetic without any clamping: a
 // column outside 1..10 lands in a neighbouring row.
 int32_t MapIndex(int32_t column, int32_t row);
+
+// The column (X) and row (Y) of a Map index, the one with the column in 1..10 that MapIndex
+// takes back to it: index 0 is column 10 of row 0, an index past 100 lies below row 10.
+Coord CellOf(int32_t index);

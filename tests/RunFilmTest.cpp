@@ -91,7 +91,7 @@ TEST(RunOutputs, PngAndGifOfDashGoToStandardOutput) {
     const RunResult toOut = RunVantle(run + " -", "cd " + ShellQuote(dir.Path()) + " && ");
     EXPECT_EQ(toOut.ExitStatus, 0) << toOut.Err;
     EXPECT_EQ(toOut.Err, "");
-    EXPECT_TRUE(toOut.Out == ReadWholeFile(file, size_t{1} << 24)) << toOut.Out.size() << " bytes";
+    EXPECT_TRUE(toOut.Out == ReadWholeFile(file)) << toOut.Out.size() << " bytes";
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "-"));
   }
 }

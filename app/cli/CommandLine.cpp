@@ -11,6 +11,9 @@
 
 #include "base/DidYouMean.h"
 
+#include "app/window/KeyHelp.h"
+#include "platform/WindowGeometry.h"
+
 namespace {
 
 std::optional<int64_t> WholeNumber(const char* text, int64_t lowest, int64_t highest) {
@@ -28,8 +31,8 @@ std::optional<int64_t> WholeNumber(const char* text, int64_t lowest, int64_t hig
 struct KnownOption {
   const char* Name;
   const char* Value;  // the value's placeholder in the help, or nullptr for a flag
-  const char* Help;
-  const char* Needs;  // why a missing or wrong value is wrong
+  std::string Help;
+  std::string Needs;  // why a missing or wrong value is wrong
   bool RunsTheGame;   // an option of a run, which --dump, --check and --version do not make
   std::function<bool(Options&, const char* value)> Take;
 };
@@ -42,6 +45,11 @@ bool SetAction(Options& o, Options::Action action) {
 
 bool NonEmpty(const char* value) {
   return value != nullptr && *value != '\0';
+}
+
+// "1 to 8"
+std::string ScaleRange() {
+  return std::to_string(kSmallestScale) + " to " + std::to_string(kLargestScale);
 }
 
 const std::vector<KnownOption>& OptionTable() {
@@ -78,10 +86,10 @@ const std::vector<KnownOption>& OptionTable() {
          const auto every = WholeNumber(v, 1, 1000);
          return every && (o.GifEvery = static_cast<int32_t>(*every), true);
        }},
-      {"scale", "N", "show the window N times larger (1 to 8, default 1)",
-       "--scale needs a whole number from 1 to 8", true,
+      {"scale", "N", "show the window N times larger (" + ScaleRange() + ", default 1)",
+       "--scale needs a whole number from " + ScaleRange(), true,
        [](Options& o, const char* v) {
-         const auto scale = WholeNumber(v, 1, 8);
+         const auto scale = WholeNumber(v, kSmallestScale, kLargestScale);
          return scale && (o.Scale = static_cast<int32_t>(*scale), true);
        }},
       {"watch", nullptr,
@@ -205,11 +213,7 @@ std::string Help() {
     left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
     help += left + known.Help + "\n";
   }
-  return help +
-         "Keys in the window: Space pause, Right one pass (Shift: 33), + and - speed, R restart,\n"
-         "G overlay, F12 save a picture of the window, H or F1 help. With --edit: left button\n"
-         "paints, right clears, middle picks, 1-9 the value, Ctrl+Z undo, Ctrl+Y redo, Ctrl+S "
-         "save.\n"
+  return help + "Keys in the window:\n" + KeyHelp("  ") + "\n" +
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace.\n";

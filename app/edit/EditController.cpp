@@ -5,15 +5,7 @@
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
-
-namespace {
-
-constexpr int32_t kCell = 32;
-constexpr int32_t kPlayfield = 320;
-constexpr int32_t kBoxWidth = 33;
-constexpr int32_t kBoxHeight = 38;
-
-}  // namespace
+#include "playfield/Geometry.h"
 
 EditController::EditController(Screen& screen, Session& session, LiveView& view,
                                LevelEditor& editor)
@@ -129,10 +121,7 @@ Level EditController::TakeLevel() {
 
 std::optional<Coord> EditController::CellAt(int32_t x, int32_t y) const {
   const int32_t scale = screen_.Scale();
-  if (x < 0 || y < 0) return std::nullopt;
-  const int32_t px = x / scale - kPlayfieldLeft, py = y / scale - kPlayfieldTop;
-  if (px < 0 || py < 0 || px >= kPlayfield || py >= kPlayfield) return std::nullopt;
-  return Coord{px / kCell + 1, py / kCell + 1};
+  return CellUnder(PlayfieldX(x, scale), PlayfieldY(y, scale));
 }
 
 void EditController::PassEnded(const PassReport& pass) {
@@ -141,7 +130,7 @@ void EditController::PassEnded(const PassReport& pass) {
 
 bool EditController::OnEnemy(int32_t x, int32_t y) const {
   if (!box_) return false;
-  const int64_t px = x / screen_.Scale() - kPlayfieldLeft, py = y / screen_.Scale() - kPlayfieldTop;
+  const int64_t px = PlayfieldX(x, screen_.Scale()), py = PlayfieldY(y, screen_.Scale());
   return px >= box_->X && px < int64_t{box_->X} + kBoxWidth && py >= box_->Y &&
          py < int64_t{box_->Y} + kBoxHeight;
 }

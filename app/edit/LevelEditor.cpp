@@ -15,7 +15,7 @@ namespace {
 // The bytes on disk now, or nothing when the file cannot be read.
 std::optional<std::string> OnDisk(const std::filesystem::path& path) {
   try {
-    return ReadWholeFile(path, kLargestLevelFile);
+    return ReadWholeFile(path);
   } catch (const Fault&) {
     return std::nullopt;
   }

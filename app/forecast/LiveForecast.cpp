@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "playfield/Geometry.h"
+
 namespace {
 
 using Waypoint = ForecastPath::Waypoint;
@@ -10,19 +12,18 @@ using Clock = std::chrono::steady_clock;
 
 // Passes between two looks at the clock: a few microseconds of work.
 constexpr int64_t kSlice = 256;
-constexpr int32_t kPlayfield = 320;
 
 // The middle of the enemy's box, where the path runs.
 Waypoint At(int64_t pass, const Pose& pose, Waypoint::Kind what) {
-  constexpr int32_t kHalfWidth = 33 / 2, kHalfHeight = 38 / 2;
+  constexpr int32_t kHalfWidth = kBoxWidth / 2, kHalfHeight = kBoxHeight / 2;
   return Waypoint{pass, pose.X + kHalfWidth, pose.Y + kHalfHeight, what};
 }
 
 // The pose of the enemy as it stands, before its next pass.
 Pose Standing(const clsEnemy& enemy) {
   Pose pose;
-  pose.X = static_cast<int32_t>(32 * int64_t{enemy.Cell.X} + enemy.Offset.X - 32);
-  pose.Y = static_cast<int32_t>(32 * int64_t{enemy.Cell.Y} + enemy.Offset.Y - 32);
+  pose.X = static_cast<int32_t>(kCellSize * int64_t{enemy.Cell.X} + enemy.Offset.X - kCoordsShift);
+  pose.Y = static_cast<int32_t>(kCellSize * int64_t{enemy.Cell.Y} + enemy.Offset.Y - kCoordsShift);
   return pose;
 }
 
@@ -92,8 +93,8 @@ void LiveForecast::Chart() {
     // The mark stands at the edge the enemy went out by.
     Waypoint edge =
         At(*forecast.OutOfSightPass(), *forecast.OutOfSightPose(), Waypoint::Kind::Passes);
-    edge.X = std::clamp(edge.X, 0, kPlayfield - 1);
-    edge.Y = std::clamp(edge.Y, 0, kPlayfield - 1);
+    edge.X = std::clamp(edge.X, 0, kPlayfieldSide - 1);
+    edge.Y = std::clamp(edge.Y, 0, kPlayfieldSide - 1);
     state_.OutOfSight = edge;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/WindowGeometry.h"
+
 namespace {
 
 // The length of a pass on the screen, in the film's hundredths of a second.
@@ -14,7 +16,7 @@ FilmRecorder::FilmRecorder(const std::filesystem::path& path, int32_t scale, int
     : path_(path), scale_(scale), every_(every), palette_(std::move(palette)), film_(Start()) {}
 
 std::unique_ptr<GifFilm> FilmRecorder::Start() const {
-  return std::make_unique<GifFilm>(path_, 320, 320, scale_, palette_);
+  return std::make_unique<GifFilm>(path_, kPlayfieldSide, kPlayfieldSide, scale_, palette_);
 }
 
 void FilmRecorder::PassEnded(const PassReport& pass) {

@@ -4,16 +4,16 @@
 
 #include "base/Quote.h"
 #include "enemy/clsEnemy.h"
+#include "playfield/Module1.h"
 
 namespace {
 
 // A map index with the cell it names: index 10 * (r - 1) + c is column c, row r.
 std::string CellWords(int32_t index) {
   if (index <= 0) return "cell " + std::to_string(index) + " (no cell of the playfield)";
-  const int32_t column = (index - 1) % 10 + 1;
-  const int32_t row = (index - 1) / 10 + 1;
-  return "cell " + std::to_string(index) + " (column " + std::to_string(column) + ", row " +
-         std::to_string(row) + ")";
+  const Coord cell = CellOf(index);
+  return "cell " + std::to_string(index) + " (column " + std::to_string(cell.X) + ", row " +
+         std::to_string(cell.Y) + ")";
 }
 
 std::string ParameterText(const ScriptEntry& entry, int32_t index) {
@@ -39,7 +39,7 @@ void Narrator::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
   if (fall.Decision == FallingCheck::Outcome::StartsToFall) {
     Said(Event::Fall, "starts to fall (cell " + std::to_string(fall.Below) + " below is empty)");
   } else if (fall.Decision == FallingCheck::Outcome::Lands) {
-    Said(Event::Fall, "lands (cell " + std::to_string(fall.Below + 10) + " two below holds " +
+    Said(Event::Fall, "lands (cell " + std::to_string(fall.Below + kColumns) + " two below holds " +
                           std::to_string(fall.TwoBelowValue.value_or(0)) + ")");
   }
 }

@@ -5,13 +5,11 @@
 #include <set>
 
 #include "platform/LayerDrawing.h"
-#include "platform/Screen.h"
+#include "platform/WindowGeometry.h"
 
 namespace {
 
 using Waypoint = ForecastPath::Waypoint;
-
-constexpr int32_t kPlayfield = 320;
 
 // Colours, 0xAARRGGBB; the path is opaque, so a path run many times over looks the same.
 constexpr uint32_t kPath = 0xFF30E0FF;
@@ -40,7 +38,7 @@ std::optional<Segment> Clipped(const Waypoint& from, const Waypoint& to) {
     }
     return true;
   };
-  const double last = kPlayfield - 1;
+  const double last = kPlayfieldSide - 1;
   if (!edge(-dx, from.X) || !edge(dx, last - from.X) || !edge(-dy, from.Y) ||
       !edge(dy, last - from.Y)) {
     return std::nullopt;
@@ -55,7 +53,8 @@ class Painter {
  public:
   Painter(Layer& layer, int32_t scale) : layer_(layer), scale_(scale) {}
 
-  int32_t At(int32_t playfieldPixel) const { return (kPlayfieldLeft + playfieldPixel) * scale_; }
+  int32_t AtX(int32_t playfieldX) const { return WindowX(playfieldX, scale_); }
+  int32_t AtY(int32_t playfieldY) const { return WindowY(playfieldY, scale_); }
   int32_t Size(int32_t pixels) const { return pixels * scale_; }
 
   void Path(const std::deque<Waypoint>& path) {
@@ -64,14 +63,14 @@ class Painter {
     for (size_t i = 1; i < path.size(); ++i) {
       const std::optional<Segment> part = Clipped(path[i - 1], path[i]);
       if (part && drawn.insert(*part).second) {
-        Line(layer_, At((*part)[0]), At((*part)[1]), At((*part)[2]), At((*part)[3]), kPath);
+        Line(layer_, AtX((*part)[0]), AtY((*part)[1]), AtX((*part)[2]), AtY((*part)[3]), kPath);
       }
     }
   }
 
   void Mark(const Waypoint& point) {
-    if (point.X < 0 || point.X >= kPlayfield || point.Y < 0 || point.Y >= kPlayfield) return;
-    const int32_t x = At(point.X), y = At(point.Y), r = Size(4);
+    if (!OnPlayfield(point.X, point.Y)) return;
+    const int32_t x = AtX(point.X), y = AtY(point.Y), r = Size(4);
     switch (point.What) {
       case Waypoint::Kind::Turns:
         RectOutline(layer_, x - r, y - r, 2 * r + 1, 2 * r + 1, Size(1), kTurnMark);
@@ -91,7 +90,7 @@ class Painter {
   }
 
   void Cross(const Waypoint& point) {
-    const int32_t x = At(point.X), y = At(point.Y), r = Size(5);
+    const int32_t x = AtX(point.X), y = AtY(point.Y), r = Size(5);
     for (int32_t shift = 0; shift < Size(2); ++shift) {
       Line(layer_, x - r + shift, y - r, x + r + shift, y + r, kStopCross);
       Line(layer_, x - r + shift, y + r, x + r + shift, y - r, kStopCross);
@@ -100,7 +99,7 @@ class Painter {
 
   void Edge(const Waypoint& point) {
     const int32_t r = Size(3);
-    FillRect(layer_, At(point.X) - r, At(point.Y) - r, 2 * r + 1, 2 * r + 1, kEdgeMark);
+    FillRect(layer_, AtX(point.X) - r, AtY(point.Y) - r, 2 * r + 1, 2 * r + 1, kEdgeMark);
   }
 
  private:

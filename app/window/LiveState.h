@@ -56,6 +56,3 @@ struct LiveState {
 // The facts of the status line, in two lines: the pass, the enemy's cell and offset; its
 // direction in the screen's words, its frame, the speed, and whether the run is paused.
 std::string StatusFacts(const LiveState& state);
-
-// The keys of the live window, as the help shows them.
-const char* KeyHelp();

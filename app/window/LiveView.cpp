@@ -5,13 +5,12 @@
 #include "app/run/Session.h"
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
+#include "playfield/Geometry.h"
 
 namespace {
 
 // How often a running window's layer follows the passes.
 constexpr std::chrono::milliseconds kShowEvery{40};
-
-constexpr int32_t kPassesOfACell = 33;
 
 // What a running window gives the forecast of each pass: a tenth of the 10 ms it lasts.
 constexpr std::chrono::microseconds kBudgetOfAPass{1000};

@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "app/window/ForecastPainter.h"
+#include "app/window/KeyHelp.h"
 #include "platform/LayerDrawing.h"
-#include "platform/Screen.h"
+#include "platform/WindowGeometry.h"
+#include "playfield/Geometry.h"
+#include "playfield/Module1.h"
 
 namespace {
-
-// The playfield's size and the strip below it, at scale 1.
-constexpr int32_t kPlayfield = 320;
-constexpr int32_t kStripTop = kPlayfieldTop + kPlayfield;
-constexpr int32_t kCell = 32;
-constexpr int32_t kBoxWidth = 33;
-constexpr int32_t kBoxHeight = 38;
 
 // Colours, 0xAARRGGBB.
 constexpr uint32_t kGridLine = 0x60FFFFFF;
@@ -51,8 +47,12 @@ Layer OverlayPainter::MakeWindowLayer() const {
   return MakeLayer(Size(kWindowInsideWidth), Size(kWindowInsideHeight));
 }
 
-int32_t OverlayPainter::At(int32_t playfieldPixel) const {
-  return Size(kPlayfieldLeft + playfieldPixel);
+int32_t OverlayPainter::AtX(int32_t playfieldX) const {
+  return WindowX(playfieldX, scale_);
+}
+
+int32_t OverlayPainter::AtY(int32_t playfieldY) const {
+  return WindowY(playfieldY, scale_);
 }
 
 bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
@@ -91,28 +91,33 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
 }
 
 void OverlayPainter::PaintGrid(Layer& layer) const {
-  for (int32_t line = 0; line <= 10; ++line) {
-    const int32_t at = At(line * kCell) - (line == 10 ? 1 : 0);
-    FillRect(layer, at, At(0), 1, Size(kPlayfield), kGridLine);
-    FillRect(layer, At(0), at, Size(kPlayfield), 1, kGridLine);
+  // The last line of each kind lies on the playfield's last pixel, inside it.
+  for (int32_t line = 0; line <= kColumns; ++line) {
+    const int32_t x = AtX(line * kCellSize) - (line == kColumns ? 1 : 0);
+    FillRect(layer, x, AtY(0), 1, Size(kPlayfieldSide), kGridLine);
   }
-  for (int32_t index = 1; index <= 100; ++index) {
-    const int32_t column = (index - 1) % 10, row = (index - 1) / 10;
-    small_.Draw(layer, At(column * kCell) + Size(1) + 1, At(row * kCell) + 1, std::to_string(index),
-                kIndexInk);
+  for (int32_t line = 0; line <= kRows; ++line) {
+    const int32_t y = AtY(line * kCellSize) - (line == kRows ? 1 : 0);
+    FillRect(layer, AtX(0), y, Size(kPlayfieldSide), 1, kGridLine);
+  }
+  for (int32_t index = 1; index <= TileMap::kLast; ++index) {
+    const Coord cell = CellOf(index);
+    small_.Draw(layer, AtX(CellEdge(cell.X)) + Size(1) + 1, AtY(CellEdge(cell.Y)) + 1,
+                std::to_string(index), kIndexInk);
   }
 }
 
 void OverlayPainter::PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint,
                                int32_t thickness, const std::string& label) const {
-  if (index < 1 || index > 100) return;  // no cell of the playfield: nothing to point at
-  const int32_t x = At((index - 1) % 10 * kCell), y = At((index - 1) / 10 * kCell);
-  if (tint) FillRect(layer, x, y, Size(kCell), Size(kCell), tint);
-  RectOutline(layer, x, y, Size(kCell), Size(kCell), thickness, outline);
+  if (index < 1 || index > TileMap::kLast) return;  // no cell of the playfield: nothing to point at
+  const Coord cell = CellOf(index);
+  const int32_t x = AtX(CellEdge(cell.X)), y = AtY(CellEdge(cell.Y));
+  if (tint) FillRect(layer, x, y, Size(kCellSize), Size(kCellSize), tint);
+  RectOutline(layer, x, y, Size(kCellSize), Size(kCellSize), thickness, outline);
   if (!label.empty()) {
     const int32_t width = small_.Width(label);
-    small_.Draw(layer, x + Size(kCell) - width - Size(2), y + Size(kCell) - small_.LineHeight(),
-                label, kLabelInk);
+    small_.Draw(layer, x + Size(kCellSize) - width - Size(2),
+                y + Size(kCellSize) - small_.LineHeight(), label, kLabelInk);
   }
 }
 
@@ -124,7 +129,7 @@ void OverlayPainter::PaintLooks(Layer& layer, const LiveState& state) const {
     PaintCell(layer, fall.Below, kFallOutline, tintOf(fall.BelowValue), Size(1),
               std::to_string(fall.BelowValue));
     if (fall.TwoBelowValue) {
-      PaintCell(layer, fall.Below + 10, kFallOutline, tintOf(*fall.TwoBelowValue), Size(1),
+      PaintCell(layer, fall.Below + kColumns, kFallOutline, tintOf(*fall.TwoBelowValue), Size(1),
                 std::to_string(*fall.TwoBelowValue));
     }
   }
@@ -134,8 +139,8 @@ void OverlayPainter::PaintLooks(Layer& layer, const LiveState& state) const {
   } else if (state.LastCheck) {
     PaintCell(layer, state.LastCheck->CellIndex, kScriptOutline, 0, Size(2), "");
   }
-  if (state.Cell.X >= 1 && state.Cell.X <= 10 && state.Cell.Y >= 1 && state.Cell.Y <= 10) {
-    PaintCell(layer, 10 * (state.Cell.Y - 1) + state.Cell.X, kEnemyCell, 0, Size(2), "");
+  if (state.Cell.X >= 1 && state.Cell.X <= kColumns && state.Cell.Y >= 1 && state.Cell.Y <= kRows) {
+    PaintCell(layer, MapIndex(state.Cell.X, state.Cell.Y), kEnemyCell, 0, Size(2), "");
   }
 }
 
@@ -144,8 +149,8 @@ void OverlayPainter::PaintTrail(Layer& layer, const LiveState& state) const {
   const TrailPoint* last = nullptr;
   for (const TrailPoint& point : state.Trail) {
     if (last) {
-      Line(layer, At(last->X + kBoxWidth / 2), At(last->Y + kBoxHeight / 2),
-           At(point.X + kBoxWidth / 2), At(point.Y + kBoxHeight / 2), kTrail);
+      Line(layer, AtX(last->X + kBoxWidth / 2), AtY(last->Y + kBoxHeight / 2),
+           AtX(point.X + kBoxWidth / 2), AtY(point.Y + kBoxHeight / 2), kTrail);
     }
     last = &point;
   }
@@ -183,25 +188,25 @@ void OverlayPainter::PaintHelp(Layer& layer) const {
   // font ever not fit it.
   std::vector<std::string> lines;
   for (const std::string& line : Lines(KeyHelp())) {
-    for (std::string& part : strip_.Wrap(line, Size(kPlayfield - 32))) lines.push_back(part);
+    for (std::string& part : strip_.Wrap(line, Size(kPlayfieldSide - 32))) lines.push_back(part);
   }
   const int32_t height = static_cast<int32_t>(lines.size()) * strip_.LineHeight() + Size(12);
-  const int32_t top = At((kPlayfield - height / scale_) / 2);
-  FillRect(layer, At(8), top, Size(kPlayfield - 16), height, kHelpBack);
+  const int32_t top = AtY((kPlayfieldSide - height / scale_) / 2);
+  FillRect(layer, AtX(8), top, Size(kPlayfieldSide - 16), height, kHelpBack);
   int32_t y = top + Size(6);
   for (const std::string& line : lines) {
-    strip_.Draw(layer, At(16), y, line, kStripInk);
+    strip_.Draw(layer, AtX(16), y, line, kStripInk);
     y += strip_.LineHeight();
   }
 }
 
 void OverlayPainter::PaintFault(Layer& layer, const std::string& message) const {
-  FillRect(layer, At(0), At(0), Size(kPlayfield), Size(kPlayfield), kDimming);
-  const std::vector<std::string> lines = text_.Wrap(message, Size(kPlayfield - 16));
-  int32_t y = At(12);
+  FillRect(layer, AtX(0), AtY(0), Size(kPlayfieldSide), Size(kPlayfieldSide), kDimming);
+  const std::vector<std::string> lines = text_.Wrap(message, Size(kPlayfieldSide - 16));
+  int32_t y = AtY(12);
   for (const std::string& line : lines) {
-    if (y + text_.LineHeight() > At(kPlayfield)) break;
-    text_.Draw(layer, At(8), y, line, kFaultInk);
+    if (y + text_.LineHeight() > AtY(kPlayfieldSide)) break;
+    text_.Draw(layer, AtX(8), y, line, kFaultInk);
     y += text_.LineHeight();
   }
 }

@@ -21,8 +21,10 @@ class OverlayPainter {
   bool Paint(Layer& layer, const LiveState& state);
 
  private:
-  // A point or length of the playfield (or the strip below it) in the layer's pixels.
-  int32_t At(int32_t playfieldPixel) const;
+  // A point of the playfield (or the strip below it), across or down, in the layer's pixels;
+  // a length in the layer's pixels.
+  int32_t AtX(int32_t playfieldX) const;
+  int32_t AtY(int32_t playfieldY) const;
   int32_t Size(int32_t pixels) const { return pixels * scale_; }
 
   void PaintGrid(Layer& layer) const;
