@@ -186,8 +186,8 @@ TEST_F(XmlDocumentTest, ElementsArePlacedPastMarkupHoldingBracketsInEveryEncodin
       {"<!DOCTYPE plonket [\n  <!ENTITY e \"]><if/>'\">\n  <!-- ]> <a/> -->\n"
        "  <?note ]> <b/>?>\n  <!ATTLIST a d CDATA '>'>\n]><plonket><a/></plonket>",
        {"plonket@6:3", "a@6:12"}},
-      {"<plonket>\n  <!-- <a/> --><![CDATA[<b/>]]><?c <d/>?><a x='>'\n     y=\"'\"/></plonket>",
-       {"plonket@1:1", "c@2:0", "a@2:42"}},  // a processing instruction has no column
+      {"<plonket>\n  <!-- <a/> --><![CDATA[]><b/>]]><?c <d/>?><a x='>'\n     y=\"'\"/></plonket>",
+       {"plonket@1:1", "c@2:0", "a@2:44"}},  // a processing instruction has no column
       // A CR alone is a character, not the end of a line.
       {"<plonket>\r<a/>\r\n\t<b\r/></plonket>", {"plonket@1:1", "a@1:11", "b@2:2"}},
       {"<?xml version='1.0' encoding='windows-1252'?>\n<plonket>\x80\x80<a/></plonket>",
