@@ -50,7 +50,9 @@ std::pair<std::string, size_t> EncodingShown(std::string_view bytes) {
 
 // The encoding an XML declaration at the start of ASCII-like text names, in capitals; or empty.
 std::string DeclaredEncoding(std::string_view text) {
-  if (!text.starts_with("<?xml") || text.size() < 6 || !std::isspace(text[5])) return {};
+  if (!text.starts_with("<?xml") || text.size() < 6 ||
+      !std::isspace(static_cast<unsigned char>(text[5])))
+    return {};
   const std::string_view declaration = text.substr(0, text.find("?>"));
   size_t at = declaration.find("encoding");
   if (at == std::string_view::npos) return {};
