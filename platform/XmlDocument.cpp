@@ -16,6 +16,7 @@
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "base/TextFile.h"
+#include "platform/XmlStartTags.h"
 
 namespace {
 
@@ -44,80 +45,39 @@ std::string Text(const xmlChar* text) {
   return Text(reinterpret_cast<const char*>(text));
 }
 
-// The number of characters in UTF-8 text: every byte but a continuation byte starts one.
-int32_t Characters(const xmlChar* from, const xmlChar* to) {
-  return static_cast<int32_t>(
-      std::count_if(from, to, [](xmlChar c) { return (c & 0xC0) != 0x80; }));
+// A qualified name as written: "prefix:name", or the name alone.
+std::string WrittenName(const xmlNs* ns, const xmlChar* name) {
+  return ns && ns->prefix ? Text(ns->prefix) + ":" + Text(name) : Text(name);
 }
 
-// Notes where every '<' of the document stands, reading the parser's text as it comes in.
-// The parser lets go of text it has passed (and its line and column are those of where it is
-// now, the end of a start tag), so the text is read ahead, before the parser gets there.
-// Line breaks are counted as the parser counts them: a line ends at LF; CR is a character.
-class OpeningFinder {
- public:
-  // Reads what the parser holds of the document beyond what has been read already.
-  void ReadAhead(const xmlParserInput& input) {
-    if (!started_ || scanned_ < input.consumed) TakeBearings(input);
-    const unsigned long bufferStart = input.consumed;
-    for (const xmlChar* p = input.base + (scanned_ - bufferStart); p < input.end; ++p) {
-      if (*p == '<') {
-        openings_.emplace_back(bufferStart + Offset(input.base, p), Place{line_, column_});
-      }
-      if (*p == '\n') {
-        ++line_;
-        column_ = 1;
-      } else if ((*p & 0xC0) != 0x80) {
-        ++column_;
-      }
-    }
-    scanned_ = std::max(scanned_, bufferStart + Offset(input.base, input.end));
-  }
-
-  // The place of the '<' at offset in the document's text, if it was read.
-  std::optional<Place> Claim(unsigned long offset) {
-    while (!openings_.empty() && openings_.front().first < offset) openings_.pop_front();
-    if (openings_.empty() || openings_.front().first != offset) return std::nullopt;
-    const Place place = openings_.front().second;
-    openings_.pop_front();
-    return place;
-  }
-
- private:
-  static unsigned long Offset(const xmlChar* from, const xmlChar* to) {
-    return static_cast<unsigned long>(to - from);
-  }
-
-  // Starts (again) from the parser's own line and column, where text went by unread: at the
-  // first line start the parser still holds, or at its start when it is still on that line.
-  void TakeBearings(const xmlParserInput& input) {
-    const xmlChar* firstBreak = std::find(input.base, input.cur, '\n');
-    const bool sameLine = firstBreak == input.cur;
-    const xmlChar* from = sameLine ? input.base : firstBreak + 1;
-    line_ = input.line - static_cast<int32_t>(std::count(from, input.cur, '\n'));
-    column_ = sameLine ? input.col - Characters(input.base, input.cur) : 1;
-    scanned_ = input.consumed + Offset(input.base, from);
-    started_ = true;
-  }
-
-  bool started_ = false;
-  unsigned long scanned_ = 0;  // offset in the document's text up to which it has been read
-  int32_t line_ = 1;           // the place of the character at that offset
-  int32_t column_ = 1;
-  std::deque<std::pair<unsigned long, Place>> openings_;  // read and not yet claimed
+// An element the document's own text opened, with the parser's line when it had read the
+// start tag (at its closing '>').
+struct Opened {
+  xmlNode* Element;
+  int32_t EndLine;
 };
 
-// What one parse gathers beside the tree: where its elements begin, and its first fault.
+// What one parse gathers beside the tree: the elements of the document's text, and its first
+// fault.
 struct ParseState {
   // The document's own parser; the text of an entity is parsed by a parser of its own.
   xmlParserCtxt* Document = nullptr;
-  std::deque<Place>* Places = nullptr;
-  OpeningFinder Openings;
+  // The name of the document's own input; an entity's text read by the same parser has another.
+  const xmlChar* DocumentInput = nullptr;
+  std::vector<Opened> Elements;           // in document order
   std::optional<std::string> FirstFault;  // what follows the file's name in the message
 };
 
-ParseState* StateOf(void* ctx) {
-  return ctx ? static_cast<ParseState*>(static_cast<xmlParserCtxt*>(ctx)->_private) : nullptr;
+thread_local ParseState* parseUnderWay = nullptr;
+
+// The node the tree builder is now filling: after a start tag, the element it opened. libxml2
+// has a function for it from 2.15 on; before, the context's own member is the only way.
+xmlNode* CurrentNode(xmlParserCtxt* ctxt) {
+#if LIBXML_VERSION >= 21500
+  return xmlCtxtGetNode(ctxt);
+#else
+  return ctxt->node;
+#endif
 }
 
 // Keeps the first fault, on one line: libxml2 ends its messages with a line break and puts
@@ -139,16 +99,21 @@ void NoteFault(ParseState& state, int line, int column, const std::string& messa
   state.FirstFault = fault;
 }
 
+// Notes a fault at the place the document's parser has reached.
+void NoteFaultHere(ParseState& state, const std::string& message) {
+  NoteFault(state, xmlSAX2GetLineNumber(state.Document), xmlSAX2GetColumnNumber(state.Document),
+            message);
+}
+
 // The parser's errors and warnings; warnings pass. A place inside an entity's replacement text
 // means nothing to the user, so such an error is placed where the document uses the entity.
 void OnParserError(void* ctx, ErrorRecord* error) {
-  ParseState* state = StateOf(ctx);
+  ParseState* state = parseUnderWay;
   if (!state || error->level < XML_ERR_ERROR) return;
-  const xmlParserInput* at = state->Document->input;
-  if (ctx == state->Document || !at) {
+  if (ctx == state->Document) {
     NoteFault(*state, error->line, error->int2, Text(error->message));
   } else {
-    NoteFault(*state, at->line, at->col, Text(error->message));
+    NoteFaultHere(*state, Text(error->message));
   }
 }
 
@@ -159,15 +124,11 @@ void OnOtherError(void* state, ErrorRecord* error) {
   }
 }
 
-thread_local ParseState* parseUnderWay = nullptr;
-
 // Nothing outside the document is read: every external entity and DTD asked for is refused.
 xmlParserInput* RefuseExternal(const char* url, const char*, xmlParserCtxt*) {
   if (ParseState* state = parseUnderWay) {
-    const xmlParserInput* at = state->Document->input;
-    NoteFault(*state, at ? at->line : 0, at ? at->col : 0,
-              "the external entity " + Quote(url ? url : "") +
-                  " is not read: a document is read from its own file only");
+    NoteFaultHere(*state, "the external entity " + Quote(url ? url : "") +
+                              " is not read: a document is read from its own file only");
   }
   return nullptr;
 }
@@ -198,89 +159,83 @@ class ParseGuard {
   void* handlerContext_;
 };
 
-void ReadAhead(void* ctx) {
-  ParseState* state = StateOf(ctx);
-  if (state && ctx == state->Document) state->Openings.ReadAhead(*state->Document->inputTab[0]);
+void OnStartDocument(void* ctx) {
+  xmlSAX2StartDocument(ctx);
+  ParseState* state = parseUnderWay;
+  if (state && ctx == state->Document) state->DocumentInput = xmlSAX2GetSystemId(ctx);
 }
 
-// Runs the tree builder's own handler for an event, then reads ahead in the document's text.
-template <auto Handler>
-struct ThenReadAhead;
-
-template <typename... Args, void (*Handler)(void*, Args...)>
-struct ThenReadAhead<Handler> {
-  static void Call(void* ctx, Args... args) {
-    Handler(ctx, args...);
-    ReadAhead(ctx);
-  }
-};
-
-// The offset of the current start tag's '<'. The parser stands at the end of the tag, and no
-// '<' can occur between: not in a name, and not in an attribute value.
-unsigned long StartTagOffset(const xmlParserInput& input) {
-  const xmlChar* p = input.cur - 1;
-  while (p > input.base && *p != '<') --p;
-  return input.consumed + static_cast<unsigned long>(p - input.base);
-}
-
-// Builds the element, then gives it the place of its '<'. Elements of an entity's replacement
-// text are left without: they are placed where the element holding the reference is.
+// Builds the element, and notes it when the document's own text opened it. Elements of an
+// entity's replacement text are left out: they are placed where the element holding the
+// reference is.
 void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
                     int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
                     const xmlChar** attributes) {
   xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                         nbDefaulted, attributes);
-  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  ParseState* state = StateOf(ctx);
-  xmlNode* element = ctxt->node;
-  if (!state || ctxt != state->Document || ctxt->inputNr != 1 || !element ||
-      element->type != XML_ELEMENT_NODE || element->_private) {
-    return;
-  }
-  state->Openings.ReadAhead(*ctxt->input);
-  const std::optional<Place> place = state->Openings.Claim(StartTagOffset(*ctxt->input));
-  element->_private = &state->Places->emplace_back(
-      place.value_or(Place{static_cast<int32_t>(xmlGetLineNo(element)), 0}));
+  ParseState* state = parseUnderWay;
+  if (!state || ctx != state->Document || xmlSAX2GetSystemId(ctx) != state->DocumentInput) return;
+  xmlNode* element = CurrentNode(state->Document);
+  if (!element || element->type != XML_ELEMENT_NODE) return;
+  state->Elements.push_back({element, xmlSAX2GetLineNumber(ctx)});
 }
 
 // Each CDATA section becomes a node of its own. The tree builder's own handler appends to a
 // CDATA node just before it, so two adjacent sections would read as one.
 void OnCData(void* ctx, const xmlChar* value, int length) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
-  if (!ctxt->node) return;
-  xmlNode* section = xmlNewCDataBlock(ctxt->myDoc, value, length);
+  xmlNode* parent = CurrentNode(ctxt);
+  if (!parent || parent->type != XML_ELEMENT_NODE) return;
+  xmlNode* section = xmlNewCDataBlock(parent->doc, value, length);
   if (!section) {
-    if (ParseState* state = StateOf(ctx)) NoteFault(*state, 0, 0, "out of memory for CDATA");
+    if (ParseState* state = parseUnderWay) NoteFault(*state, 0, 0, "out of memory for CDATA");
     xmlStopParser(ctxt);
     return;
   }
-  xmlAddChild(ctxt->node, section);
+  xmlAddChild(parent, section);
 }
 
-void ListenTo(xmlSAXHandler& sax) {
+// The tree builder's handlers, with ours where we listen.
+xmlSAXHandler Handlers() {
+  xmlSAXHandler sax{};
+  xmlSAXVersion(&sax, 2);
+  sax.startDocument = OnStartDocument;
   sax.startElementNs = OnStartElement;
-  sax.startDocument = ThenReadAhead<xmlSAX2StartDocument>::Call;
-  sax.internalSubset = ThenReadAhead<xmlSAX2InternalSubset>::Call;
-  sax.entityDecl = ThenReadAhead<xmlSAX2EntityDecl>::Call;
-  sax.attributeDecl = ThenReadAhead<xmlSAX2AttributeDecl>::Call;
-  sax.elementDecl = ThenReadAhead<xmlSAX2ElementDecl>::Call;
-  sax.notationDecl = ThenReadAhead<xmlSAX2NotationDecl>::Call;
-  sax.unparsedEntityDecl = ThenReadAhead<xmlSAX2UnparsedEntityDecl>::Call;
-  sax.endElementNs = ThenReadAhead<xmlSAX2EndElementNs>::Call;
-  sax.characters = ThenReadAhead<xmlSAX2Characters>::Call;
-  sax.ignorableWhitespace = ThenReadAhead<xmlSAX2Characters>::Call;  // white space is kept
-  sax.cdataBlock = ThenReadAhead<OnCData>::Call;
-  sax.comment = ThenReadAhead<xmlSAX2Comment>::Call;
-  sax.processingInstruction = ThenReadAhead<xmlSAX2ProcessingInstruction>::Call;
+  sax.ignorableWhitespace = xmlSAX2Characters;  // white space is kept
+  sax.cdataBlock = OnCData;
   // An external DTD is never even asked for (the loader would refuse it): a document that
   // names one is read as if it named none.
   sax.externalSubset = nullptr;
   sax.serror = OnParserError;
+  return sax;
 }
 
-// A qualified name as written: "prefix:name", or the name alone.
-std::string WrittenName(const xmlNs* ns, const xmlChar* name) {
-  return ns && ns->prefix ? Text(ns->prefix) + ":" + Text(name) : Text(name);
+// A parser that calls the given handlers. libxml2 makes one directly from 2.11 on; before, a
+// push parser is made and then reset by the reading.
+xmlParserCtxt* NewParser(xmlSAXHandler& sax) {
+#if LIBXML_VERSION >= 21100
+  return xmlNewSAXParserCtxt(&sax, nullptr);
+#else
+  return xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+#endif
+}
+
+// Gives each element the document's text opened the place of its '<', as a pass of our own
+// over the bytes found it. The tags found and the elements opened are the same, one for one,
+// unless the bytes could not be read: an element whose tag does not match by name and line
+// (and every element after) keeps the parser's line and column 0.
+void PlaceElements(std::string_view bytes, const std::vector<Opened>& elements,
+                   std::deque<Place>& places) {
+  const std::vector<XmlStartTag> tags = FindStartTags(bytes);
+  bool matching = tags.size() == elements.size();
+  for (size_t i = 0; i < elements.size(); ++i) {
+    xmlNode* element = elements[i].Element;
+    if (element->_private) continue;
+    matching = matching && tags[i].EndLine == elements[i].EndLine &&
+               tags[i].Name == WrittenName(element->ns, element->name);
+    element->_private = &places.emplace_back(matching ? Place{tags[i].Line, tags[i].Column}
+                                                      : Place{elements[i].EndLine, 0});
+  }
 }
 
 bool IsWhiteSpace(const xmlChar* text) {
@@ -393,13 +348,11 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
   if (bytes.size() > kLargestInputFile) throw FileTooLarge(label);
   xmlInitParser();
   auto loaded = std::make_unique<Impl>();
-  std::unique_ptr<xmlParserCtxt, ParserFree> parser(xmlNewParserCtxt());
+  xmlSAXHandler sax = Handlers();
+  std::unique_ptr<xmlParserCtxt, ParserFree> parser(NewParser(sax));
   if (!parser) throw Fault(label + ": out of memory for the XML parser");
   ParseState state;
   state.Document = parser.get();
-  state.Places = &loaded->places;
-  parser->_private = &state;
-  ListenTo(*parser->sax);
   {
     const ParseGuard guard(state);
     loaded->doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
@@ -407,6 +360,7 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
   }
   if (state.FirstFault) throw Fault(label + *state.FirstFault);
   if (!loaded->doc) throw Fault(label + ": the XML parser gave no document");
+  PlaceElements(bytes, state.Elements, loaded->places);
   impl_ = std::move(loaded);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Fault.h"
@@ -48,6 +49,13 @@ std::string Utf16Le(const std::string& utf8) {
     out += static_cast<char>(code >> 8);
     i += length;
   }
+  return out;
+}
+
+// The same text as UTF-16 BE without a byte-order mark: the parser knows it by its first '<'.
+std::string Utf16BeUnmarked(const std::string& utf8) {
+  std::string out = Utf16Le(utf8).substr(2);
+  for (size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
   return out;
 }
 
@@ -164,6 +172,33 @@ TEST_F(XmlDocumentTest, PlacesStayRightThroughALargeFile) {
     for (size_t i = 0; i < actual.size(); ++i) {
       ASSERT_EQ(actual[i], expected[i]) << "element " << i << (bytes == content ? "" : " (UTF-16)");
     }
+  }
+}
+
+// Each '<' is found by a pass of our own over the file: markup that may hold a '<', '>', ']' or
+// quote is passed over whole, and the bytes are read in the encoding the parser reads them in.
+TEST_F(XmlDocumentTest, ElementsArePlacedPastMarkupHoldingBracketsInEveryEncoding) {
+  struct Case {
+    std::string Content;
+    std::vector<std::string> Outline;
+  };
+  const Case cases[] = {
+      {"<!DOCTYPE plonket [\n  <!ENTITY e \"]><if/>'\">\n  <!-- ]> <a/> -->\n"
+       "  <?note ]> <b/>?>\n  <!ATTLIST a d CDATA '>'>\n]><plonket><a/></plonket>",
+       {"plonket@6:3", "a@6:12"}},
+      {"<plonket>\n  <!-- <a/> --><![CDATA[]><b/>]]><?c <d/>?><a x='>'\n     y=\"'\"/></plonket>",
+       {"plonket@1:1", "c@2:0", "a@2:44"}},  // a processing instruction has no column
+      // A CR alone is a character, not the end of a line.
+      {"<plonket>\r<a/>\r\n\t<b\r/></plonket>", {"plonket@1:1", "a@1:11", "b@2:2"}},
+      {"<?xml version='1.0' encoding='windows-1252'?>\n<plonket>\x80\x80<a/></plonket>",
+       {"plonket@2:1", "a@2:12"}},
+      {Utf16BeUnmarked(
+           "<?xml version='1.0' encoding='UTF-16'?>\n<plonket>\n  <\xC3\xA9/></plonket>"),
+       {"plonket@2:1", "\xC3\xA9@3:3"}},
+  };
+  for (const Case& c : cases) {
+    Load(c.Content);
+    EXPECT_EQ(Outline(document_), c.Outline) << c.Content;
   }
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A start tag as it stands in a document's text.
+struct XmlStartTag {
+  std::string Name;  // as written, prefix included, in UTF-8
+  int32_t Line = 0;  // where its '<' stands, counted from 1, a column being one character
+  int32_t Column = 0;
+  int32_t EndLine = 0;  // the line of the '>' that closes it
+};
+
+// Every start tag of the document's own text, in document order, found by a pass of our own
+// over its bytes: none inside a comment, CDATA section, processing instruction or the DOCTYPE.
+// Lines end at LF, as the XML parser counts them (a CR is a character). The bytes are read as
+// the parser reads them: UTF-8, UTF-16 or UTF-32 by their byte-order mark or first characters,
+// else in the encoding the XML declaration names. Bytes that cannot be read give no tags.
+std::vector<XmlStartTag> FindStartTags(std::string_view bytes);
