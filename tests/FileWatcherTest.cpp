@@ -172,6 +172,10 @@ struct DirectoryCase {
   std::function<void(const std::filesystem::path& root, const std::filesystem::path& level)> Return;
 };
 
+void PrintTo(const DirectoryCase& directory, std::ostream* out) {
+  *out << directory.Name;
+}
+
 // The level's files, made in a new directory.
 void MakeLevelIn(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);

@@ -357,6 +357,10 @@ struct ResizeCase {
   int32_t Scale;
 };
 
+void PrintTo(const ResizeCase& size, std::ostream* out) {
+  *out << size.Width << " x " << size.Height << " at scale " << size.Scale;
+}
+
 class WindowResizeTest : public WindowTest, public ::testing::WithParamInterface<ResizeCase> {};
 
 // The screen of Xvfb, which a grab of the screen's pixels must stay in.
