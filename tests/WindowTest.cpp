@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/PngImage.h"
+#include "tests/PngReader.h"
 #include "tests/TestFiles.h"
 #include "tests/VantleWindowTest.h"
 #include "tests/XDisplay.h"
@@ -376,12 +377,21 @@ TEST_P(WindowResizeTest, GoesOnAtAnySize) {
   WaitUntil("ten passes are traced", [&] { return RowsSoFar(TracePath()) >= 10; });
   Xdotool({"windowsize", "--sync", std::to_string(window), std::to_string(size.Width),
            std::to_string(size.Height)});
-  Type({"h", "g"});
-  size_t rows = RowsSoFar(TracePath());
-  WaitUntil("fifty more passes are traced", [&] { return RowsSoFar(TracePath()) >= rows + 50; });
-  Type({"h", "g", "h"});
-  rows = RowsSoFar(TracePath());
-  WaitUntil("fifty more passes are traced", [&] { return RowsSoFar(TracePath()) >= rows + 50; });
+  // F12 saves what the window shows once every key before it is handled: the window still
+  // answers, and what it shows is its new size.
+  const auto answers = [&](const std::vector<std::string>& keys, const std::string& picture) {
+    std::vector<std::string> typed = keys;
+    typed.push_back("F12");
+    Type(typed);
+    const std::filesystem::path saved = level_.Path() / picture;
+    WaitUntil("the window saved " + picture, [&] { return std::filesystem::exists(saved); });
+    png_uint_32 width = 0, height = 0;
+    ReadPixels(saved, width, height);
+    EXPECT_EQ(width, static_cast<png_uint_32>(size.Width));
+    EXPECT_EQ(height, static_cast<png_uint_32>(size.Height));
+  };
+  answers({"h", "g"}, "vantle-0001.png");
+  answers({"h", "g", "h"}, "vantle-0002.png");
 
   const std::optional<WindowArea> area = x_->AreaOf(window);
   ASSERT_TRUE(area);
@@ -412,7 +422,7 @@ TEST_P(WindowResizeTest, GoesOnAtAnySize) {
   EXPECT_EQ(ExitStatus(), 0);
   EXPECT_EQ(Err(), "");
   const std::vector<TraceRow> trace = ReadTrace(TracePath());
-  ASSERT_GE(trace.size(), 110u);
+  ASSERT_GE(trace.size(), 10u);
   for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].Pass, static_cast<int64_t>(i + 1));
 }
 
