@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,11 +18,14 @@ namespace {
   throw Fault("cannot save " + path.string() + ": " + doing + ": " + std::strerror(error));
 }
 
-// The old file's permissions, so that a save keeps them; a new file gets the usual ones.
+// The old file's permissions, so that a save keeps them; a new file gets the usual ones, less
+// what the user's file mode mask takes away.
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
-  return 0644;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
 }
 
 // Writes bytes into an open file, whole; false with errno set when it cannot.
@@ -60,11 +64,22 @@ void WriteInPlace(const std::filesystem::path& path, std::string_view bytes) {
   if (close(fd) != 0) Fail(path, "cannot close", errno);
 }
 
-}  // namespace
-
-std::filesystem::path SafeWriteTemporary(const std::filesystem::path& path) {
-  return path.parent_path() / ("." + path.filename().string() + ".vantle-new");
+// The rename is only lasting once the directory that holds it is on the disk too. A directory
+// this program may not read, or a file system that does not flush directories (EINVAL), is
+// left as it is; a directory that fails to reach the disk is a fault.
+void FlushDirectory(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (fsync(fd) != 0 && errno != EINVAL) {
+    const int error = errno;
+    close(fd);
+    Fail(path, "saved, but cannot flush its directory to the disk", error);
+  }
+  close(fd);
 }
+
+}  // namespace
 
 void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
   const std::filesystem::path path = Destination(asked);
@@ -74,9 +89,12 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
     WriteInPlace(path, bytes);
     return;
   }
-  const std::filesystem::path temporary = SafeWriteTemporary(path);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ModeOf(path));
-  if (fd < 0) Fail(path, "cannot create " + temporary.filename().string(), errno);
+  // A name no file had, made by this call alone: nothing planted beside the file (a link to
+  // somewhere else, above all) can take the bytes.
+  std::string temporary =
+      (path.parent_path() / ("." + path.filename().string() + ".vantle-XXXXXX")).string();
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) Fail(path, "cannot create a new file beside it", errno);
   // Whatever fails from here on, the new file goes again and the old one stays.
   const auto abandon = [&](const std::string& doing) {
     const int error = errno;
@@ -84,6 +102,7 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
     unlink(temporary.c_str());
     Fail(path, doing, error);
   };
+  if (fchmod(fd, ModeOf(path)) != 0) abandon("cannot set the new file's permissions");
   if (!WriteAll(fd, bytes)) abandon("cannot write");
   if (fsync(fd) != 0) abandon("cannot flush to the disk");
   if (close(fd) != 0) {
@@ -96,4 +115,5 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
     unlink(temporary.c_str());
     Fail(path, "cannot rename the new file over it", error);
   }
+  FlushDirectory(path);
 }

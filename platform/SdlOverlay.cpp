@@ -155,11 +155,14 @@ void SdlOverlay::BlendInto(SDL_Surface* surface, const SDL_Rect& area) const {
   const int greenShift = format->Gshift;
   const int blueShift = format->Bshift;
   const Uint32 alphaBits = format->Amask;
-  const int32_t bottom = std::min<int32_t>(area.y + area.h, layer_->Height);
+  // Another program may have made the window smaller than the layer: only what lies on the
+  // surface is drawn.
+  const int32_t bottom = std::min({area.y + area.h, layer_->Height, surface->h});
+  const int32_t rightmost = std::min({area.x + area.w, layer_->Width, surface->w});
   for (int32_t y = std::max(area.y, 0); y < bottom; ++y) {
     const Span& span = rows_[static_cast<size_t>(y)];
-    const int32_t left = std::max<int32_t>(span.Begin, area.x);
-    const int32_t right = std::min<int32_t>(span.End, area.x + area.w);
+    const int32_t left = std::max({span.Begin, area.x, 0});
+    const int32_t right = std::min(span.End, rightmost);
     const uint32_t* front = layer_->Pixels.data() + layer_->Index(0, y);
     for (int32_t x = left; x < right; ++x) {
       if (AlphaOf(front[x]) == 0) continue;

@@ -18,7 +18,8 @@ class SdlOverlay {
   // only that part of the window needs drawing again.
   SDL_Rect Show(const Layer* layer, int32_t width, int32_t height);
 
-  // Blends the layer over the area of the surface; nothing when no layer is shown.
+  // Blends the layer over the area of the surface, as far as both reach; nothing when no layer
+  // is shown.
   void BlendInto(SDL_Surface* surface, const SDL_Rect& area) const;
 
  private:

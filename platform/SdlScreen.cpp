@@ -415,10 +415,13 @@ class SdlScreen final : public Screen {
       throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
                   std::to_string(kPlayfieldSide) + " pixels to be shown");
     }
-    // SDL makes the surface anew when the window's size changed, with nothing drawn in it.
+    // SDL makes the surface anew when the window's size changed, with nothing drawn in it; it
+    // may then lie where the old one lay. Its size is the window's as it is now, which another
+    // program may have made smaller or larger than the layout: what lies outside is not drawn.
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
-    const bool whole = exposed || surface != drawnSurface_;
+    const bool whole = exposed || surface != drawnSurface_ || surface->w != drawnWidth_ ||
+                       surface->h != drawnHeight_;
     const Rect changed = picMain.TakeChangedArea();
     SDL_Rect from = whole ? SDL_Rect{0, 0, kPlayfieldSide, kPlayfieldSide}
                           : SDL_Rect{changed.X, changed.Y, changed.Width, changed.Height};
@@ -428,6 +431,8 @@ class SdlScreen final : public Screen {
       ThrowDrawFault();
     }
     drawnSurface_ = surface;
+    drawnWidth_ = surface->w;
+    drawnHeight_ = surface->h;
     // SDL only reads the picture's pixels through this surface.
     const SurfaceHandle picture(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(picMain.Pixels().data()), kPlayfieldSide, kPlayfieldSide, 32,
@@ -446,9 +451,13 @@ class SdlScreen final : public Screen {
       if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowDrawFault();
       return;
     }
-    SDL_Rect areas[2] = {to, layerArea};
-    const int count = (to.w > 0 ? 1 : 0) + (layerArea.w > 0 ? 1 : 0);
-    if (to.w <= 0) areas[0] = layerArea;
+    // The display refuses an update that reaches beyond the window.
+    const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    SDL_Rect areas[2];
+    int count = 0;
+    for (const SDL_Rect& area : {to, layerArea}) {
+      if (SDL_IntersectRect(&area, &bounds, &areas[count]) == SDL_TRUE) ++count;
+    }
     if (count > 0 && SDL_UpdateWindowSurfaceRects(window_.get(), areas, count) != 0) {
       ThrowDrawFault();
     }
@@ -488,6 +497,8 @@ class SdlScreen final : public Screen {
   SdlVideo video_;  // first in, last out: SDL outlives the window
   WindowHandle window_;
   SDL_Surface* drawnSurface_ = nullptr;  // the window surface the background was filled in
+  int drawnWidth_ = 0;                   // and its size then
+  int drawnHeight_ = 0;
   bool closed_ = false;
   KeyHandler keyHandler_;
   MouseHandler mouseHandler_;

@@ -306,15 +306,18 @@ TEST_F(EditWindowTest, OverwriteKeepsTheOtherProgramsChangesToTheDefinition) {
 // A save that cannot write keeps the old file whole and the edits in the window; the next
 // save that can write them does.
 TEST_F(EditWindowTest, AFailedSaveKeepsTheOldFileAndTheEdits) {
+  // map.txt a link to a file whose name leaves no room for the longer name of a new file
+  // beside it: the save cannot make its new file, even for root.
+  const std::filesystem::path longName = level_.Path() / std::string(250, 'm');
+  std::filesystem::rename(MapPath(), longName);
+  std::filesystem::create_symlink(longName.filename(), MapPath());
   Open();
-  // The new file's name taken by a directory stops the write, even for root.
-  std::filesystem::create_directory(level_.Path() / ".map.txt.vantle-new");
   Click(2, 2);
   Type({"ctrl+s"});
   Settle();
   EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
   EXPECT_TRUE(Marked());
-  std::filesystem::remove(level_.Path() / ".map.txt.vantle-new");
+  std::filesystem::rename(longName, MapPath());  // the map a file of its own again, as it was
   SaveAndExpectMap(FloorWith({{2, 2, 1}}));
 }
 

@@ -4,9 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/Fault.h"
 #include "platform/FileWatcher.h"
@@ -136,6 +139,124 @@ TEST_F(FileWatcherTest, ForgetDropsTheChangesSeenSoFar) {
   level_.Write("plonket.xml", "<enemy b='2'/>\n");
   EXPECT_TRUE(ReportsChange(watcher));
 }
+
+// What a watcher said and reported while polled as the frame loop does.
+struct Heard {
+  std::vector<std::string> Notices;
+  int Changes = 0;
+};
+
+// Polls until the watcher has said something and then stayed quiet for a while, or has said
+// nothing within the limit.
+Heard ListenUntilSaid(FileWatcher& watcher) {
+  Heard heard;
+  Clock::time_point end = Clock::now() + kChangeLimit;
+  while (Clock::now() < end) {
+    heard.Changes += watcher.Changed() ? 1 : 0;
+    if (std::optional<std::string> notice = watcher.Notice()) {
+      heard.Notices.push_back(*notice);
+      end = Clock::now() + kSilence;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return heard;
+}
+
+// A level directory below two more, so that the one above it can be renamed too.
+struct DirectoryCase {
+  const char* Name;
+  // Takes the level directory away, or replaces it at once.
+  std::function<void(const std::filesystem::path& root, const std::filesystem::path& level)> Leave;
+  // Brings a directory of that name back with the level's files in it; none when Leave
+  // replaced it.
+  std::function<void(const std::filesystem::path& root, const std::filesystem::path& level)> Return;
+};
+
+void PrintTo(const DirectoryCase& directory, std::ostream* out) {
+  *out << directory.Name;
+}
+
+// The level's files, made in a new directory.
+void MakeLevelIn(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "map.txt") << "0,1\n";
+  std::ofstream(dir / "plonket.xml") << "<enemy c='3'/>\n";
+}
+
+class FileWatcherDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {
+ protected:
+  TempDir root_;
+  const std::filesystem::path level_ = root_.Path() / "above" / "level";
+};
+
+// However the level's directory goes, the watcher says so once; once a directory of that name
+// is back it says that once too, reports one change so that the level is read again, and
+// follows the saves in the directory now of that name.
+TEST_P(FileWatcherDirectoryTest, SaysOnceWhenTheDirectoryGoesAndFollowsItBack) {
+  MakeLevelIn(level_);
+  FileWatcher watcher(level_, {"map.txt", "plonket.xml"});
+  GetParam().Leave(root_.Path(), level_);
+  Heard heard = ListenUntilSaid(watcher);
+  if (GetParam().Return) {
+    ASSERT_EQ(heard.Notices.size(), 1u) << "the going is told once";
+    EXPECT_EQ(heard.Notices[0], "the level directory " + level_.string() +
+                                    " is gone: its files are followed again once it is back");
+    GetParam().Return(root_.Path(), level_);
+    heard = ListenUntilSaid(watcher);
+    ASSERT_EQ(heard.Notices.size(), 1u) << "the coming back is told once";
+    EXPECT_EQ(heard.Notices[0],
+              "the level directory " + level_.string() + " is back: reading the level again");
+  } else {
+    ASSERT_EQ(heard.Notices.size(), 1u) << "the replacing is told once";
+    EXPECT_EQ(heard.Notices[0], "the level directory " + level_.string() +
+                                    " was replaced: reading the level from the new one");
+  }
+  EXPECT_GE(heard.Changes, 1) << "the level is read again";
+
+  std::ofstream(level_ / "plonket.xml") << "<enemy d='4'/>\n";
+  EXPECT_TRUE(ReportsChange(watcher)) << "a save in the directory back is followed";
+  EXPECT_EQ(ChangesInSilence(watcher), 0);
+  if (std::filesystem::exists(root_.Path() / "away")) {
+    std::ofstream(root_.Path() / "away" / "map.txt") << "1\n";
+    EXPECT_EQ(ChangesInSilence(watcher), 0) << "the directory renamed away is not followed";
+  }
+  EXPECT_FALSE(watcher.Notice());
+}
+
+const DirectoryCase kDirectoryCases[] = {
+    {"RemovedAndMadeAnew",
+     [](const auto&, const auto& level) { std::filesystem::remove_all(level); },
+     [](const auto&, const auto& level) { MakeLevelIn(level); }},
+    {"RenamedAwayAndAnotherRenamedIn",
+     [](const auto& root, const auto& level) { std::filesystem::rename(level, root / "away"); },
+     [](const auto& root, const auto& level) {
+       MakeLevelIn(root / "new");
+       std::filesystem::rename(root / "new", level);
+     }},
+    {"RenamedAwayAndBack",
+     [](const auto& root, const auto& level) { std::filesystem::rename(level, root / "back"); },
+     [](const auto& root, const auto& level) { std::filesystem::rename(root / "back", level); }},
+    {"DirectoryAboveRenamedAndBack",
+     [](const auto& root, const auto&) {
+       std::filesystem::rename(root / "above", root / "elsewhere");
+     },
+     [](const auto& root, const auto&) {
+       std::filesystem::rename(root / "elsewhere", root / "above");
+     }},
+    // Emptied and a new directory renamed over it, as a tool that writes a whole tree does.
+    {"ReplacedByARenameOverIt",
+     [](const auto& root, const auto& level) {
+       MakeLevelIn(root / "new");
+       std::filesystem::remove(level / "map.txt");
+       std::filesystem::remove(level / "plonket.xml");
+       std::filesystem::rename(root / "new", level);
+     },
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Directories, FileWatcherDirectoryTest,
+                         ::testing::ValuesIn(kDirectoryCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(FileWatcherTest, MissingDirectoryIsAFaultNamingIt) {
   const std::filesystem::path missing = level_.Path() / "gone";

@@ -2,7 +2,11 @@
 // byte, the map in its usual layout, and a write that never leaves a broken file.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -161,8 +165,40 @@ std::string Slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
-// A save replaces the file whole; one that cannot write leaves the old file and no trace.
-TEST(SafeWriteTest, ReplacesTheFileOrLeavesItWhole) {
+// The names in a directory, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Holds the size of the files this process writes at a few bytes while it lives, so that a
+// write past it fails with EFBIG; SIGXFSZ, which would end the process, is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    const rlimit limit{bytes, before_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*signal_)(int) = SIG_DFL;
+};
+
+// A save replaces the file whole, keeping its permissions, and leaves nothing beside it.
+TEST(SafeWriteTest, ReplacesTheFileKeepingItsPermissions) {
   TempDir dir;
   const std::filesystem::path file = dir.Write("map.txt", "old");
   std::filesystem::permissions(file, std::filesystem::perms::owner_read |
@@ -173,14 +209,75 @@ TEST(SafeWriteTest, ReplacesTheFileOrLeavesItWhole) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
-  EXPECT_FALSE(std::filesystem::exists(SafeWriteTemporary(file)));
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"map.txt"});
 
-  // A directory where the new file would go stops the write even for root.
-  std::filesystem::create_directory(SafeWriteTemporary(file));
-  const std::string fault = FaultOf([&] { SafeWrite(file, "newer"); });
-  EXPECT_NE(fault.find("cannot save"), std::string::npos) << fault;
-  EXPECT_NE(fault.find("map.txt"), std::string::npos) << fault;
-  EXPECT_EQ(Slurp(file), "new");
+  // A file saved for the first time can be read by others, as the user's file mode mask has it.
+  SafeWrite(dir.Path() / "new.txt", "made");
+  EXPECT_EQ(Slurp(dir.Path() / "new.txt"), "made");
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(dir.Path() / "new.txt").permissions() &
+                                std::filesystem::perms::all),
+            0644 & ~mask);
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"map.txt", "new.txt"}));
+}
+
+// A save that cannot make its new file, or cannot write it whole, is a fault naming the file;
+// the old file stays as it was and no new file is left behind. Both fail even for root.
+TEST(SafeWriteTest, AFailedSaveLeavesTheOldFileAndNothingElse) {
+  const struct {
+    const char* What;
+    std::string Name;
+    rlim_t Limit;
+  } cases[] = {
+      // No room in the directory entry for the new file's longer name beside it.
+      {"name too long for a new file", std::string(250, 'm'), RLIM_INFINITY},
+      // The new file is made and written in part.
+      {"disk full midway", "map.txt", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    const std::filesystem::path file = dir.Write(c.Name, "old");
+    std::string fault;
+    {
+      const FileSizeLimit limit(c.Limit);
+      fault = FaultOf([&] { SafeWrite(file, "newer"); });
+    }
+    EXPECT_EQ(fault.rfind("cannot save " + file.string() + ": ", 0), 0u) << fault;
+    EXPECT_EQ(Slurp(file), "old");
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{c.Name});
+  }
+}
+
+// A symbolic link that another user plants beside the file, at any name a save might choose
+// (the fixed one vantle once used among them), takes none of the bytes: the file it names
+// stays as it was, or unmade, and the save lands in the file itself.
+TEST(SafeWriteTest, LinksPlantedBesideTheFileTakeNothing) {
+  TempDir dir;
+  TempDir elsewhere;
+  const std::filesystem::path victim = elsewhere.Write("victim.txt", "theirs");
+  const std::filesystem::path unmade = elsewhere.Path() / "unmade.txt";
+  const std::filesystem::path file = dir.Write("map.txt", "old");
+  const char* const planted[] = {".map.txt.vantle-new", ".map.txt.vantle-XXXXXX",
+                                 ".map.txt.tmp",        "map.txt.tmp",
+                                 "map.txt.new",         "map.txt~",
+                                 ".map.txt.swp",        ".map.txt.new"};
+  bool dangling = false;
+  for (const char* name : planted) {
+    std::filesystem::create_symlink(dangling ? unmade : victim, dir.Path() / name);
+    dangling = !dangling;
+  }
+  const std::vector<std::string> before = NamesIn(dir.Path());
+
+  SafeWrite(file, "new");
+  SafeWrite(file, "newer");
+  EXPECT_EQ(Slurp(file), "newer");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(Slurp(victim), "theirs");
+  EXPECT_FALSE(std::filesystem::exists(unmade));
+  EXPECT_EQ(NamesIn(dir.Path()), before) << "every link stays, and nothing else is left";
+  for (const char* name : planted) EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / name));
 }
 
 // A link stays a link to the saved file, and a device (--png /dev/null) is written, never
@@ -194,9 +291,10 @@ TEST(SafeWriteTest, FollowsLinksAndLeavesDevicesInPlace) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(Slurp(file), "new");
 
+  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"latest.png", "picture.png"}));
+
   SafeWrite("/dev/null", "nothing");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-  EXPECT_FALSE(std::filesystem::exists(SafeWriteTemporary("/dev/null")));
 }
 
 // The level of a directory in the editor, as the window holds it.

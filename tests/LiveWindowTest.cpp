@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "tests/PngReader.h"
 #include "tests/VantleWindowTest.h"
@@ -131,6 +132,44 @@ TEST_F(LiveWindowTest, FollowsEverySaveAndOutlivesAMistake) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.rfind("vantle: ", 0), 0u) << err;
   EXPECT_EQ(Close(), 0);
+}
+
+// The level's directory renamed away is told once, in the window's status line and on the
+// standard error; a new directory renamed into its place is followed: the run starts again on
+// its level, with its trace in the new directory, and that too is told once. The standard
+// error stays open in the directory renamed away.
+TEST_F(LiveWindowTest, TellsOnceWhenTheLevelDirectoryGoesAndFollowsItBack) {
+  Open({"--watch"});
+  WaitForRows(1);
+  Type({"space"});  // held, so that only the notice can change the status line
+  SettledRows();
+  const Snapshot before = Grab();
+  const std::filesystem::path away = level_.Path().string() + ".away";
+  const std::filesystem::path made = level_.Path().string() + ".new";
+  const auto err = [&] { return Slurp(away / "err.txt"); };
+  std::filesystem::rename(level_.Path(), away);
+
+  const std::string gone = "vantle: the level directory " + level_.Path().string() +
+                           " is gone: its files are followed again once it is back\n";
+  WaitUntil(
+      "the directory's going is told", [&] { return err() == gone; }, err);
+  WaitUntil("the status line tells it", [&] { return Strip(Grab()) != Strip(before); });
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(err(), gone) << "told once";
+  EXPECT_TRUE(vantle_->Running());
+  Type({"space"});
+
+  std::filesystem::create_directory(made);
+  std::ofstream(made / "map.txt") << kPacingFloor;
+  std::ofstream(made / "plonket.xml") << UsualPlonket(7, 5);
+  std::filesystem::rename(made, level_.Path());
+  WaitUntil("the run starts again on the new level",
+            [&] { return FirstRow(Slurp(TracePath())) == FirstPassNow(); });
+  EXPECT_EQ(FirstPassNow().rfind("1,7,5,", 0), 0u);
+  EXPECT_EQ(err(), gone + "vantle: the level directory " + level_.Path().string() +
+                       " is back: reading the level again\n");
+  EXPECT_EQ(Close(), 0);
+  std::filesystem::remove_all(away);
 }
 
 // Space holds the run with every row of the trace in its file; Right runs one pass, Shift+Right

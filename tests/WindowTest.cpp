@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/PngImage.h"
+#include "tests/PngReader.h"
 #include "tests/TestFiles.h"
 #include "tests/VantleWindowTest.h"
 #include "tests/XDisplay.h"
@@ -348,6 +349,95 @@ INSTANTIATE_TEST_SUITE_P(Moments, WindowMomentTest,
                          ::testing::Values(Moment::WindowExists, Moment::WindowShown,
                                            Moment::ManyPasses),
                          [](const auto& info) { return MomentName(info.param); });
+
+// A size another program or a window manager gives the window, at the window's scale.
+struct ResizeCase {
+  const char* Name;
+  int32_t Width;
+  int32_t Height;
+  int32_t Scale;
+};
+
+void PrintTo(const ResizeCase& size, std::ostream* out) {
+  *out << size.Width << " x " << size.Height << " at scale " << size.Scale;
+}
+
+class WindowResizeTest : public WindowTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+// The screen of Xvfb, which a grab of the screen's pixels must stay in.
+constexpr int32_t ScreenWidth = 1024;
+constexpr int32_t ScreenHeight = 768;
+
+// A window made smaller or larger than its layout by another program (xdotool windowsize)
+// goes on: it draws what fits its new size, the overlay and the help included, its background
+// to its far corner, answers its keys, and closes with status 0 and every pass traced.
+TEST_P(WindowResizeTest, GoesOnAtAnySize) {
+  const ResizeCase size = GetParam();
+  const XWindowId window = OpenWindow({"--passes", Endless, "--scale", std::to_string(size.Scale)});
+  WaitUntil("ten passes are traced", [&] { return RowsSoFar(TracePath()) >= 10; });
+  Xdotool({"windowsize", "--sync", std::to_string(window), std::to_string(size.Width),
+           std::to_string(size.Height)});
+  // F12 saves what the window shows once every key before it is handled: the window still
+  // answers, and what it shows is its new size.
+  const auto answers = [&](const std::vector<std::string>& keys, const std::string& picture) {
+    std::vector<std::string> typed = keys;
+    typed.push_back("F12");
+    Type(typed);
+    const std::filesystem::path saved = level_.Path() / picture;
+    WaitUntil("the window saved " + picture, [&] { return std::filesystem::exists(saved); });
+    png_uint_32 width = 0, height = 0;
+    ReadPixels(saved, width, height);
+    EXPECT_EQ(width, static_cast<png_uint_32>(size.Width));
+    EXPECT_EQ(height, static_cast<png_uint_32>(size.Height));
+  };
+  answers({"h", "g"}, "vantle-0001.png");
+  answers({"h", "g", "h"}, "vantle-0002.png");
+
+  const std::optional<WindowArea> area = x_->AreaOf(window);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->Width, size.Width);
+  EXPECT_EQ(area->Height, size.Height);
+  const WindowArea seen{area->X, area->Y, std::min(area->Width, ScreenWidth - area->X),
+                        std::min(area->Height, ScreenHeight - area->Y), true};
+  // The far corner is the window's background when it lies beyond the playfield, and drawn in
+  // any case: not the black screen behind the window.
+  const int32_t playfieldEnd = (PlayfieldLeft + PlayfieldSize) * size.Scale;
+  const bool farBeyond = seen.Width > playfieldEnd || seen.Height > playfieldEnd;
+  const auto drawn = [&](uint32_t color) {
+    return farBeyond ? IsLightGrey(color) : color != Black;
+  };
+  Snapshot shot;
+  WaitUntil(
+      "the window is drawn at its new size",
+      [&] {
+        shot = x_->Grab(seen);
+        return IsLightGrey(shot.At(0, 0)) && drawn(shot.At(seen.Width - 1, seen.Height - 1));
+      },
+      [&] {
+        return "corners " + Hex(shot.At(0, 0)) + " and " +
+               Hex(shot.At(seen.Width - 1, seen.Height - 1));
+      });
+
+  x_->RequestClose(window);
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(Err(), "");
+  const std::vector<TraceRow> trace = ReadTrace(TracePath());
+  ASSERT_GE(trace.size(), 10u);
+  for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].Pass, static_cast<int64_t>(i + 1));
+}
+
+const ResizeCase kResizes[] = {
+    {"ShorterAtScale1", 326, 200, 1},
+    {"TinyAtScale1", 100, 100, 1},
+    {"OnePixel", 1, 1, 1},
+    {"LargerAtScale1", 800, 900, 1},
+    {"ShorterAtScale2", 326, 200, 2},
+    {"NarrowerAtScale2", 200, 746, 2},
+    {"LargerAtScale2", 900, 800, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowResizeTest, ::testing::ValuesIn(kResizes),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Without a display the program says so, in one line of its own and nothing from a library
 // before it, and before it reads any file.

@@ -130,7 +130,17 @@ int Run(const Options& options) {
     if (!listeners.Empty()) form->WatchEnemy(&listeners);
     if (options.Watch) {
       watcher.emplace(dir, std::vector<std::string>{kMapFileName, kEnemyFileName});
-      session->Follow([&watcher] { return watcher->Changed(); }, ReportFault);
+      session->Follow(
+          [&watcher, &live] {
+            const bool changed = watcher->Changed();
+            // The level's directory gone or back is told once, as a fault of the run is.
+            if (const std::optional<std::string> notice = watcher->Notice()) {
+              ReportFault(*notice);
+              if (live) live->ShowNotice(*notice);
+            }
+            return changed;
+          },
+          ReportFault);
     }
 
     session->Run();

@@ -41,6 +41,12 @@ class LiveView final : public PassObserver, public Narrator {
     Show();
   }
 
+  // Shows a word for the designer in the status line, until the next key.
+  void ShowNotice(std::string notice) {
+    state_.Notice = std::move(notice);
+    Show();
+  }
+
   // What the view shows now, for the window and for tests.
   const LiveState& State() const { return state_; }
 
