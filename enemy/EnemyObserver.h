@@ -41,8 +41,8 @@ class EnemyObserver {
   // The enemy has just entered a new cell (the script runs next).
   virtual void EntersCell(const clsEnemy&, const Coord&) {}
 
-  // An "if" of the script has been checked.
-  virtual void Checked(const clsEnemy&, const ScriptCheck&) {}
+  // An "if" of the script has decided whether the commands after it run.
+  virtual void IfDecided(const clsEnemy&, const ScriptCheck&) {}
 
   // The script entry at the given position has been dispatched as a command and has run; the
   // enemy shows its effect.

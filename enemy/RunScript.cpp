@@ -82,7 +82,7 @@ void clsEnemy::RunScript() {
         if (check.Found != check.Value) condition = true;
       }
       check.Condition = condition;
-      Tell(&EnemyObserver::Checked, check);
+      Tell(&EnemyObserver::IfDecided, check);
       if (!condition) continue;
 
       // The command block: every entry up to and including the first "EndIf" is dispatched.

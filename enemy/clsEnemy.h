@@ -52,7 +52,7 @@ class clsEnemy {
 
   // Who hears what the enemy looks at and decides from now on; nullptr for nobody. The
   // observer is not owned and must outlive its watch.
-  void Watch(EnemyObserver* observer) { observer_ = observer; }
+  void ObservedBy(EnemyObserver* observer) { observer_ = observer; }
 
  private:
   // Runs the block-event script once, after a cell crossing.

@@ -115,15 +115,15 @@ void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings) {
   Map = start_->Map;
   DrawMap();
   Enemy() = start_->Enemy;
-  Enemy().Watch(enemyObserver_);
+  Enemy().ObservedBy(enemyObserver_);
   lastPose_.reset();
   lastDrawn_ = false;
   owner.StartedUp(Enemy(), warnings);
 }
 
-void Form1::WatchEnemy(EnemyObserver* observer) {
+void Form1::ObserveEnemy(EnemyObserver* observer) {
   enemyObserver_ = observer;
-  Enemy().Watch(observer);
+  Enemy().ObservedBy(observer);
 }
 
 const Picture& Form1::LastPassPicture() {

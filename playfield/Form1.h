@@ -79,7 +79,7 @@ class Form1 {
 
   // Who hears what the enemy looks at and decides, from now on and after every start-up;
   // nullptr for nobody.
-  void WatchEnemy(EnemyObserver* observer);
+  void ObserveEnemy(EnemyObserver* observer);
 
   // Where the start-up takes the level from, instead of reading the directory's files; an
   // empty source puts the files back.

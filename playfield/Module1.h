@@ -15,10 +15,10 @@ class TileMap {
   static constexpr int32_t kLast = 100;
 
   // The value at index; an index outside 0..100 is a fault.
-  int16_t operator()(int32_t index) const { return cells_[Checked(index)]; }
+  int16_t operator()(int32_t index) const { return cells_[InTheMap(index)]; }
 
   // Stores a value read from the map file; index 0 is never written by the game.
-  void Set(int32_t index, int16_t value) { cells_[Checked(index)] = value; }
+  void Set(int32_t index, int16_t value) { cells_[InTheMap(index)] = value; }
 
   // Empties every cell, as at program start.
   void Clear() { cells_.fill(0); }
@@ -27,7 +27,7 @@ class TileMap {
 
  private:
   // Every lookup of every pass comes here: the check is inline, the fault out of line.
-  static size_t Checked(int32_t index) {
+  static size_t InTheMap(int32_t index) {
     if (index < 0 || index > kLast) OutsideTheMap(index);
     return static_cast<size_t>(index);
   }

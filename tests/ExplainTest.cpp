@@ -15,13 +15,6 @@ const char* const kFloorWithBlock =
     "0,0,0,0,1,0,0,0,0,0\n"
     "1,1,1,1,1,1,1,1,1,1\n";
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs the level headless for the given passes and returns the log written to a file.
 std::string Explain(const TempDir& dir, int passes, RunResult* result = nullptr) {
   const std::filesystem::path log = dir.Path() / "why.log";

@@ -132,7 +132,7 @@ struct Counter : EnemyObserver {
 TEST(Forecast, RunsACopyInAnySlices) {
   Level level = ReadLevel(LevelFiles{"map.txt", kPacingFloor, "plonket.xml", kUnknownCommand});
   Counter counter;
-  level.Enemy.Watch(&counter);
+  level.Enemy.ObservedBy(&counter);
   const clsEnemy before = level.Enemy;
 
   const Forecast whole = ForecastLevel(level, 5000);

@@ -158,13 +158,6 @@ TEST(MapTextTest, WritesTheUsualLayoutAndKnowsIt) {
   EXPECT_FALSE(InUsualLayout(text.substr(0, text.size() - 1), "map.txt"));  // no last line end
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The names in a directory, sorted.
 std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
   std::vector<std::string> names;

@@ -15,13 +15,6 @@ namespace {
 
 using Waypoint = ForecastPath::Waypoint;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string Chart(const ForecastPath& ahead) {
   std::string chart;
   for (const Waypoint& point : ahead.Path) {

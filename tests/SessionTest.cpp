@@ -207,7 +207,7 @@ TEST_F(SessionTest, OutOfSightIsToldOnceForTheSameWalk) {
   Form1 form(screen, dir_.Path());
   Session session(form, std::nullopt, false);
   std::vector<std::string> told;
-  session.ReportWarnings(
+  session.ObserveWarnings(
       [&](const Warning& warning) {
         if (warning.Message.find("out of sight") != std::string::npos)
           told.push_back(warning.Message);

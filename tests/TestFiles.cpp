@@ -10,16 +10,12 @@
 
 #include "base/Fault.h"
 
-namespace {
-
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
-
-}  // namespace
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vantle-test-XXXXXX").string();

@@ -22,6 +22,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole of a file's bytes, or nothing when it cannot be read.
+std::string Slurp(const std::filesystem::path& path);
+
 // The result of running the real program.
 struct RunResult {
   int ExitStatus = -1;

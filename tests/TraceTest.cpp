@@ -20,13 +20,6 @@ namespace {
 const std::string kHeader =
     "pass,cell_x,cell_y,offset_x,offset_y,direction_x,direction_y,x,y,frame";
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> SplitCommas(const std::string& line) {
   std::vector<std::string> fields;
   std::istringstream in(line);

@@ -32,13 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds WindowLimit = 20s;
 constexpr std::chrono::milliseconds ExitLimit = 5s;
 
-inline std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Rows counted so far in a trace that is still being written.
 inline size_t RowsSoFar(const std::filesystem::path& path) {
   const std::string text = Slurp(path);
@@ -130,12 +123,9 @@ class VantleWindowTest : public ::testing::Test {
 
   // Runs xdotool on the test's server and waits until it is done; a failure fails the test.
   void Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess xdotool(command,
-                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
-                                                  "DISPLAY=" + server_.Name()});
-    if (xdotool.WaitForExit(ExitLimit) != 0) throw std::runtime_error("xdotool failed");
+    if (StartXdotool(server_, arguments)->WaitForExit(ExitLimit) != 0) {
+      throw std::runtime_error("xdotool failed");
+    }
   }
 
   // Types keys, as xdotool names them, into the program's window, which gets the keyboard

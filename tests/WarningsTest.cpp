@@ -35,13 +35,6 @@ std::string DefinitionLines(const std::string& content) {
   return Lines(DefinitionWarnings(document.FirstChild(), "plonket.xml"));
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A definition file, the usual one unless a test changes one of its lines.
 struct Plonket {
   std::string Properties = R"(<properties Gravity="True" XValue="3" YValue="2" Direction="Left"/>)";

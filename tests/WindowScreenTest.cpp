@@ -140,14 +140,10 @@ class WindowScreenTest : public ::testing::TestWithParam<int32_t> {
 
   // Runs xdotool on the test's server and waits until it is done.
   void Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess xdotool(command,
-                         std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
-                                                  "DISPLAY=" + server_.Name()});
+    const std::unique_ptr<ChildProcess> xdotool = StartXdotool(server_, arguments);
     // The window goes on handling its events meanwhile, as xdotool --sync waits for them.
-    Until("xdotool is done", [&] { return !xdotool.Running(); });
-    ASSERT_EQ(xdotool.WaitForExit(0ms), 0) << "xdotool failed";
+    Until("xdotool is done", [&] { return !xdotool->Running(); });
+    ASSERT_EQ(xdotool->WaitForExit(0ms), 0) << "xdotool failed";
   }
 
   XServer server_;

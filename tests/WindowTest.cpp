@@ -336,10 +336,9 @@ TEST_P(WindowMomentTest, LostDisplayEndsTheProgramWithAFault) {
 TEST_P(WindowMomentTest, DestroyedWindowEndsTheProgramWithOneLine) {
   Start({"--passes", Endless});
   const XWindowId window = WaitFor(GetParam());
-  ChildProcess xdotool({"xdotool", "windowclose", std::to_string(window)},
-                       std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH")),
-                                                "DISPLAY=" + server_.Name()});
-  ASSERT_EQ(xdotool.WaitForExit(ExitLimit), 0) << "xdotool windowclose failed";
+  ASSERT_EQ(StartXdotool(server_, {"windowclose", std::to_string(window)})->WaitForExit(ExitLimit),
+            0)
+      << "xdotool windowclose failed";
 
   EXPECT_EQ(ExitStatus(), 1);
   EXPECT_EQ(Err(), "vantle: the window was destroyed by another program\n");

@@ -313,3 +313,13 @@ void XDisplay::RequestClose(XWindowId window) {
   XSync(display_, False);
   ThrowIfLost();
 }
+
+std::unique_ptr<ChildProcess> StartXdotool(const XServer& server,
+                                           const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"xdotool"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const char* path = std::getenv("PATH");
+  return std::make_unique<ChildProcess>(
+      command, std::vector<std::string>{"PATH=" + std::string(path ? path : "/usr/bin:/bin"),
+                                        "DISPLAY=" + server.Name()});
+}

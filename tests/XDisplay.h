@@ -67,6 +67,10 @@ class XServer {
   std::string name_;
 };
 
+// xdotool started with the given arguments on the server's display.
+std::unique_ptr<ChildProcess> StartXdotool(const XServer& server,
+                                           const std::vector<std::string>& arguments);
+
 // A window's identifier on the X server.
 using XWindowId = unsigned long;
 

@@ -92,7 +92,7 @@ int Run(const Options& options) {
     std::optional<TraceRecorder> trace;
     if (options.Trace) trace.emplace(*options.Trace);
     session.emplace(*form, passes, !options.Headless);
-    session->ReportWarnings(ReportWarning, options.Strict);
+    session->ObserveWarnings(ReportWarning, options.Strict);
     if (trace) session->Observe(*trace);
     if (expect) session->Observe(*expect);
     if (film) session->Observe(*film);
@@ -127,7 +127,7 @@ int Run(const Options& options) {
         if (!editing || !editing->Pressed(key)) live->Pressed(key);
       });
     }
-    if (!listeners.Empty()) form->WatchEnemy(&listeners);
+    if (!listeners.Empty()) form->ObserveEnemy(&listeners);
     if (options.Watch) {
       watcher.emplace(dir, std::vector<std::string>{kMapFileName, kEnemyFileName});
       session->Follow(

@@ -7,7 +7,7 @@
 #include "playfield/Module1.h"
 
 Forecast::Forecast(const clsEnemy& enemy, int64_t after) : enemy_(enemy), lastPass_(after) {
-  enemy_.Watch(nullptr);
+  enemy_.ObservedBy(nullptr);
 }
 
 bool Forecast::RunTo(int64_t last, int64_t passes) {

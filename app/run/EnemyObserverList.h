@@ -16,8 +16,8 @@ class EnemyObserverList final : public EnemyObserver {
   void EntersCell(const clsEnemy& enemy, const Coord& cell) override {
     for (EnemyObserver* observer : observers_) observer->EntersCell(enemy, cell);
   }
-  void Checked(const clsEnemy& enemy, const ScriptCheck& check) override {
-    for (EnemyObserver* observer : observers_) observer->Checked(enemy, check);
+  void IfDecided(const clsEnemy& enemy, const ScriptCheck& check) override {
+    for (EnemyObserver* observer : observers_) observer->IfDecided(enemy, check);
   }
   void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override {
     for (EnemyObserver* observer : observers_) observer->Commanded(enemy, entry, command);

@@ -48,7 +48,7 @@ void Narrator::EntersCell(const clsEnemy&, const Coord& cell) {
   Said(Event::Cell, "enters column " + std::to_string(cell.X) + ", row " + std::to_string(cell.Y));
 }
 
-void Narrator::Checked(const clsEnemy&, const ScriptCheck& check) {
+void Narrator::IfDecided(const clsEnemy&, const ScriptCheck& check) {
   std::string text = "if " + std::to_string(check.Entry) + " looks ";
   text += check.LooksAhead ? "at the cell ahead, " : "again at ";
   text += CellWords(check.CellIndex);

@@ -14,7 +14,7 @@ class Narrator : public EnemyObserver {
 
   void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
   void EntersCell(const clsEnemy& enemy, const Coord& cell) override;
-  void Checked(const clsEnemy& enemy, const ScriptCheck& check) override;
+  void IfDecided(const clsEnemy& enemy, const ScriptCheck& check) override;
   void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override;
 
  protected:

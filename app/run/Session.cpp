@@ -20,7 +20,7 @@ void Session::Observe(PassObserver& observer) {
   Replan();
 }
 
-void Session::ReportWarnings(std::function<void(const Warning&)> report, bool strict) {
+void Session::ObserveWarnings(std::function<void(const Warning&)> report, bool strict) {
   reportWarning_ = std::move(report);
   strict_ = strict;
 }

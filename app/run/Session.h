@@ -26,7 +26,7 @@ class Session final : public LoopOwner {
 
   // Who hears every warning of the run, at the start and while it runs; with strict, a
   // warning at the start ends the run before its first pass.
-  void ReportWarnings(std::function<void(const Warning&)> report, bool strict);
+  void ObserveWarnings(std::function<void(const Warning&)> report, bool strict);
 
   // A live run: filesChanged tells at each pass whether the level's files changed since it last
   // asked, and the run then starts again from the re-read files. A fault (a level that does not

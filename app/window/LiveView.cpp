@@ -121,9 +121,9 @@ void LiveView::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
   Narrator::Fell(enemy, fall);
 }
 
-void LiveView::Checked(const clsEnemy& enemy, const ScriptCheck& check) {
+void LiveView::IfDecided(const clsEnemy& enemy, const ScriptCheck& check) {
   state_.LastCheck = check;
-  Narrator::Checked(enemy, check);
+  Narrator::IfDecided(enemy, check);
 }
 
 void LiveView::Said(Event event, const std::string& sentence) {

@@ -57,7 +57,7 @@ class LiveView final : public PassObserver, public Narrator {
   void Restart() override;
 
   void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
-  void Checked(const clsEnemy& enemy, const ScriptCheck& check) override;
+  void IfDecided(const clsEnemy& enemy, const ScriptCheck& check) override;
 
  private:
   void Said(Event event, const std::string& sentence) override;
