@@ -17,13 +17,6 @@ namespace {
   throw Fault("cannot save " + path.string() + ": " + doing + ": " + std::strerror(error));
 }
 
-// The old file's permissions, so that a save keeps them; a new file gets the usual ones.
-mode_t ModeOf(const std::filesystem::path& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
-  return 0644;
-}
-
 // Writes bytes into an open file, whole; false with errno set when it cannot.
 bool WriteAll(int fd, std::string_view bytes) {
   for (size_t written = 0; written < bytes.size();) {
@@ -36,15 +29,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     written += static_cast<size_t>(count);
   }
   return true;
-}
-
-// Where the bytes are to land: through a symbolic link to the file it names, so that a save
-// replaces the file and keeps the link.
-std::filesystem::path Destination(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  const std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target;
 }
 
 // A device, a pipe or the like cannot be replaced by renaming (and must not be): it is written
@@ -62,12 +46,25 @@ void WriteInPlace(const std::filesystem::path& path, std::string_view bytes) {
 
 }  // namespace
 
+unsigned SafeWriteMode(const std::filesystem::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
+  return 0644;
+}
+
+std::filesystem::path SafeWriteDestination(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target;
+}
+
 std::filesystem::path SafeWriteTemporary(const std::filesystem::path& path) {
   return path.parent_path() / ("." + path.filename().string() + ".vantle-new");
 }
 
 void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
-  const std::filesystem::path path = Destination(asked);
+  const std::filesystem::path path = SafeWriteDestination(asked);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -75,7 +72,8 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
     return;
   }
   const std::filesystem::path temporary = SafeWriteTemporary(path);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ModeOf(path));
+  const int fd =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, SafeWriteMode(path));
   if (fd < 0) Fail(path, "cannot create " + temporary.filename().string(), errno);
   // Whatever fails from here on, the new file goes again and the old one stays.
   const auto abandon = [&](const std::string& doing) {

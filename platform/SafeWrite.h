@@ -13,3 +13,11 @@ void SafeWrite(const std::filesystem::path& path, std::string_view bytes);
 
 // The name of the new file SafeWrite writes beside path before the rename.
 std::filesystem::path SafeWriteTemporary(const std::filesystem::path& path);
+
+// Where the bytes for path land: through a symbolic link, the file it names, so that the link
+// stays.
+std::filesystem::path SafeWriteDestination(const std::filesystem::path& path);
+
+// The permissions of the file at path, which a file written anew in its place keeps; a new
+// file gets the usual ones.
+unsigned SafeWriteMode(const std::filesystem::path& path);

@@ -166,10 +166,11 @@ TEST(GifFilmTest, WhatCannotBeWrittenIsAFaultNamingTheFile) {
   EXPECT_EQ(FaultOf([&] { GifFilm(nowhere, 8, 6, 1, {kSky}); }),
             nowhere.string() + ": cannot write the film: No such file or directory");
 
-  // The disk is full: the header fits the first buffer, and the first frame finds it full.
+  // The disk is full: the film's bytes find it so when they go out, at the latest as it closes.
   GifFilm film("/dev/full", 8, 6, 40, {kSky});
   const std::string first = FaultOf([&] {
     for (const auto& [picture, delay] : SmallRun()) film.AddFrame(picture, delay);
+    film.Close();
   });
   EXPECT_EQ(first, "/dev/full: cannot write the film: No space left on device");
   EXPECT_EQ(FaultOf([&] { film.AddFrame(Picture(8, 6, kSky), 1); }),
