@@ -54,3 +54,15 @@ std::string FaultOf(const std::function<void()>& run);
 
 // The lines of a program's standard error without its warnings ("...: warning: ...").
 std::string WithoutWarnings(const std::string& err);
+
+// What a run that was ended from outside (a lost display, a signal) left in its trace and its
+// decision log: Passes, the trace's rows, numbered 1, 2, 3 ... in whole lines; and Fault,
+// empty when the log is whole lines and holds the very log of a run of those passes on the
+// level, then at most lines of the pass under way at the end.
+struct CompletedPasses {
+  int64_t Passes = 0;
+  std::string Fault;
+};
+CompletedPasses EveryCompletedPass(const std::filesystem::path& level,
+                                   const std::filesystem::path& trace,
+                                   const std::filesystem::path& log);
