@@ -141,7 +141,19 @@ TEST(LineWriter, AFailedWriteCutsTheFileBackToItsLastWholeUnit) {
     EXPECT_EQ(FaultOf([&] { out.Finish(); }), fault);
     EXPECT_EQ(std::filesystem::file_size(path), c.Kept) << "units of " << c.Unit;
   }
+  // A file to be replaced that fails as it finishes leaves the old file, and nothing beside it.
+  TempDir dir;
+  const std::filesystem::path path = dir.Write("film", "old");
+  LineWriter film(path, LineWriter::Landing::ReplacedAtEnd, "the film");
+  film.Line("new");
+  const struct rlimit limit { 2, before.rlim_max };
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const std::string fault = FaultOf([&] { film.Finish(); });
+  setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(fault, path.string() + ": cannot write the film: File too large");
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"film"});
 }
 
 }  // namespace
