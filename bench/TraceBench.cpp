@@ -74,14 +74,14 @@ void CopyAndWriteReference(benchmark::State& state) {
   const std::vector<std::string> lines = Lines(Rows(state.range(0) != 0));
   std::FILE* file = std::fopen(Target(state), "wb");
   std::setvbuf(file, nullptr, _IONBF, 0);
-  std::vector<char> buffer(kTraceChunkBytes + kTraceRowMaxBytes);
+  std::vector<char> buffer(kWriteChunkBytes + kTraceRowMaxBytes);
   size_t used = 0;
   int64_t written = 0;
   for (auto _ : state) {
     const std::string& line = lines[static_cast<size_t>(written) % kRowCount];
     std::memcpy(buffer.data() + used, line.data(), line.size());
     used += line.size();
-    if (used >= kTraceChunkBytes) {
+    if (used >= kWriteChunkBytes) {
       std::fwrite(buffer.data(), 1, used, file);
       used = 0;
     }

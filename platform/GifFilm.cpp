@@ -1,11 +1,8 @@
 #include "platform/GifFilm.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,6 +12,7 @@
 
 #include "base/Fault.h"
 #include "base/TextFile.h"
+#include "platform/LineWriter.h"
 
 namespace {
 
@@ -23,66 +21,16 @@ constexpr int32_t kLargestSide = 65535;
 constexpr int32_t kLargestDelay = 65535;
 constexpr size_t kMostColors = 256;
 
-// Bytes gathered before they go to the file: big enough for a few frames' changes in one write.
-constexpr size_t kWriteBuffer = size_t{1} << 16;
+// A GIF's last byte, which a film cut short gets after its last whole frame.
+constexpr char kTrailer = 0x3B;
 
-// The film's bytes on their way to the file. The first failed write is kept, and nothing goes
-// out after it: the file then ends where the disk stopped taking bytes, without garbage.
-class FileWriter {
- public:
-  explicit FileWriter(int fd) : fd_(fd) { buffer_.reserve(kWriteBuffer); }
-  ~FileWriter() { Release(); }
-  FileWriter(const FileWriter&) = delete;
-  FileWriter& operator=(const FileWriter&) = delete;
-
-  // Takes the bytes; false once a write has failed.
-  bool Write(const GifByteType* bytes, size_t length) {
-    if (error_ != 0) return false;
-    if (buffer_.size() + length > kWriteBuffer && !Flush()) return false;
-    buffer_.insert(buffer_.end(), bytes, bytes + length);
-    return true;
-  }
-
-  // Hands every byte taken so far to the file; false once a write has failed.
-  bool Flush() {
-    for (size_t done = 0; error_ == 0 && done < buffer_.size();) {
-      const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (written > 0) {
-        done += static_cast<size_t>(written);
-      } else if (written == 0 || errno != EINTR) {
-        error_ = written == 0 ? EIO : errno;
-      }
-    }
-    buffer_.clear();
-    return error_ == 0;
-  }
-
-  // Flushes and closes the file; false when a byte did not reach it.
-  bool Close() {
-    Flush();
-    if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
-    fd_ = -1;
-    return error_ == 0;
-  }
-
-  // Closes the file without writing what is still held.
-  void Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-  // The errno of the first failed write, or 0.
-  int Error() const { return error_; }
-
- private:
-  int fd_;
-  int error_ = 0;
-  std::vector<GifByteType> buffer_;
-};
-
+// giflib's way out to the file. After a failed write nothing more goes out, and giflib is
+// told so.
 int WriteOut(GifFileType* gif, const GifByteType* bytes, int length) {
-  auto* writer = static_cast<FileWriter*>(gif->UserData);
-  return writer->Write(bytes, static_cast<size_t>(length)) ? length : 0;
+  auto* writer = static_cast<LineWriter*>(gif->UserData);
+  if (writer->Failed()) return 0;
+  writer->Add(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
+  return length;
 }
 
 struct MapFree {
@@ -173,13 +121,17 @@ std::optional<Patch> Changed(const std::vector<uint32_t>& before, const std::vec
 }  // namespace
 
 struct GifFilm::Impl {
-  Impl(int fd, std::vector<uint32_t> palette) : writer(fd), global(palette) {}
+  // The film's frames are written to a new file beside path, which takes its place once the
+  // film is finished: an old film of that name stays whole until then.
+  Impl(const std::filesystem::path& path, std::vector<uint32_t> palette)
+      : writer(path, LineWriter::Landing::ReplacedAtEnd, "the film", std::string(1, kTrailer)),
+        global(palette) {}
 
   std::string file;
   int32_t width = 0;
   int32_t height = 0;
   int32_t scale = 1;
-  FileWriter writer;
+  LineWriter writer;           // its whole units are the header and each frame
   GifFileType* gif = nullptr;  // null once the film is closed
   ColorTable global;
   std::vector<uint32_t> shown;  // what the film shows after its last frame, in picture pixels
@@ -192,25 +144,22 @@ struct GifFilm::Impl {
 
   ~Impl() { Abandon(); }
 
-  // Lets go of the file as it stands.
+  // Lets go of the film: its new file goes, and an old film of its name stays.
   void Abandon() {
-    if (gif) EGifCloseFile(gif, nullptr);  // the trailer goes nowhere if a write failed
+    if (gif) EGifCloseFile(gif, nullptr);
     gif = nullptr;
-    writer.Release();
+    writer.Discard();
   }
 
-  // Abandons the film and throws the fault of the failed write: the file keeps what reached it.
-  [[noreturn]] void WriteFailed() {
-    const int error = writer.Error();
-    const std::string reason = error != 0
-                                   ? std::strerror(error)
-                                   : GifErrorString(gif ? gif->Error : E_GIF_ERR_WRITE_FAILED);
+  // Abandons the film and throws the fault of the failed write, the file's or giflib's.
+  [[noreturn]] void WriteFailed(int gifError) {
     Abandon();
-    throw Fault(file + ": cannot write the film: " + reason);
+    if (writer.Failed()) writer.ThrowFailure();
+    throw Fault(file + ": cannot write the film: " + GifErrorString(gifError));
   }
 
   void Check(int result) {
-    if (result == GIF_ERROR) WriteFailed();
+    if (result == GIF_ERROR) WriteFailed(gif->Error);
   }
 
   // The NETSCAPE2.0 extension: play the film again and again.
@@ -298,12 +247,7 @@ GifFilm::GifFilm(const std::filesystem::path& path, int32_t width, int32_t heigh
     throw Fault(file + ": the film's palette has " + std::to_string(palette.size()) +
                 " colours; a GIF holds at most 256");
   }
-  // Standard output is written through a copy of its descriptor, which the film may close.
-  const int fd = toStandardOutput
-                     ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)
-                     : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw Fault(file + ": cannot write the film: " + std::strerror(errno));
-  impl_ = std::make_unique<Impl>(fd, std::move(palette));
+  impl_ = std::make_unique<Impl>(path, std::move(palette));
   Impl& film = *impl_;
   film.file = file;
   film.width = width;
@@ -316,6 +260,7 @@ GifFilm::GifFilm(const std::filesystem::path& path, int32_t width, int32_t heigh
   const ColorMap global = film.global.MakeMap();
   film.Check(EGifPutScreenDesc(film.gif, width * scale, height * scale, 8, 0, global.get()));
   film.WriteLoop();
+  film.writer.EndUnit();
 }
 
 GifFilm::~GifFilm() {
@@ -349,7 +294,8 @@ void GifFilm::AddFrame(const Picture& picture, int32_t delayCentiseconds) {
   const Patch patch = changed.value_or(Patch{0, 0, 1, 1});
   std::optional<ColorTable> table = film.OwnColors(picture, patch);
   film.WritePending();
-  if (!film.writer.Flush()) film.WriteFailed();
+  film.writer.EndUnit();
+  if (film.writer.Failed()) film.WriteFailed(E_GIF_ERR_WRITE_FAILED);
   if (film.shown.empty()) {
     film.shown = picture.Pixels();
   } else {  // only the patch's rows can differ
@@ -368,9 +314,7 @@ void GifFilm::Close() {
   if (!film.gif) return;
   film.WritePending();
   int error = 0;
-  const int closed = EGifCloseFile(std::exchange(film.gif, nullptr), &error);
-  if (!film.writer.Close()) film.WriteFailed();
-  if (closed == GIF_ERROR) {
-    throw Fault(film.file + ": cannot write the film: " + GifErrorString(error));
-  }
+  if (EGifCloseFile(std::exchange(film.gif, nullptr), &error) == GIF_ERROR) film.WriteFailed(error);
+  film.writer.EndLastUnit();
+  film.writer.Finish();  // the new film takes the old one's place
 }

@@ -9,7 +9,11 @@
 
 // An animated GIF of a run, written frame by frame as the run goes, so a long run takes no more
 // memory than a short one. The film is the pictures enlarged scale times (each pixel a square)
-// and loops forever; its colours are exactly the pictures' colours.
+// and loops forever; its colours are exactly the pictures' colours. The frames go to a new file
+// beside the film's path, which takes the path's place when the film is closed: a film of the
+// same name stays whole until then, and stays for good when the new one cannot be written (a
+// full disk). A program that ends abruptly still puts the film in place, up to its last whole
+// frame.
 class GifFilm {
  public:
   // Starts the film at path for pictures of width x height. palette lists the colours the
@@ -19,7 +23,8 @@ class GifFilm {
   GifFilm(const std::filesystem::path& path, int32_t width, int32_t height, int32_t scale,
           std::vector<uint32_t> palette);
 
-  // Closes the film quietly if Close was not called; a fault here is dropped.
+  // Closes the film quietly if Close was not called, putting it in place; a fault here is
+  // dropped.
   ~GifFilm();
 
   GifFilm(const GifFilm&) = delete;
@@ -29,7 +34,8 @@ class GifFilm {
   // frame of more than 256 colours, a write error, or a film already closed is a fault.
   void AddFrame(const Picture& picture, int32_t delayCentiseconds);
 
-  // Writes what is left and ends the file; a write error is a fault. Closing twice does nothing.
+  // Writes what is left, ends the file and puts it in place; a write error is a fault, and the
+  // new file then goes. Closing twice does nothing.
   void Close();
 
  private:

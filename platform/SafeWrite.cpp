@@ -18,16 +18,6 @@ namespace {
   throw Fault("cannot save " + path.string() + ": " + doing + ": " + std::strerror(error));
 }
 
-// The old file's permissions, so that a save keeps them; a new file gets the usual ones, less
-// what the user's file mode mask takes away.
-mode_t ModeOf(const std::filesystem::path& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0644 & ~mask;
-}
-
 // Writes bytes into an open file, whole; false with errno set when it cannot.
 bool WriteAll(int fd, std::string_view bytes) {
   for (size_t written = 0; written < bytes.size();) {
@@ -40,15 +30,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     written += static_cast<size_t>(count);
   }
   return true;
-}
-
-// Where the bytes are to land: through a symbolic link to the file it names, so that a save
-// replaces the file and keeps the link.
-std::filesystem::path Destination(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(path, error)) return path;
-  const std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target;
 }
 
 // A device, a pipe or the like cannot be replaced by renaming (and must not be): it is written
@@ -81,19 +62,49 @@ void FlushDirectory(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::filesystem::path SafeWriteDestination(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? path : target;
+}
+
+unsigned SafeWriteMode(const std::filesystem::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
+}
+
+int CreateBeside(const std::filesystem::path& path, std::filesystem::path& created) {
+  // A name no file had, made by this call alone: nothing planted beside the file (a link to
+  // somewhere else, above all) can take the bytes.
+  std::string name =
+      (path.parent_path() / ("." + path.filename().string() + ".vantle-XXXXXX")).string();
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fchmod(fd, static_cast<mode_t>(SafeWriteMode(path))) != 0) {
+    const int error = errno;
+    close(fd);
+    unlink(name.c_str());
+    errno = error;
+    return -1;
+  }
+  created = name;
+  return fd;
+}
+
 void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
-  const std::filesystem::path path = Destination(asked);
+  const std::filesystem::path path = SafeWriteDestination(asked);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     WriteInPlace(path, bytes);
     return;
   }
-  // A name no file had, made by this call alone: nothing planted beside the file (a link to
-  // somewhere else, above all) can take the bytes.
-  std::string temporary =
-      (path.parent_path() / ("." + path.filename().string() + ".vantle-XXXXXX")).string();
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  std::filesystem::path temporary;
+  const int fd = CreateBeside(path, temporary);
   if (fd < 0) Fail(path, "cannot create a new file beside it", errno);
   // Whatever fails from here on, the new file goes again and the old one stays.
   const auto abandon = [&](const std::string& doing) {
@@ -102,7 +113,6 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
     unlink(temporary.c_str());
     Fail(path, doing, error);
   };
-  if (fchmod(fd, ModeOf(path)) != 0) abandon("cannot set the new file's permissions");
   if (!WriteAll(fd, bytes)) abandon("cannot write");
   if (fsync(fd) != 0) abandon("cannot flush to the disk");
   if (close(fd) != 0) {

@@ -11,3 +11,16 @@
 // (the link stays, the file it names is replaced); a device or a pipe, which cannot be
 // replaced, is written as it stands.
 void SafeWrite(const std::filesystem::path& path, std::string_view bytes);
+
+// Where the bytes for path land: through a symbolic link, the file it names, so that the link
+// stays.
+std::filesystem::path SafeWriteDestination(const std::filesystem::path& path);
+
+// The permissions of the file at path, which a file written anew in its place keeps; a new
+// file gets the usual ones, less what the user's file mode mask takes away.
+unsigned SafeWriteMode(const std::filesystem::path& path);
+
+// Creates a new file beside path, open for writing, under a name no file had
+// (.NAME.vantle-XXXXXX) and with path's permissions, and puts its name in created; -1, with
+// errno set, when it cannot.
+int CreateBeside(const std::filesystem::path& path, std::filesystem::path& created);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/Fault.h"
+#include "platform/AbruptEnd.h"
 #include "platform/Screen.h"
 #include "platform/SdlOverlay.h"
 #include "platform/WindowGeometry.h"
@@ -48,11 +49,12 @@ decltype(&XGetErrorText) getErrorText = nullptr;
 // Xlib ends the process from inside whatever call finds the connection to the X server
 // broken, saying only "XIO: fatal IO error". It may be any of SDL's connections and any call,
 // so no fault can travel back from there: we say what happened in our words and end the run,
-// without the clean-up of a normal end that would only talk to the lost display again.
+// without the clean-up of a normal end that would only talk to the lost display again. The
+// files being written keep every whole line and frame.
 int OnDisplayLost(Display* display) {
   std::fprintf(stderr, "vantle: lost the connection to the display %s\n", DisplayString(display));
   std::fflush(nullptr);
-  std::_Exit(1);
+  EndAbruptly(1);
 }
 
 // Xlib's default handler of a refused request prints a many-line report and ends the process.
@@ -72,7 +74,7 @@ int OnRequestRefused(Display* display, XErrorEvent* error) {
                  name, error->request_code, error->minor_code, error->resourceid);
   }
   std::fflush(nullptr);
-  std::_Exit(1);
+  EndAbruptly(1);
 }
 
 // Looks a function up in the Xlib that SDL loaded.

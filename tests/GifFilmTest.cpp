@@ -2,9 +2,12 @@
 // every pixel the viewer would show is compared with the picture that was given.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,15 +169,63 @@ TEST(GifFilmTest, WhatCannotBeWrittenIsAFaultNamingTheFile) {
   EXPECT_EQ(FaultOf([&] { GifFilm(nowhere, 8, 6, 1, {kSky}); }),
             nowhere.string() + ": cannot write the film: No such file or directory");
 
-  // The disk is full: the header fits the first buffer, and the first frame finds it full.
+  // The disk is full: the film's bytes find it so when they go out, at the latest as it closes.
   GifFilm film("/dev/full", 8, 6, 40, {kSky});
   const std::string first = FaultOf([&] {
     for (const auto& [picture, delay] : SmallRun()) film.AddFrame(picture, delay);
+    film.Close();
   });
   EXPECT_EQ(first, "/dev/full: cannot write the film: No space left on device");
   EXPECT_EQ(FaultOf([&] { film.AddFrame(Picture(8, 6, kSky), 1); }),
             "/dev/full: the film is closed; no frame can be added");
   EXPECT_EQ(FaultOf([&] { film.Close(); }), "no fault");  // the fault was told once
+}
+
+// The files in a directory, by name.
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ino_t InodeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return 0;
+  return status.st_ino;
+}
+
+// A film of the same name stays as it was while the new film is written, and the new one takes
+// its place, as a file of its own, only once it is whole. Nothing else is left in the directory.
+TEST(GifFilmTest, AnOldFilmStaysUntilTheNewOneIsWhole) {
+  TempDir dir;
+  const std::filesystem::path path = dir.Write("run.gif", "the old film");
+  const ino_t old = InodeOf(path);
+  {
+    GifFilm faulted(path, 8, 6, 1, {kSky, kBrick});
+    for (const auto& [picture, delay] : SmallRun()) faulted.AddFrame(picture, delay);
+    EXPECT_EQ(FaultOf([&] { faulted.AddFrame(Picture(9, 6, kSky), 1); }),
+              path.string() + ": a picture of 9 x 6 pixels in a film of 8 x 6");
+  }
+  // A film let go of without Close is still finished: that is how a run that faults ends it.
+  const size_t frames = Play(path).Frames.size();
+  EXPECT_GT(frames, 1u);
+  const ino_t first = InodeOf(path);
+  EXPECT_NE(first, old);
+
+  GifFilm film(path, 8, 6, 1, {kSky, kBrick});
+  for (const auto& [picture, delay] : SmallRun()) {
+    film.AddFrame(picture, delay);
+    EXPECT_EQ(InodeOf(path), first) << "the film in place was touched before the new one ended";
+  }
+  EXPECT_EQ(Listing(dir.Path()).size(), 2u);
+  EXPECT_EQ(NewFilesBeside(path).size(), 1u);
+  film.Close();
+  EXPECT_NE(InodeOf(path), first);
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"run.gif"});
+  EXPECT_EQ(Play(path).Frames.size(), frames);
 }
 
 TEST(GifFilmTest, APictureTheFilmCannotHoldIsAFaultAndTheFilmGoesOn) {

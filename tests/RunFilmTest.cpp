@@ -2,6 +2,9 @@
 // picture that --png writes for that pass.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -126,6 +129,23 @@ TEST(RunOutputs, APngPathThatCannotBeWrittenStopsTheRunAtOnce) {
   EXPECT_EQ(
       RunVantle("--dir " + ShellQuote(kPit) + " --headless --passes 5 --png /dev/null").ExitStatus,
       0);
+}
+
+// A film the disk cannot hold fails the run with a message naming the film, and leaves a film
+// of the same name as it was, with no new file beside it. ulimit -f counts blocks of 512 or
+// 1024 bytes, as the shell has it; with SIGXFSZ ignored, the write past the limit fails.
+TEST(RunFilm, AFilmTheDiskCannotHoldLeavesTheOldFilm) {
+  TempDir dir;
+  const std::string oldFilm(3000, 'g');
+  const std::filesystem::path gif = dir.Write("run.gif", oldFilm);
+  const RunResult run =
+      RunVantle("--dir " + ShellQuote(kPit) + " --headless --passes 300 --gif " + ShellQuote(gif),
+                "ulimit -f 8; trap '' XFSZ; ");
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(run.Err, "vantle: " + gif.string() + ": cannot write the film: File too large\n");
+  std::ifstream in(gif, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), oldFilm);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 }  // namespace

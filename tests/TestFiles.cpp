@@ -3,12 +3,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "base/Fault.h"
+
+std::vector<std::string> NewFilesBeside(const std::filesystem::path& file) {
+  const std::string prefix = "." + file.filename().string() + ".vantle-";
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) found.push_back(name);
+  }
+  return found;
+}
 
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -87,4 +98,56 @@ std::string WithoutWarnings(const std::string& err) {
     }
   }
   return kept;
+}
+
+CompletedPasses EveryCompletedPass(const std::filesystem::path& level,
+                                   const std::filesystem::path& trace,
+                                   const std::filesystem::path& log) {
+  CompletedPasses found;
+  const std::string rows = Slurp(trace);
+  if (rows.empty() || rows.back() != '\n') {
+    found.Fault =
+        "the trace does not end in a whole line: '" + rows.substr(rows.rfind('\n') + 1) + "'";
+    return found;
+  }
+  std::istringstream lines(rows);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    const std::string expected = std::to_string(found.Passes + 1) + ",";
+    if (line.rfind(expected, 0) != 0 || std::count(line.begin(), line.end(), ',') != 9) {
+      found.Fault = "trace row " + std::to_string(found.Passes + 1) + " is '" + line + "'";
+      return found;
+    }
+    ++found.Passes;
+  }
+  const std::string said = Slurp(log);
+  if (!said.empty() && said.back() != '\n') {
+    found.Fault = "the log does not end in a whole line";
+    return found;
+  }
+  std::string wanted;
+  if (found.Passes > 0) {
+    TempDir again;
+    const std::filesystem::path written = again.Path() / "log.txt";
+    const RunResult run =
+        RunVantle("--dir " + ShellQuote(level.string()) + " --headless --passes " +
+                  std::to_string(found.Passes) + " --explain " + ShellQuote(written.string()));
+    if (run.ExitStatus != 0) throw std::runtime_error("the log's run failed: " + run.Err);
+    wanted = Slurp(written);
+  }
+  if (said.compare(0, wanted.size(), wanted) != 0) {
+    found.Fault = "the log is not the log of " + std::to_string(found.Passes) + " passes: it has " +
+                  std::to_string(said.size()) + " bytes, that log " + std::to_string(wanted.size());
+    return found;
+  }
+  std::istringstream after(said.substr(wanted.size()));
+  const std::string underWay = "pass " + std::to_string(found.Passes + 1) + ": ";
+  while (std::getline(after, line)) {
+    if (line.rfind(underWay, 0) != 0) {
+      found.Fault = "after the log of the completed passes: '" + line + "'";
+      return found;
+    }
+  }
+  return found;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A fresh directory for one test's files, removed again when the test ends.
 class TempDir {
@@ -24,6 +25,9 @@ class TempDir {
 
 // The whole of a file's bytes, or nothing when it cannot be read.
 std::string Slurp(const std::filesystem::path& path);
+
+// The new files a save or a film makes beside file (.NAME.vantle-XXXXXX) that are there now.
+std::vector<std::string> NewFilesBeside(const std::filesystem::path& file);
 
 // The result of running the real program.
 struct RunResult {
@@ -57,3 +61,15 @@ std::string FaultOf(const std::function<void()>& run);
 
 // The lines of a program's standard error without its warnings ("...: warning: ...").
 std::string WithoutWarnings(const std::string& err);
+
+// What a run that was ended from outside (a lost display, a signal) left in its trace and its
+// decision log: Passes, the trace's rows, numbered 1, 2, 3 ... in whole lines; and Fault,
+// empty when the log is whole lines and holds the very log of a run of those passes on the
+// level, then at most lines of the pass under way at the end.
+struct CompletedPasses {
+  int64_t Passes = 0;
+  std::string Fault;
+};
+CompletedPasses EveryCompletedPass(const std::filesystem::path& level,
+                                   const std::filesystem::path& trace,
+                                   const std::filesystem::path& log);

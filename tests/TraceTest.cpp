@@ -101,7 +101,7 @@ TEST(TraceFile, RowsReadBackAsWritten) {
     for (const TraceRow& row : rows) trace.Row(row);
     trace.Flush();
   }
-  ASSERT_GT(std::filesystem::file_size(path), 4 * kTraceChunkBytes);
+  ASSERT_GT(std::filesystem::file_size(path), 4 * kWriteChunkBytes);
   EXPECT_EQ(Slurp(path), Text(rows));
   TraceReader reader(path);
   EXPECT_EQ(ReadAll(reader), rows);
@@ -126,7 +126,7 @@ TEST(TraceFile, RestartEmptiesTheFileAndBeginsWithTheHeader) {
   const std::vector<TraceRow> before = ManyRows(2000), after = ManyRows(2);
   TraceFile trace(path.string());
   for (const TraceRow& row : before) trace.Row(row);
-  ASSERT_GT(std::filesystem::file_size(path), kTraceChunkBytes / 2) << "rows were written out";
+  ASSERT_GT(std::filesystem::file_size(path), kWriteChunkBytes / 2) << "rows were written out";
   trace.Restart();
   EXPECT_EQ(Slurp(path), kHeader + "\n");
   for (const TraceRow& row : after) trace.Row(row);

@@ -2,6 +2,7 @@
 // background and watches the window through X11 as a user would see it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "platform/PngImage.h"
+#include "tests/GifPlayer.h"
 #include "tests/PngReader.h"
 #include "tests/TestFiles.h"
 #include "tests/VantleWindowTest.h"
@@ -176,6 +178,8 @@ class WindowTest : public VantleWindowTest {
     level_.Write("plonket.xml", LevelEnemy);
   }
 
+  std::filesystem::path LogPath() const { return level_.Path() / "log.txt"; }
+
   XWindowId WaitFor(Moment moment) {
     const XWindowId window = WaitForWindow(moment != Moment::WindowExists);
     if (moment == Moment::ManyPasses) {
@@ -319,9 +323,12 @@ TEST_P(WindowMomentTest, CloseRequestEndsTheProgram) {
   }
 }
 
-// A display that goes away under the program ends it with a fault, never a hang.
+// A display that goes away under the program ends it with a fault, never a hang, and every
+// pass that completed is in the trace and the decision log; the film is in place, and still a
+// film, up to its last whole frame.
 TEST_P(WindowMomentTest, LostDisplayEndsTheProgramWithAFault) {
-  Start({"--passes", Endless});
+  const std::filesystem::path film = level_.Path() / "film.gif";
+  Start({"--passes", Endless, "--explain", LogPath().string(), "--gif", film.string()});
   WaitFor(GetParam());
   x_.reset();
   server_.Kill();
@@ -329,12 +336,20 @@ TEST_P(WindowMomentTest, LostDisplayEndsTheProgramWithAFault) {
   EXPECT_EQ(ExitStatus(), 1);
   EXPECT_NE(Err().find("vantle: lost the connection to the display"), std::string::npos)
       << "stderr: " << Err();
+  const CompletedPasses written = EveryCompletedPass(level_.Path(), TracePath(), LogPath());
+  EXPECT_EQ(written.Fault, "");
+  if (GetParam() == Moment::ManyPasses) {
+    EXPECT_GE(written.Passes, 100);
+    EXPECT_FALSE(Play(film).Frames.empty());
+    EXPECT_EQ(NewFilesBeside(film), std::vector<std::string>{});
+  }
 }
 
 // Another program that destroys the window (as xdotool windowclose does, with XDestroyWindow)
-// ends the run with one line of the program's own, not Xlib's report of a refused request.
+// ends the run with one line of the program's own, not Xlib's report of a refused request,
+// and every pass that completed is in the trace and the decision log.
 TEST_P(WindowMomentTest, DestroyedWindowEndsTheProgramWithOneLine) {
-  Start({"--passes", Endless});
+  Start({"--passes", Endless, "--explain", LogPath().string()});
   const XWindowId window = WaitFor(GetParam());
   ASSERT_EQ(StartXdotool(server_, {"windowclose", std::to_string(window)})->WaitForExit(ExitLimit),
             0)
@@ -342,6 +357,11 @@ TEST_P(WindowMomentTest, DestroyedWindowEndsTheProgramWithOneLine) {
 
   EXPECT_EQ(ExitStatus(), 1);
   EXPECT_EQ(Err(), "vantle: the window was destroyed by another program\n");
+  const CompletedPasses written = EveryCompletedPass(level_.Path(), TracePath(), LogPath());
+  EXPECT_EQ(written.Fault, "");
+  if (GetParam() == Moment::ManyPasses) {
+    EXPECT_GE(written.Passes, 100);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, WindowMomentTest,
@@ -437,6 +457,25 @@ const ResizeCase kResizes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowResizeTest, ::testing::ValuesIn(kResizes),
                          [](const auto& info) { return std::string(info.param.Name); });
+class WindowSignalTest : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+// A kill, or Ctrl-C in the terminal the window was started from, ends the program as the
+// signal does, without asking the window to close, and every pass that completed is in the
+// trace and the decision log.
+TEST_P(WindowSignalTest, SignalEndsTheProgramWithEveryPassWritten) {
+  Start({"--passes", Endless, "--explain", LogPath().string()});
+  WaitFor(Moment::ManyPasses);
+  vantle_->Kill(GetParam());
+
+  EXPECT_EQ(ExitStatus(), 128 + GetParam());
+  EXPECT_EQ(Err(), "");
+  const CompletedPasses written = EveryCompletedPass(level_.Path(), TracePath(), LogPath());
+  EXPECT_EQ(written.Fault, "");
+  EXPECT_GE(written.Passes, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Without a display the program says so, in one line of its own and nothing from a library
 // before it, and before it reads any file.

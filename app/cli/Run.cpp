@@ -18,6 +18,7 @@
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
+#include "platform/AbruptEnd.h"
 #include "platform/FileWatcher.h"
 #include "platform/PngImage.h"
 #include "platform/ProgramDirectory.h"
@@ -71,6 +72,10 @@ int Run(const Options& options) {
     const std::filesystem::path dir = options.Dir.value_or(ProgramDirectory());
     if (options.Dir) CheckLevelDirectory(dir);
     if (options.What != Options::Action::Run) return ReadOnly(options, dir);
+    // A terminal's Ctrl-C, a kill or a closed terminal ends the run at once, with every file
+    // being written whole up to its last line or frame. Before the window is made, so that SDL
+    // keeps its own handlers (which would ask the window to close) to itself.
+    EndAbruptlyOnSignals();
 
     // The files that may not open are opened, or checked, before the trace writes its header.
     CheckOutputPaths(options);

@@ -1,6 +1,7 @@
 #include "app/record/ExplainLog.h"
 
-ExplainLog::ExplainLog(const std::string& name) : out_(name, "the decision log") {}
+ExplainLog::ExplainLog(const std::string& name)
+    : out_(name, LineWriter::Landing::Streamed, "the decision log") {}
 
 void ExplainLog::Said(Event, const std::string& sentence) {
   out_.Line("pass " + std::to_string(pass_) + ": " + sentence);

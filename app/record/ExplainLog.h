@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "app/record/TextOutput.h"
 #include "app/run/Narrator.h"
 #include "app/run/PassObserver.h"
+#include "platform/LineWriter.h"
 
 // The --explain log: one line for every decision of the run, in the order the rules make them,
 // each beginning "pass N: ": cell entries, the start and end of a fall, every "if" of the
 // script with what it looked at, every command with its effect, and the fault that ends a run.
+// The lines reach the file as the run goes, in the writer's chunks and at every flush; a write
+// that fails is told at the next flush, and the run goes on.
 class ExplainLog final : public PassObserver, public Narrator {
  public:
   // Opens the log ("-" is standard output); a file that cannot be written is a fault.
@@ -24,6 +26,6 @@ class ExplainLog final : public PassObserver, public Narrator {
  private:
   void Said(Event event, const std::string& sentence) override;
 
-  TextOutput out_;
+  LineWriter out_;
   int64_t pass_ = 0;
 };
