@@ -19,7 +19,7 @@ namespace {
 // Bytes one pass writes into the playfield when the last picture still stands: the enemy's last
 // box cleared and its blocks put back, then the two 33 x 38 blits of the new one.
 constexpr size_t kPassBytes = 4 * kBoxWidth * kBoxHeight * sizeof(uint32_t);
-constexpr int64_t kRunPasses = 1000;
+constexpr int64_t kRunPasses = 20000;
 
 // A level with a block in every cell and an enemy that walks on top of them forever.
 std::filesystem::path FullLevel() {
