@@ -181,16 +181,6 @@ TEST(GifFilmTest, WhatCannotBeWrittenIsAFaultNamingTheFile) {
   EXPECT_EQ(FaultOf([&] { film.Close(); }), "no fault");  // the fault was told once
 }
 
-// The files in a directory, by name.
-std::vector<std::string> Listing(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 ino_t InodeOf(const std::filesystem::path& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return 0;

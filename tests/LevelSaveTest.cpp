@@ -158,16 +158,6 @@ TEST(MapTextTest, WritesTheUsualLayoutAndKnowsIt) {
   EXPECT_FALSE(InUsualLayout(text.substr(0, text.size() - 1), "map.txt"));  // no last line end
 }
 
-// The names in a directory, sorted.
-std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Holds the size of the files this process writes at a few bytes while it lives, so that a
 // write past it fails with EFBIG; SIGXFSZ, which would end the process, is ignored meanwhile.
 class FileSizeLimit {
@@ -202,7 +192,7 @@ TEST(SafeWriteTest, ReplacesTheFileKeepingItsPermissions) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
-  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"map.txt"});
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"map.txt"});
 
   // A file saved for the first time can be read by others, as the user's file mode mask has it.
   SafeWrite(dir.Path() / "new.txt", "made");
@@ -212,7 +202,7 @@ TEST(SafeWriteTest, ReplacesTheFileKeepingItsPermissions) {
   EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(dir.Path() / "new.txt").permissions() &
                                 std::filesystem::perms::all),
             0644 & ~mask);
-  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"map.txt", "new.txt"}));
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"map.txt", "new.txt"}));
 }
 
 // A save that cannot make its new file, or cannot write it whole, is a fault naming the file;
@@ -239,7 +229,7 @@ TEST(SafeWriteTest, AFailedSaveLeavesTheOldFileAndNothingElse) {
     }
     EXPECT_EQ(fault.rfind("cannot save " + file.string() + ": ", 0), 0u) << fault;
     EXPECT_EQ(Slurp(file), "old");
-    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{c.Name});
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{c.Name});
   }
 }
 
@@ -261,7 +251,7 @@ TEST(SafeWriteTest, LinksPlantedBesideTheFileTakeNothing) {
     std::filesystem::create_symlink(dangling ? unmade : victim, dir.Path() / name);
     dangling = !dangling;
   }
-  const std::vector<std::string> before = NamesIn(dir.Path());
+  const std::vector<std::string> before = Listing(dir.Path());
 
   SafeWrite(file, "new");
   SafeWrite(file, "newer");
@@ -269,7 +259,7 @@ TEST(SafeWriteTest, LinksPlantedBesideTheFileTakeNothing) {
   EXPECT_FALSE(std::filesystem::is_symlink(file));
   EXPECT_EQ(Slurp(victim), "theirs");
   EXPECT_FALSE(std::filesystem::exists(unmade));
-  EXPECT_EQ(NamesIn(dir.Path()), before) << "every link stays, and nothing else is left";
+  EXPECT_EQ(Listing(dir.Path()), before) << "every link stays, and nothing else is left";
   for (const char* name : planted) EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / name));
 }
 
@@ -284,7 +274,7 @@ TEST(SafeWriteTest, FollowsLinksAndLeavesDevicesInPlace) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(Slurp(file), "new");
 
-  EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"latest.png", "picture.png"}));
+  EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"latest.png", "picture.png"}));
 
   SafeWrite("/dev/null", "nothing");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));

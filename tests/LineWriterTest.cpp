@@ -28,15 +28,6 @@ std::string Unit(size_t size, char mark) {
   return unit;
 }
 
-std::vector<std::string> Listing(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Units from one byte to several buffers long reach the file as given, one after another; a
 // unit never ended is not in the file, even when its beginning had to go ahead of it.
 TEST(LineWriter, UnitsOfEverySizeReachTheFileWhole) {

@@ -11,6 +11,15 @@
 
 #include "base/Fault.h"
 
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::vector<std::string> NewFilesBeside(const std::filesystem::path& file) {
   const std::string prefix = "." + file.filename().string() + ".vantle-";
   std::vector<std::string> found;

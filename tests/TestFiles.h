@@ -26,6 +26,9 @@ class TempDir {
 // The whole of a file's bytes, or nothing when it cannot be read.
 std::string Slurp(const std::filesystem::path& path);
 
+// The names of the files in a directory, sorted.
+std::vector<std::string> Listing(const std::filesystem::path& dir);
+
 // The new files a save or a film makes beside file (.NAME.vantle-XXXXXX) that are there now.
 std::vector<std::string> NewFilesBeside(const std::filesystem::path& file);
 
