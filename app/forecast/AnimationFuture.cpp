@@ -1,6 +1,6 @@
 #include "app/forecast/AnimationFuture.h"
 
-#include <vector>
+#include <unordered_map>
 
 #include "base/Fault.h"
 #include "playfield/EnemyPass.h"
@@ -24,8 +24,8 @@ AnimationFuture FutureOfAnimation(const clsEnemy& source) {
   enemy.FrameTick = source.FrameTick;
 
   // After a call that changes the frame, FrameTick is 0 and the frame alone decides the rest:
-  // the call after which each frame last began, by frame.
-  std::vector<int64_t> began(size_t{1} << 16, -1);
+  // the call after which each frame began, by frame (0: not yet).
+  std::unordered_map<int16_t, int64_t> began;
   AnimationFuture future;
   int64_t call = 0;
   for (;;) {
@@ -39,8 +39,8 @@ AnimationFuture FutureOfAnimation(const clsEnemy& source) {
     }
     ++call;
     if (enemy.FrameTick == 0) {
-      int64_t& last = began[static_cast<uint16_t>(enemy.CurrentFrame)];
-      if (last >= 0) {
+      int64_t& last = began[enemy.CurrentFrame];
+      if (last > 0) {
         future.From = call;
         future.Period = call - last;
         return future;

@@ -1,7 +1,9 @@
 #include "app/forecast/ExactForecast.h"
 
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <stdexcept>
-#include <vector>
 
 #include "app/forecast/AnimationFuture.h"
 #include "app/forecast/Duration.h"
@@ -49,7 +51,11 @@ void MotionPasses(clsEnemy& enemy, int64_t passes) {
 
 ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
   Forecast run(enemy, after);
-  std::vector<Seen> seen(static_cast<size_t>(kStates));
+  // Zeroed pages that only the states seen touch: a few MB at most, of which a run of a
+  // level uses a few pages.
+  const std::unique_ptr<Seen[], decltype(&std::free)> seen(
+      static_cast<Seen*>(std::calloc(static_cast<size_t>(kStates), sizeof(Seen))), &std::free);
+  if (!seen) throw std::bad_alloc();
   for (;;) {
     run.RunTo(run.LastPass() + 1);
     if (run.FaultPass()) {
