@@ -1,8 +1,8 @@
 #include "app/forecast/LiveForecast.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "app/forecast/Duration.h"
 #include "playfield/Geometry.h"
 
 namespace {
@@ -104,11 +104,10 @@ void LiveForecast::Say(int64_t now, double millisecondsPerPass) {
   if (!forecast_) return;
   const Forecast& forecast = *forecast_;
   if (forecast.FaultPass()) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f",
-                  static_cast<double>(*forecast.FaultPass() - now) * millisecondsPerPass / 1000);
-    state_.Words = "stops at pass " + std::to_string(*forecast.FaultPass()) + " (in " + seconds +
-                   " s): " + forecast.FaultAtCell();
+    const double seconds =
+        static_cast<double>(*forecast.FaultPass() - now) * millisecondsPerPass / 1000;
+    state_.Words = "stops at pass " + std::to_string(*forecast.FaultPass()) + " (in " +
+                   DurationWords(seconds) + "): " + forecast.FaultAtCell();
   } else if (forecast.OutOfSightPass() && *forecast.OutOfSightPass() > now) {
     state_.Words = "out of sight at pass " + std::to_string(*forecast.OutOfSightPass());
   }
