@@ -92,6 +92,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
                  : unseen == round_->Period ? Sight::OutOfSight
                                             : Sight::AtTimes;
   FaultOfTheAnimation(run.Enemy(), run.LastPass(), round_->Period);
+  if (round_) roundStart_ = run.Enemy();
 }
 
 void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat, int64_t period) {

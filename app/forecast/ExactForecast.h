@@ -60,12 +60,17 @@ class ExactForecast {
   // The passes that were run, not worked out: up to the fault or the first repeat.
   int64_t PassesRun() const { return passesRun_; }
 
+  // When the enemy never stops, the enemy at the first repeat: its motion is that of pass
+  // Round()->From, its animation that of a later pass.
+  const std::optional<clsEnemy>& RoundStart() const { return roundStart_; }
+
  private:
   void FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat, int64_t round);
 
   std::optional<int64_t> faultPass_;
   std::optional<std::string> fault_;
   std::optional<Cycle> round_;
+  std::optional<clsEnemy> roundStart_;
   std::optional<int64_t> outOfSightPass_;
   std::optional<std::string> outOfSightWarning_;
   int64_t passesRun_ = 0;
