@@ -4,6 +4,13 @@
 #include "playfield/Geometry.h"
 
 Pose EnemyPass(clsEnemy& enemy) {
+  Pose pose = MotionPass(enemy);
+  // Worked out before the playfield is touched, so a fault leaves the last frame standing.
+  AnimationPass(enemy, pose);
+  return pose;
+}
+
+Pose MotionPass(clsEnemy& enemy) {
   enemy.FrameInc();
 
   Pose pose;
@@ -14,11 +21,12 @@ Pose EnemyPass(clsEnemy& enemy) {
   pose.CoordY = Y;
   pose.X = Sub32(X, kCoordsShift);
   pose.Y = Sub32(Y, kCoordsShift);
+  return pose;
+}
 
-  // Worked out before the playfield is touched, so a fault leaves the last frame standing.
+void AnimationPass(clsEnemy& enemy, Pose& pose) {
   pose.Frame = enemy.GetFrame();
   pose.Column = Mul16(pose.Frame, kBoxWidth);
-  return pose;
 }
 
 bool OutOfSight(const Pose& pose) {

@@ -18,5 +18,11 @@ struct Pose {
 // step, its position and its frame. The window's pass and a forecast both run exactly this.
 Pose EnemyPass(clsEnemy& enemy);
 
+// The two halves of EnemyPass, which never read each other's state: the motion (the step and
+// the position, the pose without its frame) and the animation (the frame and its column).
+// A forecast that follows one of them alone runs exactly what a pass runs of it.
+Pose MotionPass(clsEnemy& enemy);
+void AnimationPass(clsEnemy& enemy, Pose& pose);
+
 // Whether the enemy's box lies wholly outside the playfield, where nothing of it is drawn.
 bool OutOfSight(const Pose& pose);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang-14, AddressSanitizer and UndefinedBehaviorSanitizer) and
 # runs each one for SECONDS seconds (default 60), one after another: the map reader, the
-# definition reader, a whole headless run, and the trace reader. Each target works on a copy of
-# its seed corpus in a scratch directory, so the repository's corpus never changes. Findings (crash-*,
+# definition reader, a whole headless run, the exact forecast against the bounded one, and the
+# trace reader. Each target works on a copy of its seed corpus in a scratch directory (the
+# forecast on the run's), so the repository's corpus never changes. Findings (crash-*,
 # timeout-*, oom-*, leak-*) go to fuzz/findings/<target>/. Exits 1 when anything was found.
 #
 #   bash scripts/fuzz.sh 30       # a quick look
@@ -25,7 +26,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DVANTLE_FUZZ=ON -DVANTLE_TESTS=OFF \
     -DVANTLE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j2 --target fuzz_map fuzz_definition fuzz_run fuzz_trace >/dev/null
+cmake --build "$build" -j2 --target fuzz_map fuzz_definition fuzz_run fuzz_forecast fuzz_trace >/dev/null
 
 # The scratch directory holds the corpus copies, the logs and the files each target feeds the
 # game (VANTLE_FUZZ_DIR); in memory when /dev/shm is there.
@@ -41,14 +42,17 @@ if [ "${KEEP_GOING:-0}" = 1 ]; then
 fi
 
 found=0
-for target in map definition run trace; do
+for target in map definition run forecast trace; do
   dict=fuzz/xml.dict
   [ "$target" = map ] && dict=fuzz/map.dict
   [ "$target" = trace ] && dict=fuzz/trace.dict
   findings=$root/fuzz/findings/$target
   mkdir -p "$findings"
   before=$(find "$findings" -type f | wc -l)
-  cp -r "fuzz/corpus/$target" "$work/$target"
+  # The forecast reads levels as the whole run does, from the same seeds.
+  corpus=$target
+  [ "$target" = forecast ] && corpus=run
+  cp -r "fuzz/corpus/$corpus" "$work/$target"
 
   # A hang is an input that takes more than a second. A whole run is allowed ten: under
   # AddressSanitizer its 10,000 passes of a full playfield take some 3.5 seconds of drawing.

@@ -428,7 +428,8 @@ void Check(const Case& c) {
   const std::string message = "vantle: " + Replaced(c.Message, "{dir}", dir.Path().string());
   if (c.ExitStatus == 0) {
     EXPECT_EQ(result.Err, "");
-    EXPECT_EQ(result.Out, "ok\n");
+    // The forecast that follows has tests of its own.
+    EXPECT_EQ(result.Out.substr(0, result.Out.find('\n') + 1), "ok\n");
   } else if (c.Phrase.empty()) {
     EXPECT_EQ(result.Err, message + "\n");
     EXPECT_EQ(result.Out, "");

@@ -100,6 +100,8 @@ TEST_F(DumpTest, PrintsWhatTheStartUpReadingProduced) {
     json dumped = json::parse(run.Out);
     ASSERT_TRUE(dumped["warnings"].is_array()) << c.Name;
     dumped.erase("warnings");  // the warnings have tests of their own
+    ASSERT_TRUE(dumped["forecast"].is_object()) << c.Name;
+    dumped.erase("forecast");  // and so has the forecast
     EXPECT_EQ(dumped, expected) << c.Name;
   }
 }
@@ -129,11 +131,15 @@ TEST_F(DumpTest, AnEmptyParameterIsNull) {
   EXPECT_EQ(json::parse(DumpJson(level)), expected);
 }
 
+// Then the whole future, here a walk out of sight over the left edge into the map's end.
 TEST_F(DumpTest, CheckSaysOk) {
   const RunResult run = Run("--check", kUsual.c_str());
   EXPECT_EQ(run.ExitStatus, 0);
-  EXPECT_EQ(run.Out, "ok\n");
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out,
+            "ok\nforecast: stops at pass 463: script entry 1 \"if\": map index -1 is outside the "
+            "map (enemy at column -10, row 2)\n");
+  EXPECT_EQ(run.Err,
+            "vantle: warning: pass 167: the enemy walked out of sight at column -1, row 2\n");
 }
 
 TEST_F(DumpTest, AFaultIsReportedOnStandardErrorOnly) {

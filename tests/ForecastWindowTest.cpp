@@ -12,6 +12,7 @@ using namespace window_test;
 
 // The path's and the stop's colours as the window shows them (opaque, so exactly these).
 constexpr uint32_t kPath = 0x30E0FF;
+constexpr uint32_t kRound = 0x3080FF;
 constexpr uint32_t kStop = 0xFF2020;
 
 class AheadWindowTest : public VantleWindowTest {
@@ -48,6 +49,22 @@ TEST_F(AheadWindowTest, DrawsThePathWhereTheEnemyWillGo) {
   EXPECT_TRUE(RowsOf(kStop).empty());
   Type({"g"});
   WaitUntil("the path is gone", [&] { return RowsOf(kPath).empty(); });
+  x_->RequestClose(*window_);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
+// The run never stops: beyond the 50 passes charted, the round it repeats for ever is drawn
+// once in a colour of its own, along the same row, wider than the path ahead.
+TEST_F(AheadWindowTest, DrawsTheRoundThatRepeatsForEverInAColourOfItsOwn) {
+  Open({"--ahead", "50"});
+  WaitUntil("a pass has run", [&] { return RowsSoFar(TracePath()) > 0; });
+  Type({"g", "space"});
+  std::set<int32_t> rows;
+  WaitUntil("the round is shown", [&] { return !(rows = RowsOf(kRound)).empty(); });
+  EXPECT_EQ(rows, std::set<int32_t>{151});
+  EXPECT_EQ(RowsOf(kPath), std::set<int32_t>{151});
+  Type({"g"});
+  WaitUntil("the round is gone", [&] { return RowsOf(kRound).empty(); });
   x_->RequestClose(*window_);
   EXPECT_EQ(ExitStatus(), 0);
 }

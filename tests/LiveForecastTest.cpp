@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,14 +16,18 @@ namespace {
 
 using Waypoint = ForecastPath::Waypoint;
 
-std::string Chart(const ForecastPath& ahead) {
+std::string Chart(const std::deque<Waypoint>& path) {
   std::string chart;
-  for (const Waypoint& point : ahead.Path) {
+  for (const Waypoint& point : path) {
     const char* kinds[] = {"turns", "falls", "lands", "on"};
     chart += std::to_string(point.Pass) + " " + kinds[static_cast<int>(point.What)] + " " +
              std::to_string(point.X) + "," + std::to_string(point.Y) + "\n";
   }
   return chart;
+}
+
+std::string Chart(const ForecastPath& ahead) {
+  return Chart(ahead.Path);
 }
 
 Level RoomLevel() {
@@ -46,7 +51,10 @@ TEST(LiveForecast, ChartsTurnsFallsAndLandingsAndKeepsUpWithTheRun) {
             "397 turns 80,243\n400 on 82,243\n");
   EXPECT_EQ(ahead.State().Stop.has_value(), false);
   ahead.Say(0, 10);
-  EXPECT_EQ(ahead.State().Words, "");
+  EXPECT_EQ(ahead.State().Words, "never stops: repeats every 398 passes");
+  // The round it repeats for ever, once, from the landing to the same place again.
+  EXPECT_EQ(Chart(ahead.State().Round),
+            "198 on 272,243\n397 turns 80,243\n596 turns 272,243\n596 on 272,243\n");
 
   ahead.Passed(150);
   EXPECT_TRUE(ahead.Work(std::chrono::seconds(1)));
@@ -81,6 +89,24 @@ TEST(LiveForecast, TellsWhereAndWhenTheRunWillStop) {
   ahead.Say(48, 10);
   EXPECT_EQ(ahead.State().Words, "");
   EXPECT_TRUE(ahead.State().Path.empty());
+}
+
+// A stop far beyond the passes charted is named all the same, with how long it is away; a run
+// that stops has no round.
+TEST(LiveForecast, NamesAStopBeyondThePassesCharted) {
+  const std::string faraway = VANTLE_SOURCE_DIR "/levels/faraway/";
+  const Level level = ReadLevel(LevelFiles{"map.txt", Slurp(faraway + "map.txt"), "plonket.xml",
+                                           Slurp(faraway + "plonket.xml")});
+  Map = level.Map;
+  LiveForecast ahead;
+  ahead.StartFrom(level.Enemy, 0);
+  EXPECT_TRUE(ahead.Work(std::chrono::seconds(1)));
+  EXPECT_FALSE(ahead.State().Stop.has_value());
+  EXPECT_TRUE(ahead.State().Round.empty());
+  ahead.Say(1000, 10);
+  EXPECT_EQ(ahead.State().Words, "stops at pass 32537631 (in 3 days 18 hours)");
+  ahead.Say(32537631 - 2000, 10);
+  EXPECT_EQ(ahead.State().Words, "stops at pass 32537631 (in 20.0 s)");
 }
 
 }  // namespace

@@ -47,9 +47,21 @@ Json ForecastJson(const Forecast& forecast) {
               {"out_of_sight_pass", OrNull(forecast.OutOfSightPass())}};
 }
 
+Json CycleJson(const std::optional<ExactForecast::Cycle>& round) {
+  if (!round) return nullptr;
+  return Json{{"from", round->From}, {"period", round->Period}, {"shift", Pair(round->Shift)}};
+}
+
+Json ExactForecastJson(const ExactForecast& forecast) {
+  return Json{{"fault_pass", OrNull(forecast.FaultPass())},
+              {"fault", OrNull(forecast.Fault())},
+              {"out_of_sight_pass", OrNull(forecast.OutOfSightPass())},
+              {"cycle", CycleJson(forecast.Round())}};
+}
+
 }  // namespace
 
-std::string DumpJson(const Level& level, const Forecast* forecast) {
+std::string DumpJson(const Level& level, const Forecast* forecast, const ExactForecast* exact) {
   const TileMap& map = level.Map;
   const clsEnemy& enemy = level.Enemy;
   Json cells = Json::array();
@@ -72,6 +84,7 @@ std::string DumpJson(const Level& level, const Forecast* forecast) {
             {"script", script},
             {"warnings", WarningsJson(level.Warnings)}};
   if (forecast) dump["forecast"] = ForecastJson(*forecast);
+  if (exact) dump["forecast"] = ExactForecastJson(*exact);
   // Names come from the user's file: replace bytes that are not UTF-8 instead of failing.
   return dump.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -8,6 +8,7 @@
 #include "app/cli/Dump.h"
 #include "app/cli/PathChecks.h"
 #include "app/edit/EditController.h"
+#include "app/forecast/ExactForecast.h"
 #include "app/forecast/Forecast.h"
 #include "app/record/ExplainLog.h"
 #include "app/record/FilmRecorder.h"
@@ -38,22 +39,32 @@ void ReportFault(const std::string& message) {
   std::cerr << "vantle: " << message << std::endl;
 }
 
-// --dump and --check: the start-up reading, without a window; with --passes, a forecast of
-// that many passes. With --strict a warning, or a forecast that faults, makes the check fail.
+// --dump and --check: the start-up reading, without a window, and the future of the run: with
+// --passes, a forecast of that many passes; without, the exact one. With --strict a warning,
+// or a future that faults or walks out of sight, makes the check fail.
 int ReadOnly(const Options& options, const std::filesystem::path& dir) {
   const Level level = ReadLevel(dir);
   std::optional<Forecast> forecast;
-  if (options.Passes) forecast = ForecastLevel(level, *options.Passes);
+  std::optional<ExactForecast> exact;
+  if (options.Passes) {
+    forecast = ForecastLevel(level, *options.Passes);
+  } else {
+    exact = ExactForecastLevel(level);
+  }
   if (options.What == Options::Action::Check) {
     for (const Warning& warning : level.Warnings) ReportWarning(warning);
     if (forecast) ReportForecastWarning(*forecast, ReportWarning);
+    if (exact) ReportForecastWarning(*exact, ReportWarning);
   }
   if (options.What == Options::Action::Dump) {
-    std::cout << DumpJson(level, forecast ? &*forecast : nullptr) << std::endl;
+    std::cout << DumpJson(level, forecast ? &*forecast : nullptr, exact ? &*exact : nullptr)
+              << std::endl;
   } else {
-    std::cout << "ok" << (forecast ? "\n" + ForecastLine(*forecast) : "") << std::endl;
+    std::cout << "ok\n"
+              << (forecast ? ForecastLine(*forecast) : ExactForecastLine(*exact)) << std::endl;
   }
-  const bool troubled = !level.Warnings.empty() || (forecast && Troubled(*forecast));
+  const bool troubled =
+      !level.Warnings.empty() || (forecast && Troubled(*forecast)) || (exact && Troubled(*exact));
   return options.Strict && troubled ? 1 : 0;
 }
 

@@ -20,6 +20,9 @@ struct ForecastPath {
   // From the enemy's place now: each change of its step, in pass order, then where the
   // forecast ends (Kind::Passes). Between two waypoints the enemy goes in a straight line.
   std::deque<Waypoint> Path;
+  // When the run never stops, the round it repeats for ever, once: from the pass it starts at
+  // to the same place one period later, each change of step on the way.
+  std::deque<Waypoint> Round;
   std::optional<Waypoint> Stop;        // where the run stops with a fault
   std::optional<Waypoint> OutOfSight;  // where the enemy first walks out of sight
   std::string Words;  // the status line's word on it: a fault ahead, or going out of sight

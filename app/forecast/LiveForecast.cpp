@@ -1,8 +1,8 @@
 #include "app/forecast/LiveForecast.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "app/forecast/Duration.h"
 #include "playfield/Geometry.h"
 
 namespace {
@@ -27,12 +27,43 @@ Pose Standing(const clsEnemy& enemy) {
   return pose;
 }
 
+// Hears the changes of step of one round.
+class RoundChart final : public ForecastListener {
+ public:
+  std::deque<Waypoint> Path;
+
+  void StepChanged(int64_t pass, const Pose& pose, const Coord& before,
+                   const Coord& after) override {
+    if (after.Y != before.Y) {
+      Path.push_back(At(pass, pose,
+                        after.Y > before.Y ? Waypoint::Kind::StartsToFall : Waypoint::Kind::Lands));
+    }
+    if (after.X != before.X) Path.push_back(At(pass, pose, Waypoint::Kind::Turns));
+  }
+};
+
+// The round of a run that never stops, once, as the passes of a forecast chart it.
+std::deque<Waypoint> RoundOf(const ExactForecast& exact) {
+  if (!exact.Round()) return {};
+  const ExactForecast::Cycle& round = *exact.Round();
+  RoundChart chart;
+  chart.Path.push_back(At(round.From, Standing(*exact.RoundStart()), Waypoint::Kind::Passes));
+  Forecast forecast(*exact.RoundStart(), round.From);
+  forecast.Listen(&chart);
+  forecast.RunTo(round.From + round.Period);
+  chart.Path.push_back(
+      At(forecast.LastPass(), forecast.LastPose().value_or(Pose{}), Waypoint::Kind::Passes));
+  return chart.Path;
+}
+
 }  // namespace
 
 void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
   forecast_.emplace(enemy, after);
   forecast_->Listen(this);
+  exact_.emplace(enemy, after);
   state_ = ForecastPath{};
+  state_.Round = RoundOf(*exact_);
   state_.Path.push_back(At(after, Standing(enemy), Waypoint::Kind::Passes));
   target_ = after + passes_;
   Chart();
@@ -40,6 +71,7 @@ void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
 
 void LiveForecast::Forget() {
   forecast_.reset();
+  exact_.reset();
   state_ = ForecastPath{};
 }
 
@@ -104,12 +136,21 @@ void LiveForecast::Say(int64_t now, double millisecondsPerPass) {
   if (!forecast_) return;
   const Forecast& forecast = *forecast_;
   if (forecast.FaultPass()) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f",
-                  static_cast<double>(*forecast.FaultPass() - now) * millisecondsPerPass / 1000);
-    state_.Words = "stops at pass " + std::to_string(*forecast.FaultPass()) + " (in " + seconds +
-                   " s): " + forecast.FaultAtCell();
+    const double seconds =
+        static_cast<double>(*forecast.FaultPass() - now) * millisecondsPerPass / 1000;
+    state_.Words = "stops at pass " + std::to_string(*forecast.FaultPass()) + " (in " +
+                   DurationWords(seconds) + "): " + forecast.FaultAtCell();
+  } else if (exact_->FaultPass()) {
+    // Beyond the passes charted, or not charted yet: the exact pass all the same.
+    const double seconds =
+        static_cast<double>(*exact_->FaultPass() - now) * millisecondsPerPass / 1000;
+    state_.Words = "stops at pass " + std::to_string(*exact_->FaultPass()) + " (in " +
+                   DurationWords(seconds) + ")";
   } else if (forecast.OutOfSightPass() && *forecast.OutOfSightPass() > now) {
     state_.Words = "out of sight at pass " + std::to_string(*forecast.OutOfSightPass());
+  } else if (exact_->Round()) {
+    const int64_t period = exact_->Round()->Period;
+    state_.Words = "never stops: repeats every " + std::to_string(period) +
+                   (period == 1 ? " pass" : " passes");
   }
 }

@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/forecast/ExactForecast.h"
 #include "app/forecast/Forecast.h"
 #include "app/forecast/ForecastPath.h"
 
 // The live window's forecast: the passes ahead of the real run, run on a copy of its enemy in
-// slices of a time budget so that the window keeps its pace. As the run goes on, the forecast
-// goes on with it, one pass ahead for each pass run; whatever changes the enemy otherwise (a
-// reload, a restart, a step, an edit) starts it again from the enemy as it stands.
+// slices of a time budget so that the window keeps its pace, and the whole future beyond them
+// (ExactForecast): the round a run that never stops repeats, or the pass where it stops. As the run
+// goes on, the forecast goes on with it, one pass ahead for each pass run; whatever changes the
+// enemy otherwise (a reload, a restart, a step, an edit) starts it again from the enemy as it
+// stands.
 class LiveForecast final : private ForecastListener {
  public:
   static constexpr int64_t kDefaultPasses = 3000;  // 30 s at the normal pace
@@ -43,5 +46,6 @@ class LiveForecast final : private ForecastListener {
   int64_t passes_;
   int64_t target_ = 0;  // the last pass the forecast is to reach
   std::optional<Forecast> forecast_;
+  std::optional<ExactForecast> exact_;  // the whole future, with no pass limit
   ForecastPath state_;
 };

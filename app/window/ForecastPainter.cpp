@@ -13,6 +13,7 @@ using Waypoint = ForecastPath::Waypoint;
 
 // Colours, 0xAARRGGBB; the path is opaque, so a path run many times over looks the same.
 constexpr uint32_t kPath = 0xFF30E0FF;
+constexpr uint32_t kRound = 0xFF3080FF;  // the round a run that never stops repeats
 constexpr uint32_t kTurnMark = 0xFFFF40FF;
 constexpr uint32_t kFallMark = 0xFFFF9020;
 constexpr uint32_t kLandMark = 0xFF40FF60;
@@ -57,13 +58,13 @@ class Painter {
   int32_t AtY(int32_t playfieldY) const { return WindowY(playfieldY, scale_); }
   int32_t Size(int32_t pixels) const { return pixels * scale_; }
 
-  void Path(const std::deque<Waypoint>& path) {
+  void Path(const std::deque<Waypoint>& path, uint32_t colour) {
     // A pacing enemy runs the same lines again and again: each is drawn once.
     std::set<Segment> drawn;
     for (size_t i = 1; i < path.size(); ++i) {
       const std::optional<Segment> part = Clipped(path[i - 1], path[i]);
       if (part && drawn.insert(*part).second) {
-        Line(layer_, AtX((*part)[0]), AtY((*part)[1]), AtX((*part)[2]), AtY((*part)[3]), kPath);
+        Line(layer_, AtX((*part)[0]), AtY((*part)[1]), AtX((*part)[2]), AtY((*part)[3]), colour);
       }
     }
   }
@@ -111,7 +112,9 @@ class Painter {
 
 void PaintForecast(Layer& layer, const ForecastPath& ahead, int32_t scale) {
   Painter painter(layer, scale);
-  painter.Path(ahead.Path);
+  // The round first: the passes just ahead are drawn over it.
+  painter.Path(ahead.Round, kRound);
+  painter.Path(ahead.Path, kPath);
   std::set<std::array<int32_t, 3>> marked;
   for (const Waypoint& point : ahead.Path) {
     if (marked.insert({point.X, point.Y, static_cast<int32_t>(point.What)}).second) {

@@ -1,0 +1,145 @@
+#include "app/forecast/ExactForecast.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "app/forecast/AnimationFuture.h"
+#include "app/forecast/Duration.h"
+#include "app/forecast/Forecast.h"
+#include "app/run/Pace.h"
+#include "app/run/PassMessages.h"
+#include "playfield/EnemyPass.h"
+#include "playfield/Module1.h"
+
+namespace {
+
+// The motion states a run can be in between passes: the cell below the enemy (0..100, or the
+// next pass faults), both offsets (0..32) and the step (X -1..1, Y 0..1).
+constexpr int64_t kIndices = TileMap::kLast + 1;
+constexpr int64_t kOffsets = kCellSize + 1;
+constexpr int64_t kStates = kIndices * kOffsets * kOffsets * 3 * 2;
+
+// Where a state stands in the table of states seen, or none for a state outside it.
+std::optional<size_t> Slot(const clsEnemy& enemy) {
+  const int64_t below = int64_t{kColumns} * enemy.Cell.Y + enemy.Cell.X;
+  const Coord& offset = enemy.Offset;
+  const Coord& step = enemy.Direction;
+  if (below < 0 || below >= kIndices || offset.X < 0 || offset.X >= kOffsets || offset.Y < 0 ||
+      offset.Y >= kOffsets || step.X < -1 || step.X > 1 || step.Y < 0 || step.Y > 1) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(
+      (((below * kOffsets + offset.X) * kOffsets + offset.Y) * 3 + step.X + 1) * 2 + step.Y);
+}
+
+// When a state was seen: the passes run before it (0: never), and its row, which with the
+// cell below gives its cell.
+struct Seen {
+  uint32_t Passes = 0;
+  int32_t Row = 0;
+};
+
+// Moves the enemy on by passes of its motion alone. Used only over passes that were run once
+// already, so that nothing in them can fault.
+void MotionPasses(clsEnemy& enemy, int64_t passes) {
+  for (int64_t pass = 0; pass < passes; ++pass) MotionPass(enemy);
+}
+
+}  // namespace
+
+ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
+  Forecast run(enemy, after);
+  // Zeroed pages that only the states seen touch: a few MB at most, of which a run of a
+  // level uses a few pages.
+  const std::unique_ptr<Seen[], decltype(&std::free)> seen(
+      static_cast<Seen*>(std::calloc(static_cast<size_t>(kStates), sizeof(Seen))), &std::free);
+  if (!seen) throw std::bad_alloc();
+  for (;;) {
+    run.RunTo(run.LastPass() + 1);
+    if (run.FaultPass()) {
+      faultPass_ = run.FaultPass();
+      fault_ = run.Fault();
+      break;
+    }
+    const clsEnemy& now = run.Enemy();
+    const std::optional<size_t> slot = Slot(now);
+    if (!slot) continue;  // the next pass faults
+    Seen& before = seen[*slot];
+    const auto ran = static_cast<uint32_t>(run.LastPass() - after);
+    if (before.Passes != 0) {
+      if (before.Row != now.Cell.Y) {
+        throw std::logic_error("the enemy came back to the same map lookups in another cell");
+      }
+      round_ = Cycle{after + before.Passes, ran - before.Passes, Coord{0, 0}, Sight::InSight};
+      break;
+    }
+    before = Seen{ran, now.Cell.Y};
+  }
+  passesRun_ = run.LastPass() - after;
+  outOfSightPass_ = run.OutOfSightPass();
+  outOfSightWarning_ = run.OutOfSightWarning();
+  if (!round_) return;
+
+  // The round once more, motion alone, for what of it lies out of sight.
+  clsEnemy round = run.Enemy();
+  int64_t unseen = 0;
+  for (int64_t pass = 0; pass < round_->Period; ++pass) {
+    if (OutOfSight(MotionPass(round))) ++unseen;
+  }
+  round_->Seen = unseen == 0                ? Sight::InSight
+                 : unseen == round_->Period ? Sight::OutOfSight
+                                            : Sight::AtTimes;
+  FaultOfTheAnimation(run.Enemy(), run.LastPass(), round_->Period);
+  if (round_) roundStart_ = run.Enemy();
+}
+
+void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat, int64_t period) {
+  const AnimationFuture animation = FutureOfAnimation(atRepeat);
+  if (!animation.FaultCall) return;
+  // The motion of that pass has run when the animation faults: the cell is the one the round
+  // puts the enemy in then.
+  clsEnemy motion = atRepeat;
+  MotionPasses(motion, *animation.FaultCall % period);
+  faultPass_ = repeat + *animation.FaultCall;
+  fault_ = PassFaultMessage(*faultPass_, animation.Fault, motion.Cell);
+  round_.reset();
+}
+
+std::string ExactForecast::FaultAtCell() const {
+  if (!fault_) return "";
+  return fault_->substr(("pass " + std::to_string(*faultPass_) + ": ").size());
+}
+
+ExactForecast ExactForecastLevel(const Level& level) {
+  Map = level.Map;
+  return ExactForecast(level.Enemy, 0);
+}
+
+std::string ExactForecastLine(const ExactForecast& forecast) {
+  if (forecast.FaultPass()) {
+    // An hour of passes at the normal pace; a stop further away says how long it is.
+    const double seconds =
+        static_cast<double>(*forecast.FaultPass()) * Pace{}.MillisecondsPerPass() / 1000;
+    const std::string when = seconds > 3600 ? " (in " + DurationWords(seconds) + ")" : "";
+    return "forecast: stops at pass " + std::to_string(*forecast.FaultPass()) + when + ": " +
+           forecast.FaultAtCell();
+  }
+  const ExactForecast::Cycle& round = *forecast.Round();
+  std::string line = "forecast: never stops: from pass " + std::to_string(round.From) +
+                     " the enemy repeats every " + std::to_string(round.Period) +
+                     (round.Period == 1 ? " pass" : " passes");
+  if (round.Seen == ExactForecast::Sight::OutOfSight) line += ", out of sight";
+  if (round.Seen == ExactForecast::Sight::AtTimes) line += ", out of sight at times";
+  return line;
+}
+
+bool Troubled(const ExactForecast& forecast) {
+  return forecast.FaultPass() || forecast.OutOfSightPass();
+}
+
+void ReportForecastWarning(const ExactForecast& forecast,
+                           const std::function<void(const Warning&)>& report) {
+  if (forecast.OutOfSightWarning()) report(Warning{"", 0, 0, *forecast.OutOfSightWarning()});
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/Warning.h"
+#include "enemy/Coord.h"
+#include "enemy/clsEnemy.h"
+#include "playfield/Level.h"
+
+// The whole future of the enemy, with no pass limit. The map never changes during a run, and
+// what a pass does to the enemy's motion depends only on its cell, offsets and step (the
+// script keeps nothing from one crossing to the next), so the motion either faults at some
+// pass or comes back to a state it was in and from there repeats for ever. The passes up to
+// that first repeat are the real ones (Forecast, on a copy of the enemy), so a fault or the
+// out-of-sight warning among them is the run's own. Beyond it only the animation, whose
+// counters run on their own, can still fault: its future is worked out apart
+// (FutureOfAnimation) and the fault placed at its pass, however far.
+//
+// A round never moves the enemy. Each pass looks up the cell below the enemy, index
+// 10 x row + column, which must lie in 0..100. A round that came back to the same lookups with
+// the enemy moved would have moved it 10 columns to the left for each row down; but rows go
+// down only while it falls, one row for each 33 passes, in which it moves at most one column.
+// So the states are matched with their whole cell, a round's shift is nothing, and no 32-bit
+// arithmetic of the position can overflow after the first round: the states of every later
+// round were all run once.
+class ExactForecast {
+ public:
+  // How much of a round lies out of sight.
+  enum class Sight { InSight, AtTimes, OutOfSight };
+
+  // The round the enemy repeats for ever: the state after pass From comes back after
+  // From + Period, with the cell moved by Shift (columns, rows).
+  struct Cycle {
+    int64_t From = 0;
+    int64_t Period = 0;
+    Coord Shift;
+    Sight Seen = Sight::InSight;
+  };
+
+  // The future of the enemy as it stands after pass `after` (0: before the first pass), over
+  // the tile map in Map.
+  ExactForecast(const clsEnemy& enemy, int64_t after);
+
+  // The pass that stops the run with a fault, and the fault as the run gives it:
+  // "pass K: <what> (enemy at column C, row R)"; or none, and then the round.
+  const std::optional<int64_t>& FaultPass() const { return faultPass_; }
+  const std::optional<std::string>& Fault() const { return fault_; }
+  const std::optional<Cycle>& Round() const { return round_; }
+
+  // The fault without its pass: "<what> (enemy at column C, row R)".
+  std::string FaultAtCell() const;
+
+  // The first pass that leaves the enemy out of sight, and the run's warning of it.
+  const std::optional<int64_t>& OutOfSightPass() const { return outOfSightPass_; }
+  const std::optional<std::string>& OutOfSightWarning() const { return outOfSightWarning_; }
+
+  // The passes that were run, not worked out: up to the fault or the first repeat.
+  int64_t PassesRun() const { return passesRun_; }
+
+  // When the enemy never stops, the enemy at the first repeat: its motion is that of pass
+  // Round()->From, its animation that of a later pass.
+  const std::optional<clsEnemy>& RoundStart() const { return roundStart_; }
+
+ private:
+  void FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat, int64_t round);
+
+  std::optional<int64_t> faultPass_;
+  std::optional<std::string> fault_;
+  std::optional<Cycle> round_;
+  std::optional<clsEnemy> roundStart_;
+  std::optional<int64_t> outOfSightPass_;
+  std::optional<std::string> outOfSightWarning_;
+  int64_t passesRun_ = 0;
+};
+
+// The whole future of level's run: its map becomes the one the rules read, and its enemy runs
+// from its start.
+ExactForecast ExactForecastLevel(const Level& level);
+
+// The future in one line: "forecast: never stops: from pass K the enemy repeats every P
+// passes" with what of the round is out of sight, or "forecast: stops at pass K: <the fault>"
+// with how long that is at the normal pace when it is more than an hour away.
+std::string ExactForecastLine(const ExactForecast& forecast);
+
+// Whether the future holds a fault or the enemy walking out of sight.
+bool Troubled(const ExactForecast& forecast);
+
+// Gives the out-of-sight warning of the forecast, if there is one, to report.
+void ReportForecastWarning(const ExactForecast& forecast,
+                           const std::function<void(const Warning&)>& report);
