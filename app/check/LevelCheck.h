@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/check/LevelVerdict.h"
+
+// What --test asks of each level.
+struct LevelCheckSettings {
+  int64_t Passes = 100000;  // the forecast's length
+  bool Strict = false;      // a warning fails the level
+  bool UpdateExpected = false;
+};
+
+// The name of a level's golden trace in its directory.
+inline constexpr const char* kExpectedTraceName = "expected.csv";
+
+// Reads the level in dir (called name in what it reports), forecasts it, and runs it headless
+// against its golden trace when it keeps one; with UpdateExpected, writes the trace afresh
+// instead. Uses the global tile map: one level at a time in a process.
+LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettings& settings);
