@@ -113,7 +113,7 @@ std::string UpdateTrace(const std::filesystem::path& dir, const std::filesystem:
     if (fault) return "not updated: the run stopped: " + *fault;
     if (fresh != ReadWholeFile(trace)) {
       SafeWrite(trace, fresh);
-      changed = FileLabel(trace) + " written afresh (" + std::to_string(rows) + " passes)";
+      changed = FileLabel(trace) + " afresh (" + std::to_string(rows) + " passes)";
     }
     return "";
   } catch (const std::exception& fault) {

@@ -9,6 +9,13 @@
 
 namespace {
 
+// levels/room/ and levels/./room are levels/room.
+std::filesystem::path Named(const std::filesystem::path& dir) {
+  std::filesystem::path name = dir.lexically_normal();
+  if (name.filename().empty() && name.has_parent_path()) name = name.parent_path();
+  return name;
+}
+
 bool IsLevel(const std::filesystem::path& dir) {
   std::error_code error;
   return std::filesystem::exists(dir / kMapFileName, error) &&
@@ -27,13 +34,13 @@ std::vector<std::filesystem::path> FindLevels(const std::vector<std::filesystem:
                                         : ": no such directory"));
     }
     const size_t before = levels.size();
-    if (IsLevel(dir)) levels.push_back(dir.lexically_normal());
+    if (IsLevel(dir)) levels.push_back(Named(dir));
     // Symbolic links to directories are not followed: a link back up would never end.
     std::filesystem::recursive_directory_iterator it(
         dir, std::filesystem::directory_options::skip_permission_denied, error);
     for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
       if (it->is_directory(error) && !it->is_symlink(error) && IsLevel(it->path())) {
-        levels.push_back(it->path().lexically_normal());
+        levels.push_back(Named(it->path()));
       }
     }
     if (levels.size() == before)
