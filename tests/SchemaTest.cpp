@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = VANTLE_SOURCE_DIR;
+
+// What a shell command printed on both its streams, and whether it succeeded.
+struct Said {
+  bool Ok = false;
+  std::string Text;
+};
+
+Said Shell(const std::string& command) {
+  TempDir out;
+  const fs::path file = out.Path() / "said";
+  const int status = std::system((command + " >" + ShellQuote(file.string()) + " 2>&1").c_str());
+  return Said{status == 0, Slurp(file)};
+}
+
+Said XmlLint(const fs::path& schema, const fs::path& file) {
+  return Shell("xmllint --noout --schema " + ShellQuote(schema.string()) + " " +
+               ShellQuote(file.string()));
+}
+
+// The line numbers that "FILE:LINE:" messages about file give, in order.
+std::vector<int> LinesNamed(const std::string& text, const fs::path& file) {
+  std::vector<int> lines;
+  const std::string prefix = file.string() + ":";
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    lines.push_back(std::atoi(text.c_str() + at + prefix.size()));
+  }
+  return lines;
+}
+
+TEST(PlonketSchema, SampleLevelsValidate) {
+  for (const char* level : {"pit", "room", "still"}) {
+    const Said said =
+        XmlLint(kSource / "schema/plonket.xsd", kSource / "levels" / level / "plonket.xml");
+    EXPECT_TRUE(said.Ok) << level << ": " << said.Text;
+  }
+  TempDir dir;
+  const fs::path usual = dir.Write("plonket.xml", UsualPlonket());
+  EXPECT_TRUE(XmlLint(kSource / "schema/plonket.xsd", usual).Ok);
+}
+
+// Each likely mistake that the program warns of fails the schema on the line of the warning.
+TEST(PlonketSchema, EachKnownMistakeFailsWhereTheWarningSpeaks) {
+  const struct {
+    const char* Was;
+    const char* Becomes;
+    const char* Warning;
+  } mistakes[] = {
+      {"  <nextBlock>", "  <Properties/>\n  <nextBlock>", "<Properties> is not a section name"},
+      {"Direction=\"Left\"", "Direction=\"left\"", "is neither \"Left\" nor \"Right\""},
+      {"YValue=\"2\"", "YValue=\"10\"", "is on the bottom row"},
+      {"YValue=\"2\"", "YValue=\"9\"", "is on row 9"},
+      {"XValue=\"3\"", "XValue=\"11\"", "is outside columns 1-10"},
+      {"frames=\"3\"", "frames=\"7\"", "frames is 7"},
+      {"<if Item", "<If Item", "<If> is not an if"},
+      {"Item=\"nextBlock\"", "Item=\"NextBlock\"", "does not look at the cell ahead"},
+      {"Operand=\"NotEqual\"", "Operand=\"Equal\"", "never matches"},
+      {"XValue=\"Reverse\"", "XValue=\"reverse\"", "does nothing"},
+      {"<setDirection", "<setdirection", "gets no attributes"},
+      {"<setDirection XValue=\"Reverse\" YValue=\"0\"/>", "<EndFi/>", "<EndFi> is not a command"},
+  };
+  for (const auto& mistake : mistakes) {
+    std::string plonket = UsualPlonket();
+    const size_t at = plonket.find(mistake.Was);
+    ASSERT_NE(at, std::string::npos) << mistake.Was;
+    plonket.replace(at, std::string(mistake.Was).size(), mistake.Becomes);
+    if (std::string(mistake.Was) == "<if Item") plonket.replace(plonket.find("</if>"), 5, "</If>");
+    TempDir dir;
+    dir.Write("map.txt", kPacingFloor);
+    const fs::path file = dir.Write("plonket.xml", plonket);
+
+    const RunResult check = RunVantle("--check --dir " + ShellQuote(dir.Path().string()));
+    const size_t warning = check.Err.find(mistake.Warning);
+    ASSERT_NE(warning, std::string::npos) << mistake.Becomes << "\n" << check.Err;
+    const Said schema = XmlLint(kSource / "schema/plonket.xsd", file);
+    EXPECT_FALSE(schema.Ok) << mistake.Becomes;
+    // The line of that warning: its own line of the standard error.
+    const size_t line = check.Err.rfind('\n', warning) + 1;
+    const std::vector<int> warned = LinesNamed(check.Err.substr(line), file);
+    const std::vector<int> refused = LinesNamed(schema.Text, file);
+    ASSERT_FALSE(warned.empty()) << check.Err;
+    ASSERT_FALSE(refused.empty()) << schema.Text;
+    EXPECT_EQ(refused.front(), warned.front()) << mistake.Becomes << "\n"
+                                               << schema.Text << check.Err;
+  }
+}
+
+}  // namespace
