@@ -98,3 +98,64 @@ TEST(PlonketSchema, EachKnownMistakeFailsWhereTheWarningSpeaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Debian's validator, under Debian's own Python (the one python3-jsonschema is installed for).
+Said ValidateJson(const std::vector<fs::path>& files) {
+  std::string command = "/usr/bin/python3 " +
+                        ShellQuote((kSource / "tests/ValidateJson.py").string()) + " " +
+                        ShellQuote((kSource / "schema/dump.schema.json").string());
+  for (const fs::path& file : files) command += " " + ShellQuote(file.string());
+  return Shell(command);
+}
+
+TEST(DumpSchema, EveryDumpValidates) {
+  TempDir dir;
+  // Levels with warnings of each file, a forecast that faults and one that leaves the map.
+  std::string odd = UsualPlonket(3, 10);
+  odd.replace(odd.find("frames=\"3\""), 10, "frames=\"7\"");
+  odd.replace(odd.find("<if Item"), 8, "<If Item");
+  odd.replace(odd.find("</if>"), 5, "</If>");
+  dir.Write("odd/plonket.xml", odd);
+  dir.Write("odd/map.txt", std::string(kPacingFloor) + "\n\n");
+  dir.Write("away/plonket.xml", UsualPlonket(12, 2));
+  dir.Write("away/map.txt", kPacingFloor);
+  std::vector<fs::path> levels;
+  for (const char* level : {"pit", "room", "still"}) levels.push_back(kSource / "levels" / level);
+  levels.push_back(dir.Path() / "odd");
+  levels.push_back(dir.Path() / "away");
+  std::vector<fs::path> dumps;
+  for (const fs::path& level : levels) {
+    for (const char* passes : {"", " --passes 3000"}) {
+      const RunResult dump = RunVantle("--dump --dir " + ShellQuote(level.string()) + passes);
+      ASSERT_EQ(dump.ExitStatus, 0) << level << dump.Err;
+      dumps.push_back(dir.Write("dump" + std::to_string(dumps.size()) + ".json", dump.Out));
+    }
+  }
+  const std::string odds = Slurp(dumps[7]);
+  ASSERT_NE(odds.find("\"fault\":\"pass 1:"), std::string::npos) << odds;
+  ASSERT_NE(odds.find("frames is 7"), std::string::npos);
+  ASSERT_NE(Slurp(dumps[9]).find("\"out_of_sight_pass\":1"), std::string::npos) << Slurp(dumps[9]);
+  const Said valid = ValidateJson(dumps);
+  EXPECT_TRUE(valid.Ok) << valid.Text;
+
+  // The validator does check: a dump changed in each way fails it.
+  const std::string room = Slurp(dumps[3]);
+  const std::pair<const char*, const char*> changes[] = {
+      {"\"gravity\":true", "\"gravity\":1"},
+      {"\"map\":[0,", "\"map\":[5,"},
+      {"\"map\":[0,", "\"map\":["},
+      {"\"passes_run\":3000", "\"passes_run\":-1"},
+      {",\"warnings\":[]", ""},
+      {"\"offset\":[0,0]", "\"offset\":[0,0,0]"},
+  };
+  for (const auto& [was, becomes] : changes) {
+    std::string changed = room;
+    ASSERT_NE(changed.find(was), std::string::npos) << was << " in " << room;
+    changed.replace(changed.find(was), std::string(was).size(), becomes);
+    EXPECT_FALSE(ValidateJson({dir.Write("changed.json", changed)}).Ok) << becomes;
+  }
+}
+
+}  // namespace
