@@ -239,6 +239,28 @@ TEST(LevelTest, UpdateExpectedWritesEachGoldenTraceAfresh) {
   EXPECT_EQ(Slurp(dir.Path() / "levels/deep/er/fall/expected.csv"), Slurp(pit));
 }
 
+TEST(LevelTest, ProgressLineOnlyOnATerminal) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "levels");
+  for (const char* copy : {"a", "b", "c", "d"}) {
+    fs::copy(kSource / "levels/room", dir.Path() / "levels" / copy, fs::copy_options::recursive);
+  }
+  // Long enough forecasts that the checks take more than a second.
+  const std::string test = ShellQuote(VANTLE_EXECUTABLE) + " --test levels -j 1 --passes 25000000";
+  const fs::path transcript = dir.Path() / "terminal";
+  // script gives the program a terminal of its own; its standard output goes to a file.
+  const std::string command = "cd " + ShellQuote(dir.Path().string()) + " && script -qefc " +
+                              ShellQuote(test + " >out") + " /dev/null >" +
+                              ShellQuote(transcript.string());
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string terminal = Slurp(transcript);
+  ASSERT_GE(terminal.size(), 4u) << command;
+  EXPECT_NE(terminal.find("checked 3 of 4 levels, 0 failed"), std::string::npos) << terminal;
+  // Taken away again before the program ends, and never in the lines of the levels.
+  EXPECT_EQ(terminal.substr(terminal.size() - 4), "\r\033[K") << terminal;
+  EXPECT_EQ(Slurp(dir.Path() / "out").find("checked"), std::string::npos);
+}
+
 TEST(LevelTest, EachJobKeepsItsFaultsToItsOwnProcess) {
   std::map<size_t, JobResult> results;
   RunInChildren(

@@ -11,10 +11,12 @@ struct JobResult {
   std::string WhyNot;  // "killed by signal 11 (Segmentation fault)", "ended with status 3"
 };
 
-// Runs jobs 0 .. count-1, each in a child process of its own (a fork of this one), at most
-// parallel at a time, so that each has the program's globals, its memory and its faults to
-// itself. A job gives its answer as bytes, which its child writes to a pipe for this process.
-// done hears of each job as its child ends, in the order they end. The job's standard output
+// Runs jobs 0 .. count-1 in at most parallel child processes (forks of this one), each child
+// taking one job after another, so that a job has the program's globals to itself while it
+// runs and its faults, its crash and its memory stay out of this process. A job gives its
+// answer as bytes, which its child hands to this process through a pipe; a job that ends its
+// child (a crash, a kill, an exit) takes only itself, and the next job goes to a fresh child.
+// done hears of each job as it ends, in the order they end. The children's standard output
 // goes nowhere: the parent alone writes there.
 void RunInChildren(size_t count, size_t parallel, const std::function<std::string(size_t)>& job,
                    const std::function<void(size_t, JobResult)>& done);
