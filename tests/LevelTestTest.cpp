@@ -9,6 +9,7 @@
 
 #include "app/check/ChildJobs.h"
 #include "app/check/LevelReports.h"
+#include "app/cli/CommandLine.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -142,6 +143,8 @@ TEST(LevelTest, WrongDirectoriesAndOptionsAreUsageErrors) {
        "options"},
       {"--test --dir empty", "vantle: --test takes its directories after the options: drop --dir"},
       {"--check empty", "vantle: unexpected argument empty: did you mean --dir empty?"},
+      {"--test --check", "vantle: --dump, --check and --test cannot be combined"},
+      {"--dump --test", "vantle: --dump, --check and --test cannot be combined"},
   };
   for (const auto& c : cases) {
     const RunResult result = TestIn(dir.Path(), c.Arguments);
@@ -149,6 +152,23 @@ TEST(LevelTest, WrongDirectoriesAndOptionsAreUsageErrors) {
     EXPECT_EQ(result.Out, "") << c.Arguments;
     EXPECT_EQ(result.Err.substr(0, result.Err.find('\n')), c.Error) << c.Arguments;
   }
+}
+
+TEST(LevelTest, ReadsItsOptionsAndDirectoriesInAnyOrder) {
+  const ParsedCommandLine parsed =
+      ParseCommandLine({"a", "--test", "b/c", "-j4", "--junit", "r.xml", "--strict", "d",
+                        "--annotations=github", "--update-expected", "--passes", "7", "--", "--e"});
+  ASSERT_EQ(parsed.Error, "");
+  const Options& o = parsed.Chosen;
+  EXPECT_EQ(o.What, Options::Action::Test);
+  EXPECT_EQ(o.TestDirs, (std::vector<fs::path>{"a", "b/c", "d", "--e"}));
+  EXPECT_EQ(o.Jobs, 4);
+  EXPECT_EQ(o.Junit, fs::path("r.xml"));
+  EXPECT_EQ(o.Annotations, "github");
+  EXPECT_TRUE(o.UpdateExpected);
+  EXPECT_TRUE(o.Strict);
+  EXPECT_EQ(o.Passes, 7);
+  EXPECT_EQ(ParseCommandLine({"--test", "-j", "2"}).Chosen.Jobs, 2);
 }
 
 // Whether xmllint finds the file valid under the schema; its complaint when not.

@@ -109,14 +109,14 @@ const std::vector<KnownOption>& OptionTable() {
       {"strict", nullptr, "treat every warning as a problem: exit 1 when there is any", "", false,
        [](Options& o, const char*) { return o.Strict = true; }},
       {"dump", nullptr, "read the two files and print what was read as JSON",
-       "--dump and --check cannot be combined", false,
+       "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Dump); }},
       {"check", nullptr, "read the two files and print \"ok\", or the first problem",
-       "--dump and --check cannot be combined", false,
+       "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Check); }},
       {"test", nullptr,
        "check every level under the directories given after the options (default levels/)",
-       "--test cannot be combined with --dump or --check", false,
+       "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Test); }},
       {"jobs", "N", "with --test: check N levels at once (-j N; default: one per core)",
        "--jobs needs a whole number from 1 to 1024", false,
@@ -280,7 +280,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const int word = std::max(optind, 1);
     int found = getopt_long(argc, argv.data(), "+:hj:", longOptions.data(), &index);
     if (found == -1 && optind < argc) {
-      // A word that is no option: a directory of --test, or a mistake said below.
+      // A word that is no option: a directory of --test, or a mistake said below. After "--"
+      // every word is one, and getopt would hand the first of them back again and again.
+      if (std::string_view(argv[optind - 1]) == "--") {
+        positional.insert(positional.end(), argv.begin() + optind, argv.begin() + argc);
+        break;
+      }
       positional.push_back(argv[optind++]);
       continue;
     }
