@@ -257,6 +257,10 @@ TEST(LevelTest, UpdateExpectedWritesEachGoldenTraceAfresh) {
             std::string::npos)
       << faults.Out;
   EXPECT_EQ(Slurp(dir.Path() / "levels/deep/er/fall/expected.csv"), Slurp(pit));
+  EXPECT_NE(faults.Err.find("vantle: levels/deep/er/fall/expected.csv: not updated: a run of its "
+                            "2000 passes stops at pass 1: map index 103"),
+            std::string::npos)
+      << faults.Err;
 }
 
 TEST(LevelTest, ProgressLineOnlyOnATerminal) {
