@@ -144,10 +144,9 @@ std::string JunitReport(const std::string& testcases, int64_t tests, int64_t fai
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
-  char host[256] = "localhost";
-  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
-    std::snprintf(host, 10, "localhost");
-  host[sizeof host - 1] = '\0';
+  char name[256] = {};
+  const std::string host =
+      gethostname(name, sizeof name - 1) == 0 && name[0] != '\0' ? name : "localhost";
   const std::string counts = Attribute("tests", std::to_string(tests)) +
                              Attribute("failures", std::to_string(failures)) +
                              Attribute("errors", "0");

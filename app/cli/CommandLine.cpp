@@ -115,7 +115,7 @@ const std::vector<KnownOption>& OptionTable() {
        "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Check); }},
       {"test", nullptr,
-       "check every level under the directories given after the options (default levels/)",
+       "check every level under the directories given as arguments (default levels/)",
        "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Test); }},
       {"jobs", "N", "with --test: check N levels at once (-j N; default: one per core)",
