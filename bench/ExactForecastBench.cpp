@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/forecast/ExactForecast.h"
 #include "app/forecast/Forecast.h"
@@ -47,7 +48,9 @@ std::filesystem::path LongestLevel() {
 
 std::filesystem::path LevelDir(int64_t argument) {
   if (argument == 5) return LongestLevel();
-  return std::filesystem::path(VANTLE_SOURCE_DIR) / "levels" / kLevels[argument];
+  // The level made to stop far ahead is an example, not a sample level.
+  const char* folder = std::string_view(kLevels[argument]) == "faraway" ? "examples" : "levels";
+  return std::filesystem::path(VANTLE_SOURCE_DIR) / folder / kLevels[argument];
 }
 
 // The passes the exact forecast runs for real before its first repeat, or up to its fault.

@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev xdotool xfonts-base
+  libxml2-utils python3-jsonschema
 )
 
 missing=()

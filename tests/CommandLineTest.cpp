@@ -47,7 +47,7 @@ TEST(CommandLine, RejectsBadCommandLines) {
       {{"--dir"}, "--dir needs a directory"},
       {{"--trace"}, "--trace needs a file name, or - for stdout"},
       {{"--png", ""}, "--png needs a file name, or - for stdout"},
-      {{"--dump", "--check"}, "--dump and --check cannot be combined"},
+      {{"--dump", "--check"}, "--dump, --check and --test cannot be combined"},
       {{"--check", "--passes", "3", "--trace", "-"},
        "--dump, --check and --version do not run the game; drop the run options"},
       {{"--version", "--passes", "3"}, "--version stands alone"},

@@ -94,7 +94,7 @@ TEST(LiveForecast, TellsWhereAndWhenTheRunWillStop) {
 // A stop far beyond the passes charted is named all the same, with how long it is away; a run
 // that stops has no round.
 TEST(LiveForecast, NamesAStopBeyondThePassesCharted) {
-  const std::string faraway = VANTLE_SOURCE_DIR "/levels/faraway/";
+  const std::string faraway = VANTLE_SOURCE_DIR "/examples/faraway/";
   const Level level = ReadLevel(LevelFiles{"map.txt", Slurp(faraway + "map.txt"), "plonket.xml",
                                            Slurp(faraway + "plonket.xml")});
   Map = level.Map;

@@ -296,8 +296,6 @@ TEST(WarningsTest, RightFilesGiveNone) {
   for (const auto& level : std::filesystem::directory_iterator(VANTLE_SOURCE_DIR "/levels")) {
     const std::filesystem::path map = level.path() / "map.txt";
     EXPECT_EQ(Lines(MapWarnings(Slurp(map), map.string())), "") << map;
-    // The faraway level's 995 frames are its point: it stops when frame 993 comes.
-    if (level.path().filename() == "faraway") continue;
     XmlDocument document;
     document.Load(level.path() / "plonket.xml");
     EXPECT_EQ(Lines(DefinitionWarnings(document.FirstChild(), "plonket.xml")), "") << level;

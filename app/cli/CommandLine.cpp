@@ -109,18 +109,49 @@ const std::vector<KnownOption>& OptionTable() {
       {"strict", nullptr, "treat every warning as a problem: exit 1 when there is any", "", false,
        [](Options& o, const char*) { return o.Strict = true; }},
       {"dump", nullptr, "read the two files and print what was read, and the future, as JSON",
-       "--dump and --check cannot be combined", false,
+       "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Dump); }},
       {"check", nullptr,
        "read the two files and print \"ok\" and the run's whole future, or the first problem",
-       "--dump and --check cannot be combined", false,
+       "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Check); }},
+      {"test", nullptr,
+       "check every level under the directories given as arguments (default levels/)",
+       "--dump, --check and --test cannot be combined", false,
+       [](Options& o, const char*) { return SetAction(o, A::Test); }},
+      {"jobs", "N", "with --test: check N levels at once (-j N; default: one per core)",
+       "--jobs needs a whole number from 1 to 1024", false,
+       [](Options& o, const char* v) {
+         const auto jobs = WholeNumber(v, 1, 1024);
+         return jobs && (o.Jobs = static_cast<int32_t>(*jobs), true);
+       }},
+      {"junit", "FILE", "with --test: write a JUnit XML report of the levels to FILE",
+       "--junit needs a file name", false,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.Junit = v, true); }},
+      {"annotations", "FORMAT",
+       "with --test: print each warning and fault also as a CI annotation (FORMAT: github)",
+       "--annotations needs a format: github", false,
+       [](Options& o, const char* v) {
+         return v != nullptr && std::string_view(v) == "github" && (o.Annotations = v, true);
+       }},
+      {"update-expected", nullptr,
+       "with --test: write every level's expected.csv afresh from a run of it", "", false,
+       [](Options& o, const char*) { return o.UpdateExpected = true; }},
       {"version", nullptr, "print the version", "--version stands alone", false,
        [](Options& o, const char*) { return SetAction(o, A::Version); }},
       {"help", nullptr, "print this help", "", false,
        [](Options& o, const char*) { return o.What = A::Help, true; }},
   };
   return table;
+}
+
+// Where --jobs stands in the table: -j is its short name.
+size_t JobsOption() {
+  const std::vector<KnownOption>& table = OptionTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (std::string_view(table[i].Name) == "jobs") return i;
+  }
+  return 0;
 }
 
 ParsedCommandLine Wrong(std::string why) {
@@ -200,6 +231,8 @@ std::string Synopsis() {
          "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
+         "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
+         "              [--annotations github] [--update-expected] [DIR...]\n"
          "       vantle --help | --version\n";
 }
 
@@ -217,7 +250,7 @@ std::string Help() {
   return help + "Keys in the window:\n" + KeyHelp("  ") + "\n" +
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
-         "differs from the --expect trace.\n";
+         "differs from the --expect trace. --test: 0 when every level passes, 1 when any fails.\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -237,23 +270,37 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
   Options chosen;
   bool runOptionGiven = false;
+  std::vector<std::string> positional;
   optind = 0;  // a fresh scan, also on a second call
   opterr = 0;  // the messages are ours
   const int argc = static_cast<int>(words.size());
   for (;;) {
     int index = -1;
     // The word getopt looks at: every word it stops at begins a new option, since -h is the
-    // only short one and stands alone.
+    // only short one that stands alone (-j takes a value, as --jobs does).
     const int word = std::max(optind, 1);
-    const int found = getopt_long(argc, argv.data(), "+:h", longOptions.data(), &index);
+    int found = getopt_long(argc, argv.data(), "+:hj:", longOptions.data(), &index);
+    if (found == -1 && optind < argc) {
+      // A word that is no option: a directory of --test, or a mistake said below. After "--"
+      // every word is one, and getopt would hand the first of them back again and again.
+      if (std::string_view(argv[optind - 1]) == "--") {
+        positional.insert(positional.end(), argv.begin() + optind, argv.begin() + argc);
+        break;
+      }
+      positional.push_back(argv[optind++]);
+      continue;
+    }
     if (found == -1) break;
+    if (found == 'j') found = static_cast<int>(JobsOption()) + 1;
     if (found == 'h') {
       chosen.What = Options::Action::Help;
       return ParsedCommandLine{chosen, ""};
     }
     if (found == '?') return Wrong(UnknownOption(argv[word]));
     if (found == ':') {
-      const KnownOption* known = optopt > 0 ? &table[static_cast<size_t>(optopt - 1)] : nullptr;
+      const size_t option = optopt == 'j' ? JobsOption() + 1 : static_cast<size_t>(optopt);
+      const KnownOption* known =
+          option > 0 && option <= table.size() ? &table[option - 1] : nullptr;
       return Wrong(known ? known->Needs : "an option needs a value");
     }
     const KnownOption& known = table[static_cast<size_t>(found - 1)];
@@ -262,7 +309,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (chosen.What == Options::Action::Help) return ParsedCommandLine{chosen, ""};
     runOptionGiven = runOptionGiven || known.RunsTheGame;
   }
-  if (optind < argc) return Wrong(UnexpectedArgument(argv[optind]));
+  const bool test = chosen.What == Options::Action::Test;
+  if (!test && !positional.empty()) return Wrong(UnexpectedArgument(positional.front()));
+  if (test) chosen.TestDirs.assign(positional.begin(), positional.end());
+  if (test && chosen.Dir)
+    return Wrong("--test takes its directories after the options: drop --dir");
+  if (test && runOptionGiven) return Wrong("--test runs each level headless; drop the run options");
+  if (!test && chosen.Jobs) return Wrong("--jobs needs --test");
+  if (!test && chosen.Junit) return Wrong("--junit needs --test");
+  if (!test && chosen.Annotations) return Wrong("--annotations needs --test");
+  if (!test && chosen.UpdateExpected) return Wrong("--update-expected needs --test");
 
   if (chosen.Headless && !chosen.Passes && !chosen.Expect) {
     return Wrong("--headless needs --passes or --expect");

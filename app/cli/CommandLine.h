@@ -8,7 +8,7 @@
 
 // What the user asked for on the command line.
 struct Options {
-  enum class Action { Run, Dump, Check, Help, Version };
+  enum class Action { Run, Dump, Check, Test, Help, Version };
 
   Action What = Action::Run;
   std::optional<std::filesystem::path> Dir;     // where map.txt and plonket.xml are
@@ -26,6 +26,13 @@ struct Options {
   bool Status = false;                          // show the status line
   std::optional<int64_t> Ahead;                 // passes the overlay forecasts
   bool Edit = false;                            // paint the level with the mouse; implies Watch
+
+  // --test: every level under these directories (levels/ when none is given).
+  std::vector<std::filesystem::path> TestDirs;
+  std::optional<int32_t> Jobs;                 // levels checked at once (default: every core)
+  std::optional<std::filesystem::path> Junit;  // a JUnit XML report of the levels
+  std::optional<std::string> Annotations;      // "github": workflow commands for CI
+  bool UpdateExpected = false;                 // write every golden trace afresh
 
   // A windowed run that only the user can end: faults are also shown in a message box.
   bool Interactive() const { return !Passes && !Headless && !Expect; }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/cli/Dump.h"
+#include "app/cli/LevelTest.h"
 #include "app/cli/PathChecks.h"
 #include "app/edit/EditController.h"
 #include "app/forecast/ExactForecast.h"
@@ -75,6 +76,7 @@ std::unique_ptr<Screen> MakeScreen(const Options& options) {
 }  // namespace
 
 int Run(const Options& options) {
+  if (options.What == Options::Action::Test) return RunLevelTest(options);
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Form1> form;
   std::optional<Session> session;

@@ -1,0 +1,137 @@
+#include "app/cli/LevelTest.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "app/check/ChildJobs.h"
+#include "app/check/LevelCheck.h"
+#include "app/check/LevelDiscovery.h"
+#include "app/check/LevelReports.h"
+#include "base/Fault.h"
+#include "platform/SafeWrite.h"
+
+namespace {
+
+// The line on a terminal's standard error that says how far the checks have come, shown once
+// they take longer than a second; never when the standard error is a file or a pipe.
+class Progress {
+ public:
+  explicit Progress(size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+
+  void Update(size_t done, size_t failed) {
+    if (!shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+    std::cerr << "\r\033[Kchecked " << done << " of " << total_ << " levels, " << failed
+              << " failed" << std::flush;
+    onScreen_ = true;
+  }
+
+  // Takes the line away before anything else is written.
+  void Clear() {
+    if (!onScreen_) return;
+    std::cerr << "\r\033[K" << std::flush;
+    onScreen_ = false;
+  }
+
+ private:
+  size_t total_;
+  bool shown_;
+  bool onScreen_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// A level whose check ended without its answer (a crash, a kill): it fails.
+LevelVerdict Unfinished(const std::string& name, const std::string& why) {
+  LevelVerdict verdict;
+  verdict.Name = name;
+  verdict.Parts.push_back(CheckPart{"check", "the check stopped: " + why, 0});
+  verdict.Diagnostics.push_back(Diagnostic{true, "", 0, 0, "the check stopped: " + why,
+                                           "vantle: " + name + ": the check stopped: " + why});
+  return verdict;
+}
+
+size_t JobsOf(const Options& options) {
+  if (options.Jobs) return static_cast<size_t>(*options.Jobs);
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+int RunLevelTest(const Options& options) {
+  std::vector<std::filesystem::path> levels;
+  try {
+    levels = FindLevels(options.TestDirs.empty() ? std::vector<std::filesystem::path>{"levels"}
+                                                 : options.TestDirs);
+  } catch (const Fault& wrong) {
+    std::cerr << "vantle: --test: " << wrong.what() << "\n"
+              << Synopsis() << "Try 'vantle --help' for more.\n";
+    return 2;
+  }
+  LevelCheckSettings settings;
+  settings.Passes = options.Passes;
+  settings.Strict = options.Strict;
+  settings.UpdateExpected = options.UpdateExpected;
+
+  const auto start = std::chrono::steady_clock::now();
+  Progress progress(levels.size());
+  // The answers that came before those ahead of them in name order wait here until their turn.
+  std::vector<std::optional<LevelVerdict>> waiting(levels.size());
+  size_t next = 0, done = 0;
+  int64_t passed = 0, failed = 0, warned = 0, tests = 0, failures = 0;
+  std::string testcases;
+  const auto report = [&](const LevelVerdict& verdict) {
+    progress.Clear();
+    for (const Diagnostic& d : verdict.Diagnostics) std::cerr << d.Text << "\n";
+    std::cerr.flush();
+    if (options.Annotations) {
+      for (const Diagnostic& d : verdict.Diagnostics) {
+        std::cout << GithubAnnotation(d, verdict.Name) << "\n";
+      }
+    }
+    if (!verdict.Changed.empty()) std::cout << "wrote " << verdict.Changed << "\n";
+    std::cout << VerdictLine(verdict) << std::endl;
+    verdict.Failed() ? ++failed : ++passed;
+    if (!verdict.Failed() && verdict.Warnings > 0) ++warned;
+    if (options.Junit) {
+      testcases += JunitTestcases(verdict);
+      tests += JunitTests(verdict);
+      failures += JunitFailures(verdict);
+    }
+  };
+  try {
+    RunInChildren(
+        levels.size(), JobsOf(options),
+        [&](size_t i) { return Serialize(CheckLevel(levels[i], settings)); },
+        [&](size_t i, JobResult result) {
+          const std::string name = levels[i].string();
+          std::optional<LevelVerdict> verdict;
+          if (result.Finished) verdict = Deserialize(result.Bytes);
+          if (!verdict) {
+            verdict =
+                Unfinished(name, result.Finished ? "its answer was cut short" : result.WhyNot);
+          }
+          waiting[i] = std::move(verdict);
+          ++done;
+          for (; next < levels.size() && waiting[next]; ++next) {
+            report(*waiting[next]);
+            waiting[next].reset();
+          }
+          progress.Update(done, static_cast<size_t>(failed));
+        });
+    progress.Clear();
+    std::cout << TallyLine(passed, failed, warned) << std::endl;
+    if (options.Junit) {
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      SafeWrite(*options.Junit, JunitReport(testcases, tests, failures, seconds));
+    }
+  } catch (const std::exception& fault) {
+    progress.Clear();
+    std::cerr << "vantle: " << fault.what() << std::endl;
+    return 1;
+  }
+  return failed > 0 ? 1 : 0;
+}

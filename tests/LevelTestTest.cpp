@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/check/ChildJobs.h"
+#include "app/check/LevelReports.h"
+#include "app/cli/CommandLine.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = VANTLE_SOURCE_DIR;
+
+// vantle --test run in dir, as a CI job runs it from the top of its checkout.
+RunResult TestIn(const fs::path& dir, const std::string& arguments) {
+  return RunVantle(arguments, "cd " + ShellQuote(dir.string()) + " && ");
+}
+
+// A copy of the sample levels in dir/levels with each kind of level that fails, or warns: a
+// golden trace that no longer matches, a map that does not read, a level 200 MB large, a start
+// that stops the program at its first pass (deep in subdirectories), and a definition with a
+// likely mistake.
+void BrokenCopy(const TempDir& dir) {
+  const fs::path levels = dir.Path() / "levels";
+  fs::create_directories(levels);
+  for (const char* level : {"pit", "room", "still"}) {
+    fs::copy(kSource / "levels" / level, levels / level, fs::copy_options::recursive);
+  }
+  // Pass 1999 shows frame 0 in the trace, where the enemy shows frame 1.
+  std::string trace = Slurp(levels / "pit/expected.csv");
+  const size_t row = trace.find("\n1999,");
+  ASSERT_NE(row, std::string::npos);
+  const size_t end = trace.find('\n', row + 1);
+  ASSERT_EQ(trace.substr(end - 2, 2), ",1");
+  trace[end - 1] = '0';
+  dir.Write("levels/pit/expected.csv", trace);
+  const std::string room = Slurp(levels / "room/plonket.xml");
+  dir.Write("levels/bad/map.txt", "0,0,x\n");
+  dir.Write("levels/bad/plonket.xml", room);
+  dir.Write("levels/big/plonket.xml", room);
+  dir.Write("levels/big/map.txt", "");
+  fs::resize_file(levels / "big/map.txt", 200u << 20);
+  dir.Write("levels/deep/er/fall/map.txt", Slurp(levels / "room/map.txt"));
+  std::string fall = room;
+  fall.replace(fall.find("YValue=\"5\""), 10, "YValue=\"10\"");
+  dir.Write("levels/deep/er/fall/plonket.xml", fall);
+  dir.Write("levels/warny/map.txt", Slurp(levels / "room/map.txt"));
+  std::string warny = room;
+  warny.replace(warny.find("frames=\"3\""), 10, "frames=\"7\"");
+  dir.Write("levels/warny/plonket.xml", warny);
+}
+
+const char* const kBrokenLines =
+    "FAIL levels/bad: reading: levels/bad/map.txt:1:5: \"x\" is not a whole number\n"
+    "FAIL levels/big: reading: levels/big/map.txt: the file is larger than 16 MiB\n"
+    "FAIL levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside the map "
+    "(enemy at column 3, row 10)\n"
+    "FAIL levels/pit: expected.csv: pass 1999 differs: frame 1, expected 0\n"
+    "PASS levels/room (never stops: from pass 198 the enemy repeats every 398 passes)\n"
+    "PASS levels/still (never stops: from pass 264 the enemy repeats every 1 pass)\n"
+    "WARN levels/warny: 1 warning\n"
+    "3 passed, 4 failed, 1 warned\n";
+
+TEST(LevelTest, SampleLevelsPass) {
+  // With no directory, levels/ of the current directory.
+  const RunResult result = TestIn(kSource, "--test");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "WARN levels/beyond: 1 warning\n"
+            "PASS levels/pit (never stops: from pass 231 the enemy repeats every 398 passes)\n"
+            "PASS levels/room (never stops: from pass 198 the enemy repeats every 398 passes)\n"
+            "PASS levels/still (never stops: from pass 264 the enemy repeats every 1 pass)\n"
+            "4 passed, 0 failed, 1 warned\n");
+  // No progress line when the standard error is no terminal: only the one warning.
+  EXPECT_EQ(result.Err,
+            "levels/beyond: warning: pass 98: the enemy walked out of sight at column 10, row 1\n");
+  const RunResult shorter = TestIn(kSource, "--test levels/room --passes 250");
+  EXPECT_EQ(shorter.Out, "PASS levels/room (250 passes without a fault)\n1 passed, 0 failed\n");
+}
+
+TEST(LevelTest, BrokenCopyFailsLevelByLevelInNameOrder) {
+  TempDir dir;
+  BrokenCopy(dir);
+  // The same lines however many levels are checked at once.
+  for (const char* jobs : {"-j 1", "-j 3", "--jobs=8"}) {
+    const RunResult result = TestIn(dir.Path(), std::string("--test levels ") + jobs);
+    EXPECT_EQ(result.ExitStatus, 1) << jobs;
+    EXPECT_EQ(result.Out, kBrokenLines) << jobs;
+    // The faults and warnings themselves, in the compiler's form, in the same order.
+    EXPECT_EQ(result.Err,
+              "vantle: levels/bad/map.txt:1:5: \"x\" is not a whole number\n"
+              "vantle: levels/big/map.txt: the file is larger than 16 MiB\n"
+              "levels/deep/er/fall/plonket.xml:3:3: warning: the start cell, column 3, row 10, "
+              "is on the bottom row: the falling rule looks at the cell below it, outside the "
+              "map, and stops the program at pass 1\n"
+              "vantle: levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside "
+              "the map (enemy at column 3, row 10)\n"
+              "vantle: levels/pit/expected.csv: pass 1999 differs: frame 1, expected 0\n"
+              "levels/warny/plonket.xml:4:3: warning: frames is 7: the cycle shows frames 0 to 5 "
+              "but the sprite sheet has frames 0 to 2, so the enemy blinks out of sight while "
+              "frames 3 to 5 are shown\n")
+        << jobs;
+  }
+  // Each level's answer is that of the single run that checks it.
+  const RunResult expect = RunVantle("--dir " + ShellQuote((dir.Path() / "levels/pit").string()) +
+                                     " --headless --expect " +
+                                     ShellQuote((dir.Path() / "levels/pit/expected.csv").string()));
+  EXPECT_EQ(expect.ExitStatus, 3);
+  EXPECT_NE(expect.Err.find("pass 1999 differs: frame 1, expected 0"), std::string::npos);
+
+  // Several directories, a level given twice, a level given itself.
+  const RunResult some =
+      TestIn(dir.Path(), "--test levels/warny levels/room levels/room/ --strict");
+  EXPECT_EQ(some.ExitStatus, 1);
+  EXPECT_EQ(some.Out,
+            "PASS levels/room (never stops: from pass 198 the enemy repeats every 398 passes)\n"
+            "FAIL levels/warny: 1 warning (--strict)\n"
+            "1 passed, 1 failed\n");
+}
+
+TEST(LevelTest, WrongDirectoriesAndOptionsAreUsageErrors) {
+  TempDir dir;
+  dir.Write("empty/notes.txt", "no level here\n");
+  dir.Write("file.txt", "");
+  const struct {
+    std::string Arguments;
+    std::string Error;
+  } cases[] = {
+      {"--test missing", "vantle: --test: missing: no such directory"},
+      {"--test empty", "vantle: --test: empty: holds no level (map.txt and plonket.xml)"},
+      {"--test file.txt", "vantle: --test: file.txt: not a directory of levels"},
+      {"--test", "vantle: --test: levels: no such directory"},
+      {"--test -j 0 empty", "vantle: --jobs needs a whole number from 1 to 1024"},
+      {"--test -j", "vantle: --jobs needs a whole number from 1 to 1024"},
+      {"--test --annotations gitlab", "vantle: --annotations needs a format: github"},
+      {"--junit out.xml", "vantle: --junit needs --test"},
+      {"-j 2 --check", "vantle: --jobs needs --test"},
+      {"--update-expected", "vantle: --update-expected needs --test"},
+      {"--test --headless --passes 3",
+       "vantle: --test runs each level headless; drop the run "
+       "options"},
+      {"--test --dir empty", "vantle: --test takes its directories after the options: drop --dir"},
+      {"--check empty", "vantle: unexpected argument empty: did you mean --dir empty?"},
+      {"--test --check", "vantle: --dump, --check and --test cannot be combined"},
+      {"--dump --test", "vantle: --dump, --check and --test cannot be combined"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = TestIn(dir.Path(), c.Arguments);
+    EXPECT_EQ(result.ExitStatus, 2) << c.Arguments;
+    EXPECT_EQ(result.Out, "") << c.Arguments;
+    EXPECT_EQ(result.Err.substr(0, result.Err.find('\n')), c.Error) << c.Arguments;
+  }
+}
+
+TEST(LevelTest, ReadsItsOptionsAndDirectoriesInAnyOrder) {
+  const ParsedCommandLine parsed =
+      ParseCommandLine({"a", "--test", "b/c", "-j4", "--junit", "r.xml", "--strict", "d",
+                        "--annotations=github", "--update-expected", "--passes", "7", "--", "--e"});
+  ASSERT_EQ(parsed.Error, "");
+  const Options& o = parsed.Chosen;
+  EXPECT_EQ(o.What, Options::Action::Test);
+  EXPECT_EQ(o.TestDirs, (std::vector<fs::path>{"a", "b/c", "d", "--e"}));
+  EXPECT_EQ(o.Jobs, 4);
+  EXPECT_EQ(o.Junit, fs::path("r.xml"));
+  EXPECT_EQ(o.Annotations, "github");
+  EXPECT_TRUE(o.UpdateExpected);
+  EXPECT_TRUE(o.Strict);
+  EXPECT_EQ(o.Passes, 7);
+  EXPECT_EQ(ParseCommandLine({"--test", "-j", "2"}).Chosen.Jobs, 2);
+}
+
+// Whether xmllint finds the file valid under the schema; its complaint when not.
+std::string XmlSchemaComplaint(const fs::path& schema, const fs::path& file) {
+  TempDir out;
+  const std::string command = "xmllint --noout --schema " + ShellQuote(schema.string()) + " " +
+                              ShellQuote(file.string()) + " 2>" +
+                              ShellQuote((out.Path() / "err").string());
+  return std::system(command.c_str()) == 0 ? "" : Slurp(out.Path() / "err");
+}
+
+TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
+  TempDir dir;
+  BrokenCopy(dir);
+  // Markup and a byte that is not UTF-8 in a level's name, which the report must carry over.
+  fs::copy(dir.Path() / "levels/room", dir.Path() / "levels/a&b<\"c\xff\"",
+           fs::copy_options::recursive);
+  const fs::path report = dir.Path() / "out/report.xml";
+  fs::create_directories(report.parent_path());
+  dir.Write("out/report.xml", "an older report\n");
+  const RunResult result = TestIn(dir.Path(), "--test levels --junit out/report.xml");
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "");
+  const std::string xml = Slurp(report);
+  EXPECT_NE(xml.find("<testsuite name=\"vantle --test\" tests=\"18\" failures=\"4\" errors=\"0\""),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<testcase classname=\"levels/pit\" name=\"expected.csv\""),
+            std::string::npos);
+  EXPECT_NE(xml.find("<failure message=\"pass 1999 differs: frame 1, expected 0\" type=\"vantle\">"
+                     "expected.csv: pass 1999 differs: frame 1, expected 0</failure>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<testcase classname=\"levels/a&amp;b&lt;&quot;c\xEF\xBF\xBD&quot;\""),
+            std::string::npos);
+  // The warnings go with the reading, in its system-out.
+  EXPECT_NE(xml.find("<system-out>levels/warny/plonket.xml:4:3: warning: frames is 7"),
+            std::string::npos);
+  EXPECT_EQ(NewFilesBeside(report), std::vector<std::string>{});
+
+  // A report that cannot be written is a fault after the levels' lines.
+  const RunResult nowhere = TestIn(dir.Path(), "--test levels/room --junit missing/report.xml");
+  EXPECT_EQ(nowhere.ExitStatus, 1);
+  EXPECT_NE(nowhere.Err.find("missing/report.xml"), std::string::npos) << nowhere.Err;
+}
+
+TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
+  TempDir dir;
+  BrokenCopy(dir);
+  const RunResult result = TestIn(dir.Path(), "--test levels --annotations github -j 2");
+  EXPECT_EQ(result.ExitStatus, 1);
+  for (const char* line : {
+           "::error file=levels/bad/map.txt,line=1,col=5::\"x\" is not a whole number\n"
+           "FAIL levels/bad:",
+           "::error::levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside the "
+           "map (enemy at column 3, row 10)\nFAIL levels/deep/er/fall:",
+           "::error file=levels/pit/expected.csv::pass 1999 differs: frame 1, expected 0\n",
+           "::warning file=levels/warny/plonket.xml,line=4,col=3::frames is 7: the cycle",
+       }) {
+    EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
+  }
+  // The workflow command's own characters in a message and in a file's name.
+  const Diagnostic odd{false, "dir:a,b%/plonket.xml", 2, 0, "100% sure\r\nnext: a, b", ""};
+  EXPECT_EQ(GithubAnnotation(odd, "dir:a,b%"),
+            "::warning file=dir%3Aa%2Cb%25/plonket.xml,line=2::100%25 sure%0D%0Anext: a, b");
+}
+
+TEST(LevelTest, UpdateExpectedWritesEachGoldenTraceAfresh) {
+  TempDir dir;
+  BrokenCopy(dir);
+  const fs::path pit = dir.Path() / "levels/pit/expected.csv";
+  const RunResult result = TestIn(dir.Path(), "--test levels/pit levels/room --update-expected");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "wrote levels/pit/expected.csv afresh (2000 passes)\n"
+            "PASS levels/pit (never stops: from pass 231 the enemy repeats every 398 passes)\n"
+            "PASS levels/room (never stops: from pass 198 the enemy repeats every 398 passes)\n"
+            "2 passed, 0 failed\n");
+  EXPECT_EQ(Slurp(pit), Slurp(kSource / "levels/pit/expected.csv"));
+  EXPECT_EQ(TestIn(dir.Path(), "--test levels/pit").ExitStatus, 0);
+
+  // A trace longer than the run can go is kept as it is.
+  dir.Write("levels/deep/er/fall/expected.csv", Slurp(pit));
+  const RunResult faults = TestIn(dir.Path(), "--test levels/deep --update-expected");
+  EXPECT_EQ(faults.ExitStatus, 1);
+  EXPECT_NE(faults.Out.find("FAIL levels/deep/er/fall: forecast: stops at pass 1"),
+            std::string::npos)
+      << faults.Out;
+  EXPECT_EQ(Slurp(dir.Path() / "levels/deep/er/fall/expected.csv"), Slurp(pit));
+  EXPECT_NE(faults.Err.find("vantle: levels/deep/er/fall/expected.csv: not updated: a run of its "
+                            "2000 passes stops at pass 1: map index 103"),
+            std::string::npos)
+      << faults.Err;
+}
+
+TEST(LevelTest, ProgressLineOnlyOnATerminal) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "levels");
+  for (const char* copy : {"a", "b", "c", "d"}) {
+    fs::copy(kSource / "levels/room", dir.Path() / "levels" / copy, fs::copy_options::recursive);
+  }
+  // Long enough forecasts that the checks take more than a second.
+  const std::string test = ShellQuote(VANTLE_EXECUTABLE) + " --test levels -j 1 --passes 25000000";
+  const fs::path transcript = dir.Path() / "terminal";
+  // script gives the program a terminal of its own; its standard output goes to a file.
+  const std::string command = "cd " + ShellQuote(dir.Path().string()) + " && script -qefc " +
+                              ShellQuote(test + " >out") + " /dev/null >" +
+                              ShellQuote(transcript.string());
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string terminal = Slurp(transcript);
+  ASSERT_GE(terminal.size(), 4u) << command;
+  EXPECT_NE(terminal.find("checked 3 of 4 levels, 0 failed"), std::string::npos) << terminal;
+  // Taken away again before the program ends, and never in the lines of the levels.
+  EXPECT_EQ(terminal.substr(terminal.size() - 4), "\r\033[K") << terminal;
+  EXPECT_EQ(Slurp(dir.Path() / "out").find("checked"), std::string::npos);
+}
+
+TEST(LevelTest, EachJobKeepsItsFaultsToItsOwnProcess) {
+  std::map<size_t, JobResult> results;
+  RunInChildren(
+      4, 2,
+      [](size_t job) -> std::string {
+        if (job == 1) raise(SIGKILL);
+        if (job == 2) _exit(3);
+        return std::string(100000 * (job + 1), 'a' + static_cast<char>(job));
+      },
+      [&](size_t job, JobResult result) { results[job] = std::move(result); });
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_TRUE(results[0].Finished);
+  EXPECT_EQ(results[0].Bytes, std::string(100000, 'a'));
+  EXPECT_FALSE(results[1].Finished);
+  EXPECT_EQ(results[1].WhyNot, "killed by signal 9 (Killed)");
+  EXPECT_EQ(results[2].WhyNot, "ended with status 3");
+  EXPECT_EQ(results[3].Bytes, std::string(400000, 'd'));
+}
+
+}  // namespace
