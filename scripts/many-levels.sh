@@ -2,7 +2,7 @@
 # Writes COUNT generated levels (default 1000) under DIR and times `vantle --test DIR -j JOBS`
 # (default 2) on them: random maps and definitions, some of which fault, a third of them with
 # a golden trace of 2,000 passes. Then checks that --test gave every level the answer of a
-# single `--check --passes 100000` and `--expect` run of it, and prints the time, the peak
+# single `--check` and `--expect` run of it, and prints the time, the peak
 # memory and the tally. Exits 1 when an answer differs.
 #
 #   bash scripts/many-levels.sh build/vantle /tmp/many 1000 2
@@ -71,7 +71,7 @@ while read -r verdict name rest; do
   [ "$verdict" = PASS ] || [ "$verdict" = WARN ] || [ "$verdict" = FAIL ] || continue
   name=${name%:}
   single=PASS
-  check=$("$vantle" --dir "$name" --check --passes 100000 2>/dev/null) || single=FAIL
+  check=$("$vantle" --dir "$name" --check 2>/dev/null) || single=FAIL
   [[ $check == *"forecast: stops at"* ]] && single=FAIL
   if [ -f "$name/expected.csv" ]; then
     "$vantle" --dir "$name" --headless --expect "$name/expected.csv" >/dev/null 2>&1 || single=FAIL
