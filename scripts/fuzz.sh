@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang-14, AddressSanitizer and UndefinedBehaviorSanitizer) and
 # runs each one for SECONDS seconds (default 60), one after another: the map reader, the
-# definition reader, a whole headless run, and the trace reader. Each target works on a copy of
-# its seed corpus in a scratch directory, so the repository's corpus never changes. Findings (crash-*,
+# definition reader, a whole headless run, the trace reader, and the editor's rewrite of the
+# start cell. Each target works on a copy of its seed corpus in a scratch directory, so the repository's corpus never changes. Findings (crash-*,
 # timeout-*, oom-*, leak-*) go to fuzz/findings/<target>/. Exits 1 when anything was found.
 #
 #   bash scripts/fuzz.sh 30       # a quick look
@@ -25,7 +25,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DVANTLE_FUZZ=ON -DVANTLE_TESTS=OFF \
     -DVANTLE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j2 --target fuzz_map fuzz_definition fuzz_run fuzz_trace >/dev/null
+cmake --build "$build" -j2 --target fuzz_map fuzz_definition fuzz_run fuzz_trace \
+  fuzz_startcell >/dev/null
 
 # The scratch directory holds the corpus copies, the logs and the files each target feeds the
 # game (VANTLE_FUZZ_DIR); in memory when /dev/shm is there.
@@ -41,7 +42,7 @@ if [ "${KEEP_GOING:-0}" = 1 ]; then
 fi
 
 found=0
-for target in map definition run trace; do
+for target in map definition run trace startcell; do
   dict=fuzz/xml.dict
   [ "$target" = map ] && dict=fuzz/map.dict
   [ "$target" = trace ] && dict=fuzz/trace.dict
