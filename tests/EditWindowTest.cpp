@@ -243,18 +243,24 @@ TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
 }
 
 // Dragging the enemy by its box moves its start cell; the definition's save changes only the
-// two values, and the run starts again from the new cell.
+// two values, the level is saved (the caption loses its mark, closing asks nothing), and the
+// run starts again from the new cell.
 TEST_F(EditWindowTest, DraggingTheEnemyMovesItsStart) {
   Open();
   DragTheEnemyTo(7, 3);
+  Settle();
+  EXPECT_TRUE(Marked());
   Type({"ctrl+s"});
   WaitForFile(DefinitionPath(), Definition(7, 3));
   EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
   Type({"space"});
   WaitUntil("the run starts again from column 7, row 3", [&] {
     const std::string now = Slurp(TracePath());
     return now.find("\n1,7,3,") != std::string::npos;
   });
+  x_->RequestClose(*window_);
+  EXPECT_EQ(ExitStatus(), 0);  // saved: nothing to ask
 }
 
 // The warnings of the level are told once, not again at every edit's start-up: five edits of
