@@ -4,7 +4,9 @@
 
 #include "app/run/Session.h"
 #include "base/Fault.h"
+#include "playfield/EnemyPass.h"
 #include "playfield/Form1.h"
+#include "playfield/Geometry.h"
 #include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
@@ -144,6 +146,35 @@ TEST_F(PlayfieldTest, EnemyBoxIsCutOffAtThePlayfieldsEdge) {
 
 // A pass redraws only where the enemy last stood while the playfield still holds the last
 // picture; every picture must still be the pass's whole drawing, pixel for pixel.
+// The enemy is out of sight once no pixel of its box is on the playfield: at each edge, a box
+// with one column or row of pixels left on it is in sight, one a pixel further is not.
+TEST(OutOfSightTest, EveryEdgeHasItsLastPixelInSight) {
+  struct Case {
+    const char* Edge;
+    int32_t X, Y;
+    bool Out;
+  };
+  constexpr int32_t kLast = kPlayfieldSide - 1;
+  const Case cases[] = {
+      {"left", 1 - kBoxWidth, 100, false},
+      {"left", -kBoxWidth, 100, true},
+      {"right", kLast, 100, false},
+      {"right", kLast + 1, 100, true},
+      {"top", 100, 1 - kBoxHeight, false},
+      {"top", 100, -kBoxHeight, true},
+      {"bottom", 100, kLast, false},
+      {"bottom", 100, kLast + 1, true},
+      {"corner", 1 - kBoxWidth, kLast, false},
+      {"far off", INT32_MIN, INT32_MAX, true},
+  };
+  for (const Case& c : cases) {
+    Pose pose;
+    pose.X = c.X;
+    pose.Y = c.Y;
+    EXPECT_EQ(OutOfSight(pose), c.Out) << c.Edge << " at " << c.X << ", " << c.Y;
+  }
+}
+
 TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
   const std::string walkOff =
       R"(<e><properties Gravity="0" XValue="2" YValue="3" Direction="Left"/>)"
