@@ -86,13 +86,12 @@ TEST(WarningsTest, DidYouMeanFindsOneSlipAndNothingElse) {
     std::optional<std::string> Expected;
   };
   const Case cases[] = {
-      {"left", kDirections, "Left"},       // letter case
-      {"Left ", kDirections, "Left"},      // a trailing blank
-      {" RIGHT\t", kDirections, "Right"},  // case and blanks together
-      {"Rigth", kDirections, "Right"},     // two neighbours swapped
-      {"Lfet", kDirections, "Left"},       // ... which is one slip, not two replacements
-      {"Rgih", kDirections, "Right"},      // a swap and a letter left out
-      {"porpertes", kSections, "properties"},
+      {"left", kDirections, "Left"},        // letter case
+      {"Left ", kDirections, "Left"},       // a trailing blank
+      {" RIGHT\t", kDirections, "Right"},   // case and blanks together
+      {"Rigth", kDirections, "Right"},      // two neighbours swapped
+      {"Lfet", kDirections, "Left"},        // ... which is one slip, not two replacements
+      {"Rgih", kDirections, "Right"},       // a swap and a letter left out
       {"Lft", kDirections, "Left"},         // a letter left out
       {"Rigt", kDirections, "Right"},       // ... and one more slip on a longer word
       {"Rgt", kDirections, "Right"},        // two slips on five letters
@@ -103,6 +102,7 @@ TEST(WarningsTest, DidYouMeanFindsOneSlipAndNothingElse) {
       {"propertes", kSections, "properties"},
       {"nextblock", kSections, "nextBlock"},
       {"animaton", kSections, "animation"},
+      {"porpertes", kSections, "properties"},
       {"notes", kSections, std::nullopt},
       {"If", kIf, "if"},
       {"IF", kIf, "if"},
