@@ -27,7 +27,7 @@ const char* const kWalker =
     "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"1\" Direction=\"Left\"/>"
     "<animation frames=\"3\" delay=\"5\"/><nextBlock/></plonket>";
 
-// The same enemy walking the other way: past the left edge it walks on the cells of row 0.
+// The same enemy walking the other way: it walks out of sight past the left edge.
 const char* const kLeftWalker =
     "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"1\" Direction=\"Right\"/>"
     "<animation frames=\"3\" delay=\"5\"/><nextBlock/></plonket>";

@@ -144,8 +144,6 @@ TEST_F(PlayfieldTest, EnemyBoxIsCutOffAtThePlayfieldsEdge) {
   EXPECT_EQ(CountDifferences(form_->picMain, Expected(288, 224, 0)), 0u);
 }
 
-// A pass redraws only where the enemy last stood while the playfield still holds the last
-// picture; every picture must still be the pass's whole drawing, pixel for pixel.
 // The enemy is out of sight once no pixel of its box is on the playfield: at each edge, a box
 // with one column or row of pixels left on it is in sight, one a pixel further is not.
 TEST(OutOfSightTest, EveryEdgeHasItsLastPixelInSight) {
@@ -175,6 +173,8 @@ TEST(OutOfSightTest, EveryEdgeHasItsLastPixelInSight) {
   }
 }
 
+// A pass redraws only where the enemy last stood while the playfield still holds the last
+// picture; every picture must still be the pass's whole drawing, pixel for pixel.
 TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
   const std::string walkOff =
       R"(<e><properties Gravity="0" XValue="2" YValue="3" Direction="Left"/>)"
