@@ -294,14 +294,20 @@ TEST_F(EditWindowTest, AStartDraggedWhereItWarnsIsWarnedAbout) {
   EXPECT_EQ(ErrLinesWith("warning:"), 2u) << Err();
 }
 
-// Overwrite writes the new start into the definition as another program saved it: its other
-// changes stay.
+// A moved start is not saved over another program's save of the definition without asking:
+// Cancel keeps their file, Overwrite writes the new start into it as they saved it, their
+// other changes staying.
 TEST_F(EditWindowTest, OverwriteKeepsTheOtherProgramsChangesToTheDefinition) {
   Open();
   DragTheEnemyTo(7, 3);
   Settle();
   const std::filesystem::path temporary = level_.Write(".theirs", Definition(3, 5, 3, 9));
   std::filesystem::rename(temporary, DefinitionPath());
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Escape");
+  Settle();
+  EXPECT_EQ(Slurp(DefinitionPath()), Definition(3, 5, 3, 9));
+  EXPECT_TRUE(Marked());
   Type({"ctrl+s"});
   Answer("Changed on disk", "Return");
   WaitForFile(DefinitionPath(), Definition(7, 3, 3, 9));
