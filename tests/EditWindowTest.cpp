@@ -243,18 +243,24 @@ TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
 }
 
 // Dragging the enemy by its box moves its start cell; the definition's save changes only the
-// two values, and the run starts again from the new cell.
+// two values, the level is saved (the caption loses its mark, closing asks nothing), and the
+// run starts again from the new cell.
 TEST_F(EditWindowTest, DraggingTheEnemyMovesItsStart) {
   Open();
   DragTheEnemyTo(7, 3);
+  Settle();
+  EXPECT_TRUE(Marked());
   Type({"ctrl+s"});
   WaitForFile(DefinitionPath(), Definition(7, 3));
   EXPECT_EQ(Slurp(MapPath()), kPacingFloor);
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
   Type({"space"});
   WaitUntil("the run starts again from column 7, row 3", [&] {
     const std::string now = Slurp(TracePath());
     return now.find("\n1,7,3,") != std::string::npos;
   });
+  x_->RequestClose(*window_);
+  EXPECT_EQ(ExitStatus(), 0);  // saved: nothing to ask
 }
 
 // The warnings of the level are told once, not again at every edit's start-up: five edits of
@@ -288,14 +294,20 @@ TEST_F(EditWindowTest, AStartDraggedWhereItWarnsIsWarnedAbout) {
   EXPECT_EQ(ErrLinesWith("warning:"), 2u) << Err();
 }
 
-// Overwrite writes the new start into the definition as another program saved it: its other
-// changes stay.
+// A moved start is not saved over another program's save of the definition without asking:
+// Cancel keeps their file, Overwrite writes the new start into it as they saved it, their
+// other changes staying.
 TEST_F(EditWindowTest, OverwriteKeepsTheOtherProgramsChangesToTheDefinition) {
   Open();
   DragTheEnemyTo(7, 3);
   Settle();
   const std::filesystem::path temporary = level_.Write(".theirs", Definition(3, 5, 3, 9));
   std::filesystem::rename(temporary, DefinitionPath());
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Escape");
+  Settle();
+  EXPECT_EQ(Slurp(DefinitionPath()), Definition(3, 5, 3, 9));
+  EXPECT_TRUE(Marked());
   Type({"ctrl+s"});
   Answer("Changed on disk", "Return");
   WaitForFile(DefinitionPath(), Definition(7, 3, 3, 9));

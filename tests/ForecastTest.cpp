@@ -27,6 +27,11 @@ const char* const kWalker =
     "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"1\" Direction=\"Left\"/>"
     "<animation frames=\"3\" delay=\"5\"/><nextBlock/></plonket>";
 
+// The same enemy walking the other way: it walks out of sight past the left edge.
+const char* const kLeftWalker =
+    "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"1\" Direction=\"Right\"/>"
+    "<animation frames=\"3\" delay=\"5\"/><nextBlock/></plonket>";
+
 // The usual enemy on row 5 whose script calls a command that does not exist at its first wall.
 const char* const kUnknownCommand =
     "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"5\" Direction=\"Left\"/>"
@@ -57,6 +62,11 @@ const Future kFutures[] = {
      {}},
     {"walks out of sight", kSolidBelowRow1, kWalker, 1000, "forecast: 1000 passes without a fault",
      263},
+    // Out of sight at the left edge at pass 101, when its box's left side reaches -33: at
+    // pass 100 its last column of pixels is still on the playfield.
+    {"walks out of sight on the left and off the map", kSolidBelowRow1, kLeftWalker, 1000,
+     "forecast: stops at pass 431: map index -1 is outside the map (enemy at column -11, row 1)",
+     101},
     {"walks out of sight and off the map", kSolidBelowRow1, kWalker, 3000,
      "forecast: stops at pass 2575: map index 101 is outside the map (enemy at column 81, row 1)",
      263},

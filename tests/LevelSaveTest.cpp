@@ -263,6 +263,41 @@ TEST(SafeWriteTest, LinksPlantedBesideTheFileTakeNothing) {
   for (const char* name : planted) EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / name));
 }
 
+// A save reaches the disk before it takes the old file's place: the real program's writes,
+// flushes and renames, written down by a library loaded into it, show the new file written
+// whole and flushed, then renamed over the old one, then the directory that holds the rename
+// flushed.
+TEST(SafeWriteTest, FlushesTheNewFileBeforeTheRenameAndTheDirectoryAfter) {
+  TempDir level;
+  level.Write("map.txt", kPacingFloor);
+  level.Write("plonket.xml", UsualPlonket(3, 5));
+  TempDir out;
+  const std::filesystem::path under = std::filesystem::canonical(out.Path());
+  const std::filesystem::path picture = out.Write("playfield.png", "old");
+  const std::filesystem::path log = level.Path() / "calls.txt";
+  const RunResult run = RunVantle(
+      "--dir " + ShellQuote(level.Path()) + " --headless --passes 1 --png " + ShellQuote(picture),
+      "ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=" +
+          ShellQuote(VANTLE_DISK_CALLS_SHIM) + " VANTLE_DISK_CALLS=" + ShellQuote(log) +
+          " VANTLE_DISK_CALLS_UNDER=" + ShellQuote(under) + " ");
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  ASSERT_NE(Slurp(picture), "old");
+
+  // The new file's name is its own each time: it is called NEW here, and a run of writes one.
+  const std::string made = (under / ".playfield.png.vantle-").string();
+  std::vector<std::string> calls;
+  std::istringstream lines(Slurp(log));
+  for (std::string line; std::getline(lines, line);) {
+    for (size_t at = line.find(made); at != std::string::npos; at = line.find(made)) {
+      line.replace(at, made.size() + 6, "NEW");
+    }
+    if (calls.empty() || calls.back() != line) calls.push_back(line);
+  }
+  const std::string saved = (under / "playfield.png").string();
+  EXPECT_EQ(calls, (std::vector<std::string>{"write NEW", "fsync NEW", "rename NEW " + saved,
+                                             "fsync " + under.string()}));
+}
+
 // A link stays a link to the saved file, and a device (--png /dev/null) is written, never
 // replaced by a file of that name.
 TEST(SafeWriteTest, FollowsLinksAndLeavesDevicesInPlace) {

@@ -63,6 +63,30 @@ TEST(LiveForecast, ChartsTurnsFallsAndLandingsAndKeepsUpWithTheRun) {
             "550 on 228,243\n");
 }
 
+// At the pass that brings the enemy to a fall, a landing or a turn, the path starts at that
+// waypoint, where the enemy now is; the pass before, it still starts at the one before.
+TEST(LiveForecast, ThePathStartsWhereTheEnemyIs) {
+  const Level level = RoomLevel();
+  LiveForecast ahead(400);
+  ahead.StartFrom(level.Enemy, 0);
+  ASSERT_TRUE(ahead.Work(std::chrono::seconds(1)));
+  struct Case {
+    int64_t Pass;
+    const char* First;
+  };
+  const Case cases[] = {
+      {99, "0 on 80,147"},        {100, "100 falls 177,147"}, {197, "100 falls 177,147"},
+      {198, "198 turns 272,243"},  // it lands and turns in the same pass
+      {396, "198 turns 272,243"}, {397, "397 turns 80,243"},
+  };
+  for (const Case& c : cases) {
+    ahead.Passed(c.Pass);
+    ASSERT_TRUE(ahead.Work(std::chrono::seconds(1)));
+    const std::string chart = Chart(ahead.State());
+    EXPECT_EQ(chart.substr(0, chart.find('\n')), c.First) << "after pass " << c.Pass;
+  }
+}
+
 // A forecast that meets a fault marks where the run stops and says when, at the pace given.
 TEST(LiveForecast, TellsWhereAndWhenTheRunWillStop) {
   const char* const map =

@@ -1,6 +1,8 @@
 // The live window as a designer uses it: the real program under Xvfb, real key presses typed
 // through XTEST (xdotool), and real files saved over the level as editors save them.
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +84,22 @@ class LiveWindowTest : public VantleWindowTest {
     std::filesystem::rename(temporary, level_.Path() / name);
   }
 
+  // Makes a change of several steps (a file removed and made anew, a file cut short and
+  // written) while the program is stopped, so that its watcher finds every step at once. A
+  // pause between two steps longer than the watcher's quiet time, as a busy machine makes now
+  // and then, would otherwise let it read the level half changed and tell that too.
+  void AllAtOnce(const std::function<void()>& change) {
+    ASSERT_EQ(kill(vantle_->Id(), SIGSTOP), 0);
+    const std::string stat = "/proc/" + std::to_string(vantle_->Id()) + "/stat";
+    WaitUntil("the program is stopped", [&] {
+      const std::string text = Slurp(stat);  // "pid (comm) state ..."
+      const size_t end = text.rfind(')');
+      return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'T';
+    });
+    change();
+    ASSERT_EQ(kill(vantle_->Id(), SIGCONT), 0);
+  }
+
   // The first row of a headless run of the level's files as they are now.
   std::string FirstPassNow() {
     const RunResult run =
@@ -114,8 +132,10 @@ TEST_F(LiveWindowTest, FollowsEverySaveAndOutlivesAMistake) {
   WaitUntil("the playfield is dimmed", [&] { return Brightness(Grab()) < bright * 0.6; });
   EXPECT_TRUE(vantle_->Running());
 
-  std::filesystem::remove(level_.Path() / "plonket.xml");
-  level_.Write("plonket.xml", UsualPlonket(7, 5));  // made anew and written in place
+  AllAtOnce([&] {
+    std::filesystem::remove(level_.Path() / "plonket.xml");
+    level_.Write("plonket.xml", UsualPlonket(7, 5));  // made anew and written in place
+  });
   WaitUntil("the run starts again at column 7",
             [&] { return FirstRow(Slurp(TracePath())) == FirstPassNow(); });
   WaitUntil("the playfield is bright again", [&] { return Brightness(Grab()) > bright * 0.9; });
@@ -123,7 +143,7 @@ TEST_F(LiveWindowTest, FollowsEverySaveAndOutlivesAMistake) {
   // A hole in the floor under the enemy: it falls from the first pass on.
   std::string holed = kPacingFloor;
   holed[holed.find("1,1,1,1,1,1,1,1,1,1") + 12] = '0';
-  level_.Write("map.txt", holed);
+  AllAtOnce([&] { level_.Write("map.txt", holed); });
   const std::string falls = FirstPassNow();
   EXPECT_EQ(falls.substr(0, 13), "1,7,5,1,0,1,1") << "it falls";
   WaitUntil("the new map restarts the run", [&] { return FirstRow(Slurp(TracePath())) == falls; });

@@ -4,7 +4,9 @@
 
 #include "app/run/Session.h"
 #include "base/Fault.h"
+#include "playfield/EnemyPass.h"
 #include "playfield/Form1.h"
+#include "playfield/Geometry.h"
 #include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
@@ -140,6 +142,35 @@ TEST_F(PlayfieldTest, EnemyBoxIsCutOffAtThePlayfieldsEdge) {
   // Start in column 10 of row 10 on no floor: the box hangs over the right and bottom edges.
   RunPasses("", R"(<e><properties Gravity="0" XValue="10" YValue="8" Direction="Up"/></e>)", 1);
   EXPECT_EQ(CountDifferences(form_->picMain, Expected(288, 224, 0)), 0u);
+}
+
+// The enemy is out of sight once no pixel of its box is on the playfield: at each edge, a box
+// with one column or row of pixels left on it is in sight, one a pixel further is not.
+TEST(OutOfSightTest, EveryEdgeHasItsLastPixelInSight) {
+  struct Case {
+    const char* Edge;
+    int32_t X, Y;
+    bool Out;
+  };
+  constexpr int32_t kLast = kPlayfieldSide - 1;
+  const Case cases[] = {
+      {"left", 1 - kBoxWidth, 100, false},
+      {"left", -kBoxWidth, 100, true},
+      {"right", kLast, 100, false},
+      {"right", kLast + 1, 100, true},
+      {"top", 100, 1 - kBoxHeight, false},
+      {"top", 100, -kBoxHeight, true},
+      {"bottom", 100, kLast, false},
+      {"bottom", 100, kLast + 1, true},
+      {"corner", 1 - kBoxWidth, kLast, false},
+      {"far off", INT32_MIN, INT32_MAX, true},
+  };
+  for (const Case& c : cases) {
+    Pose pose;
+    pose.X = c.X;
+    pose.Y = c.Y;
+    EXPECT_EQ(OutOfSight(pose), c.Out) << c.Edge << " at " << c.X << ", " << c.Y;
+  }
 }
 
 // A pass redraws only where the enemy last stood while the playfield still holds the last

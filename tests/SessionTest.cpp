@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/record/ExplainLog.h"
+#include "app/record/TraceExpectation.h"
+#include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
 #include "base/Fault.h"
 #include "playfield/Form1.h"
@@ -231,6 +234,71 @@ TEST_F(SessionTest, OutOfSightIsToldOnceForTheSameWalk) {
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[0], "pass 296: the enemy walked out of sight at column 10, row 3");
   EXPECT_EQ(told[1], "pass 296: the enemy walked out of sight at column 10, row 2");
+}
+
+// A restart while the enemy falls, on a level where it starts in the air, begins a decision
+// log that holds the new run alone and tells the fall from its start again.
+TEST_F(SessionTest, ARestartWhileFallingTellsTheFallAgain) {
+  dir_.Write("plonket.xml", UsualPlonket(4, 2));  // in the air: it falls from pass 1 on
+  const std::filesystem::path log = dir_.Path() / "explain.txt";
+  CountingScreen screen;
+  Form1 form(screen, dir_.Path());
+  Session session(form, std::nullopt, false);
+  ExplainLog explain(log.string());
+  EnemyObserverList listeners;
+  listeners.Add(explain);
+  form.ObserveEnemy(&listeners);
+  Script script;
+  script.At = {10, [&] { session.Restart(); }};  // still falling
+  script.StopAfter = 15;
+  session.Observe(explain);
+  session.Observe(script);
+  session.Run();
+  ASSERT_EQ(script.Passes[10].Pass, 1);
+  EXPECT_EQ(Slurp(log), "pass 1: starts to fall (cell 24 below is empty)\n");
+}
+
+// A golden trace the run differed from before a restart is compared afresh after it, from its
+// first row: the run as started again agrees with it, and no difference is told.
+TEST_F(SessionTest, ARestartComparesWithTheGoldenTraceAfresh) {
+  TempDir golden;
+  golden.Write("map.txt", kPacingFloor);
+  golden.Write("plonket.xml", UsualPlonket(7, 5));
+  const std::filesystem::path trace = golden.Path() / "expected.csv";
+  ASSERT_EQ(RunVantle("--dir " + ShellQuote(golden.Path()) + " --headless --passes 40 --trace " +
+                      ShellQuote(trace))
+                .ExitStatus,
+            0);
+
+  // Hears every pass but never stops the run, so that the run goes on past the difference.
+  class Comparing final : public PassObserver {
+   public:
+    explicit Comparing(TraceExpectation& expect) : expect_(expect) {}
+    void PassEnded(const PassReport& pass) override { expect_.PassEnded(pass); }
+    void RunEnded(const std::string* fault) override { expect_.RunEnded(fault); }
+    void Restart() override { expect_.Restart(); }
+
+   private:
+    TraceExpectation& expect_;
+  };
+  TraceExpectation expect(trace);
+  Comparing comparing(expect);
+  CountingScreen screen;
+  Form1 form(screen, dir_.Path());  // starts on column 4, not 7
+  Session session(form, std::nullopt, false);
+  Script script;
+  std::optional<std::string> before;
+  script.At = {3, [&] {
+                 before = expect.Difference();
+                 dir_.Write("plonket.xml", UsualPlonket(7, 5));
+                 session.Restart();
+               }};
+  script.StopAfter = 3 + 40;
+  session.Observe(comparing);
+  session.Observe(script);
+  session.Run();
+  ASSERT_EQ(before, "pass 1 differs: cell_x 4, expected 7; x 129, expected 225");
+  EXPECT_EQ(expect.Difference(), std::nullopt);
 }
 
 // A live run holds on a fault: its passes go on answering the window and sleeping, the rules do

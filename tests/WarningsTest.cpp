@@ -90,6 +90,8 @@ TEST(WarningsTest, DidYouMeanFindsOneSlipAndNothingElse) {
       {"Left ", kDirections, "Left"},       // a trailing blank
       {" RIGHT\t", kDirections, "Right"},   // case and blanks together
       {"Rigth", kDirections, "Right"},      // two neighbours swapped
+      {"Lfet", kDirections, "Left"},        // ... which is one slip, not two replacements
+      {"Rgih", kDirections, "Right"},       // a swap and a letter left out
       {"Lft", kDirections, "Left"},         // a letter left out
       {"Rigt", kDirections, "Right"},       // ... and one more slip on a longer word
       {"Rgt", kDirections, "Right"},        // two slips on five letters
@@ -100,6 +102,7 @@ TEST(WarningsTest, DidYouMeanFindsOneSlipAndNothingElse) {
       {"propertes", kSections, "properties"},
       {"nextblock", kSections, "nextBlock"},
       {"animaton", kSections, "animation"},
+      {"porpertes", kSections, "properties"},
       {"notes", kSections, std::nullopt},
       {"If", kIf, "if"},
       {"IF", kIf, "if"},
@@ -135,6 +138,10 @@ TEST(WarningsTest, MapWarnsOfShiftedAndMissingCells) {
        "row 4, and every later number moves on one cell\n"
        "map.txt:4:1: warning: line 4 has 9 numbers, not 10: every later number moves back one "
        "cell (the first of line 5 fills cell 41, column 1 of row 5)\n"},
+      // A short tenth line moves the one number of an eleventh line into the last cell.
+      {MapWith({{10, "0,0,0,0,0,0,0,0,0"}}) + "0\n",
+       "map.txt:10:1: warning: line 10 has 9 numbers, not 10: every later number moves back one "
+       "cell (the first of line 11 fills cell 100, column 10 of row 10)\n"},
       // A short last line only leaves the last cells empty, which the count says.
       {MapWith({{1, ten + ",0"}, {10, "0,0,0,0,0,0,0,0,0"}}),
        "map.txt:1:1: warning: line 1 has 11 numbers, not 10: its 11th fills cell 11, column 1 of "

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Fault.h"
+#include "platform/BitBlt.h"
 #include "platform/LayerDrawing.h"
 #include "platform/PngImage.h"
 #include "platform/Screen.h"
@@ -240,6 +241,55 @@ TEST_P(WindowScreenTest, ShowsTheLayerOverThePlayfieldAndSavesWhatItShows) {
   screen_->ShowLayer(nullptr);
   Pump();
   EXPECT_EQ(Difference(Grab(), blank), "") << "after the layer was taken away";
+}
+
+// Every pixel the game changes reaches the screen, at the playfield's right column and bottom
+// row as anywhere: a block drawn as the game draws one (its cell cleared, then the block
+// copied in) and cleared again, in column 10, in row 10 and in the corner, then the whole
+// playfield drawn anew as a reload draws it. After each, the screen is the picture exactly.
+TEST_P(WindowScreenTest, ShowsEveryChangedPixelUpToTheEdges) {
+  const int32_t scale = GetParam();
+  // A block whose every pixel differs from its neighbours and from the background.
+  Picture block(kCellSize, kCellSize, 0);
+  for (int32_t y = 0; y < kCellSize; ++y) {
+    for (int32_t x = 0; x < kCellSize; ++x)
+      block.SetPixel(x, y, (0x102030u * (x + 1) + 0x50u * y) & 0xFFFFFFu);
+  }
+  const auto draw = [&](int32_t column, int32_t row) {
+    const Rect cell{kCellSize * (column - 1), kCellSize * (row - 1), kCellSize, kCellSize};
+    picMain_.Cls(cell);
+    BitBlt(picMain_.GetSurface(cell), cell.X, cell.Y, kCellSize, kCellSize, block.GetSurface(), 0,
+           0, SRCCOPY);
+  };
+  const auto clear = [&](int32_t column, int32_t row) {
+    picMain_.Cls(Rect{kCellSize * (column - 1), kCellSize * (row - 1), kCellSize, kCellSize});
+  };
+  struct Change {
+    const char* What;
+    std::function<void()> Make;
+  };
+  const Change changes[] = {
+      {"a block in column 10", [&] { draw(10, 4); }},
+      {"that block cleared", [&] { clear(10, 4); }},
+      {"a block in row 10", [&] { draw(3, 10); }},
+      {"that block cleared", [&] { clear(3, 10); }},
+      {"a block in the corner", [&] { draw(10, 10); }},
+      {"a block beside it", [&] { draw(9, 10); }},
+      {"the corner cleared", [&] { clear(10, 10); }},
+      {"the playfield drawn anew",
+       [&] {
+         picMain_.Cls();
+         for (int32_t row : {1, 10}) {
+           for (int32_t column = 1; column <= 10; ++column) draw(column, row);
+         }
+       }},
+      {"the corner cleared after it", [&] { clear(10, 10); }},
+  };
+  for (const Change& change : changes) {
+    change.Make();
+    Pump();
+    EXPECT_EQ(Difference(Grab(), Expected(picMain_, scale)), "") << change.What;
+  }
 }
 
 TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {

@@ -1,0 +1,134 @@
+// Feeds the editor's start-cell rewrite any definition file and any new start: the first two
+// bytes are the new column and row (-128 to 127), the rest is plonket.xml. The rewrite either
+// refuses with a reason, or its file reads with the real reader and gives the new start and
+// every other field unchanged, differs from the input only between the quotes of the two
+// values, and rewritten back to the old start gives the input's bytes (with the old start
+// written as the rewrite writes numbers, which the input's own values may not be).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/Fault.h"
+#include "enemy/StartCellRewrite.h"
+#include "enemy/clsEnemy.h"
+#include "fuzz/FuzzFiles.h"
+
+namespace {
+
+// The enemy the real reader makes of the bytes, read from a file as the program reads it.
+clsEnemy Read(const std::string& bytes) {
+  static const std::filesystem::path path = FuzzDirectory() / "plonket.xml";
+  WriteFuzzFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  clsEnemy enemy;
+  enemy.LoadEnemy(path.string());
+  return enemy;
+}
+
+bool SameParams(const std::optional<ParamList>& a, const std::optional<ParamList>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  if (a->Count() != b->Count()) return false;
+  for (int32_t i = 1; i <= a->Count(); ++i) {
+    if ((*a)[i] != (*b)[i]) return false;
+  }
+  return true;
+}
+
+bool SameButStart(const clsEnemy& a, const clsEnemy& b) {
+  if (a.Gravity != b.Gravity || a.StartDirection != b.StartDirection ||
+      a.Direction != b.Direction || a.FrameCount != b.FrameCount || a.FrameDelay != b.FrameDelay ||
+      a.Script.size() != b.Script.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.Script.size(); ++i) {
+    if (a.Script[i].Name != b.Script[i].Name || !SameParams(a.Script[i].Params, b.Script[i].Params))
+      return false;
+  }
+  return true;
+}
+
+bool IsQuote(char c) {
+  return c == '"' || c == '\'';
+}
+
+// Splits a changed stretch into the part up to its first quote, the part from its last quote
+// on, and what lies between them, quotes included (empty when it holds no quote).
+struct Split {
+  std::string Before, Between, After;
+};
+Split AtQuotes(const std::string& text) {
+  size_t first = 0;
+  while (first < text.size() && !IsQuote(text[first])) ++first;
+  if (first == text.size()) return Split{text, "", ""};
+  size_t last = text.size() - 1;
+  while (!IsQuote(text[last])) --last;
+  return Split{text.substr(0, first), text.substr(first, last + 1 - first), text.substr(last + 1)};
+}
+
+// Whether out differs from in only inside the two values: past the common beginning and end,
+// what changed starts inside one value's quotes and ends inside the other's (or the same
+// one's), and everything from the first's closing quote to the second's opening quote stays.
+bool ChangedOnlyInTheValues(const std::string& in, const std::string& out) {
+  if (in == out) return true;
+  size_t begin = 0;
+  while (begin < in.size() && begin < out.size() && in[begin] == out[begin]) ++begin;
+  size_t end = 0;
+  while (end < in.size() - begin && end < out.size() - begin &&
+         in[in.size() - 1 - end] == out[out.size() - 1 - end]) {
+    ++end;
+  }
+  const Split was = AtQuotes(in.substr(begin, in.size() - end - begin));
+  const Split is = AtQuotes(out.substr(begin, out.size() - end - begin));
+  if (was.Between != is.Between) return false;
+  // Both ends of the change lie between quotes: a quote before it and one after it, with none
+  // in between on either side.
+  size_t open = begin;
+  while (open > 0 && !IsQuote(in[open - 1])) --open;
+  size_t close = in.size() - end;
+  while (close < in.size() && !IsQuote(in[close])) ++close;
+  return open > 0 && close < in.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const Coord start{static_cast<int8_t>(data[0]), static_cast<int8_t>(data[1])};
+  const std::string in(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  // A file that writes its start plainly always takes the new one, so that refusing is never
+  // the easy way out.
+  static const std::string plain =
+      "<plonket>\n  <properties Gravity=\"True\" XValue=\"3\" YValue=\"5\" Direction=\"Left\"/>\n"
+      "  <animation frames=\"3\" delay=\"5\"/>\n</plonket>\n";
+  const StartCellRewrite plainly = RewriteStartCell(plain, "plonket.xml", start);
+  Expect(plainly.Bytes && *plainly.Bytes == "<plonket>\n  <properties Gravity=\"True\" XValue=\"" +
+                                                std::to_string(start.X) + "\" YValue=\"" +
+                                                std::to_string(start.Y) +
+                                                plain.substr(plain.find("\" Dir")),
+         "a plain file takes any start");
+
+  const StartCellRewrite rewrite = RewriteStartCell(in, "plonket.xml", start);
+  if (!rewrite.Bytes) {
+    Expect(!rewrite.WhyNot.empty(), "a refused save says why");
+    return 0;
+  }
+  const std::string& out = *rewrite.Bytes;
+  clsEnemy before;
+  clsEnemy after;
+  try {
+    before = Read(in);
+    after = Read(out);
+  } catch (const Fault&) {
+    Expect(false, "a rewritten start is only given for a file that reads, and it reads");
+  }
+  Expect(after.StartCell == start && after.Cell == start, "the file read gives the new start");
+  Expect(SameButStart(before, after), "every other field of the file stays");
+  Expect(ChangedOnlyInTheValues(in, out), "only the bytes between the values' quotes change");
+
+  const StartCellRewrite back = RewriteStartCell(out, "plonket.xml", before.StartCell);
+  const StartCellRewrite same = RewriteStartCell(in, "plonket.xml", before.StartCell);
+  Expect(back.Bytes.has_value() && same.Bytes.has_value(), "the old start can be written back");
+  Expect(*back.Bytes == *same.Bytes, "rewriting back gives the input's bytes");
+  return 0;
+}

@@ -1,0 +1,104 @@
+// The overlay's marks on a headless layer, pixel for pixel: each cell the last pass looked at
+// is outlined (and tinted) in its own column and row, at every scale, and nothing else changes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/window/OverlayPainter.h"
+#include "platform/WindowGeometry.h"
+#include "playfield/Geometry.h"
+#include "playfield/Module1.h"
+
+namespace {
+
+// A cell the overlay marks, the colour of its outline and whether it is tinted.
+struct Mark {
+  int32_t Column, Row;
+  uint32_t Outline;
+  bool Tinted;
+};
+
+// The pixels of the layer inside the cell's square at the scale.
+struct Square {
+  int32_t Left, Top, Side;
+  bool Holds(int32_t x, int32_t y) const {
+    return x >= Left && x < Left + Side && y >= Top && y < Top + Side;
+  }
+  bool OnEdge(int32_t x, int32_t y) const {
+    return Holds(x, y) && (x == Left || x == Left + Side - 1 || y == Top || y == Top + Side - 1);
+  }
+};
+Square SquareOf(const Mark& mark, int32_t scale) {
+  return Square{WindowX(CellEdge(mark.Column), scale), WindowY(CellEdge(mark.Row), scale),
+                kCellSize * scale};
+}
+
+// The enemy on column 3 of row 5 (a cell whose column and row differ, so a swap shows),
+// falling past a block below it onto an empty cell two below, its script looking at the cell
+// ahead. Each mark is drawn in its own cell's square, the outline all round its edge, the
+// tint in its middle; every pixel outside the squares is as the overlay without a pass.
+TEST(OverlayPainterTest, MarksEachCellTheRulesLookedAtInItsOwnColumnAndRow) {
+  const std::vector<Mark> marks{
+      {3, 5, 0xFFFFD000, false},  // the enemy's cell
+      {3, 6, 0xFFFF8020, true},   // below it: a block
+      {3, 7, 0xFFFF8020, true},   // two below: empty
+      {4, 5, 0xFF40A0FF, true},   // the script's cell ahead
+  };
+  LiveState state;
+  state.OverlayShown = true;
+  LiveState looked = state;
+  looked.HasPass = true;
+  looked.Cell = {3, 5};
+  looked.LastFall = FallingCheck{MapIndex(3, 6), 1, int16_t{0}, FallingCheck::Outcome::Unchanged};
+  ScriptCheck check;
+  check.Entry = 1;
+  check.LooksAhead = true;
+  check.CellIndex = static_cast<int16_t>(MapIndex(4, 5));
+  check.Compares = true;
+  looked.LastCheck = check;
+
+  for (int32_t scale : {1, 2, 3}) {
+    OverlayPainter painter(scale);
+    Layer without = painter.MakeWindowLayer();
+    painter.Paint(without, state);
+    Layer with = painter.MakeWindowLayer();
+    painter.Paint(with, looked);
+    ASSERT_EQ(with.Pixels.size(), without.Pixels.size());
+
+    for (const Mark& mark : marks) {
+      const Square square = SquareOf(mark, scale);
+      const std::string where = "column " + std::to_string(mark.Column) + ", row " +
+                                std::to_string(mark.Row) + " at scale " + std::to_string(scale);
+      int32_t edgeWrong = 0;
+      for (int32_t y = square.Top; y < square.Top + square.Side; ++y) {
+        for (int32_t x = square.Left; x < square.Left + square.Side; ++x) {
+          if (square.OnEdge(x, y) && with.At(x, y) != mark.Outline) ++edgeWrong;
+        }
+      }
+      EXPECT_EQ(edgeWrong, 0) << "pixels of the outline's edge not in its colour, " << where;
+      const int32_t middle = square.Side / 2;
+      EXPECT_EQ(with.At(square.Left + middle, square.Top + middle) !=
+                    without.At(square.Left + middle, square.Top + middle),
+                mark.Tinted)
+          << "the middle of " << where;
+    }
+
+    int32_t changedOutside = 0;
+    for (int32_t y = 0; y < with.Height; ++y) {
+      for (int32_t x = 0; x < with.Width; ++x) {
+        const bool marked = std::any_of(marks.begin(), marks.end(), [&](const Mark& mark) {
+          return SquareOf(mark, scale).Holds(x, y);
+        });
+        // The status line below the playfield tells the pass and is not a mark.
+        if (!marked && y < WindowY(kPlayfieldSide, scale) && with.At(x, y) != without.At(x, y))
+          ++changedOutside;
+      }
+    }
+    EXPECT_EQ(changedOutside, 0) << "pixels changed outside the marked cells at scale " << scale;
+  }
+}
+
+}  // namespace
