@@ -11,10 +11,11 @@
 
 namespace {
 
-std::vector<Warning> LevelWarnings(const std::vector<Warning>& map,
+// The map's warnings, then the definition's with the start cell's for start on map.
+std::vector<Warning> LevelWarnings(const std::vector<Warning>& mapWarnings, const TileMap& map,
                                    const DefinitionChecks& definition, Coord start) {
-  std::vector<Warning> warnings = map;
-  for (Warning& warning : DefinitionWarnings(definition, start)) {
+  std::vector<Warning> warnings = mapWarnings;
+  for (Warning& warning : DefinitionWarnings(definition, start, map)) {
     warnings.push_back(std::move(warning));
   }
   return warnings;
@@ -32,7 +33,8 @@ Level ReadLevel(const LevelFiles& files) {
   document.LoadBytes(files.EnemyText, files.EnemyLabel);
   level.Enemy.LoadEnemy(document, files.EnemyLabel);
   level.Checks.Definition = CheckDefinition(document.FirstChild(), files.EnemyLabel);
-  level.Warnings = LevelWarnings(level.Checks.Map, level.Checks.Definition, level.Enemy.StartCell);
+  level.Warnings =
+      LevelWarnings(level.Checks.Map, level.Map, level.Checks.Definition, level.Enemy.StartCell);
   return level;
 }
 
@@ -43,7 +45,7 @@ Level EditedLevel(const Level& read, const TileMap& map, Coord start) {
   level.Enemy.Cell = start;
   const std::vector<Warning> mapWarnings =
       map == read.Map ? read.Checks.Map : MapWarnings(UsualMapText(map), read.Checks.MapLabel);
-  level.Warnings = LevelWarnings(mapWarnings, read.Checks.Definition, start);
+  level.Warnings = LevelWarnings(mapWarnings, map, read.Checks.Definition, start);
   return level;
 }
 

@@ -199,9 +199,9 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
       {Plonket{.Command = R"(<setDirecton XValue="Reverse" YValue="0"/>)"}.Text(),
        "plonket.xml:6:7: warning: <setDirecton> is not a command: the program stops when the "
        "commands of this <if> run; did you mean <setDirection>?\n"},
-      {Plonket{.Command = R"(<setDirection XValue="Reverse" YValue="0"/><Endif/><EndIff/>)"}.Text(),
-       "plonket.xml:6:58: warning: <EndIff> is not a command: the program stops when the "
-       "commands of this <if> run; did you mean <EndIf>?\n"},
+      {Plonket{.Command = R"(<setDirection XValue="Reverse" YValue="0"/><EndIff/><Endif/>)"}.Text(),
+       "plonket.xml:6:50: warning: <EndIff> is not a command: the program stops when the "
+       "commands of this <if> run; the one command is <setDirection>\n"},
       // Values the rules read but never act on.
       {Plonket{.If = R"(<if Item="nextblok" Operand="NotEqual" Value="0">)"}.Text(),
        "plonket.xml:5:5: warning: Item \"nextblok\" does not look at the cell ahead: this <if> "
@@ -244,6 +244,8 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
   <nextBlock><if Item="nextBlock" Operand="NotEqual" Value="0"/></nextBlock>
 </plonket>
 )",
+       "plonket.xml:3:3: warning: this <properties> replaces the start cell (column 3, row 2) of "
+       "the one at line 2: only the last counts; keep one <properties> section\n"
        "plonket.xml:3:3: warning: Direction \"LEFT\" is neither \"Left\" nor \"Right\": the "
        "enemy keeps the direction of an earlier <properties>; did you mean \"Left\"? (it walks "
        "towards the right of the screen)\n"},
@@ -268,7 +270,11 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
   <nextBlock><if Item="nextBlock" Operand="NotEqual" Value="0"/></nextBlock>
 </plonket>
 )",
-       ""},
+       "plonket.xml:3:3: warning: this <properties> replaces the start cell (column 3, row 9) and "
+       "the Direction \"Left\" of the one at line 2: only the last counts; keep one <properties> "
+       "section\n"
+       "plonket.xml:3:3: warning: XValue \"3.4\" is not a whole number: the start column is 3 "
+       "(rounded, halves to even); write 3\n"},
       // A value that does not convert is the reader's fault, not a warning.
       {Plonket{.Properties =
                    R"(<properties Gravity="True" XValue="three" YValue="20" Direction="Left"/>)"}
@@ -310,8 +316,8 @@ TEST(WarningsTest, RightFilesGiveNone) {
       R"(<enemy>
   <!-- a note -->
   <notes>who wrote this</notes>
-  <properties Gravity="0" XValue="5.5" YValue="2" Direction="None"/>
-  <animation frames="1" delay="0"/>
+  <properties Gravity="0" XValue="5.0" YValue="2" Direction="None"/>
+  <animation frames="4" delay="1"/>
   <nextBlock><!-- turn at walls -->
     <if Item="nextBlock" Operand="NotEqual" Value="0">
       <!-- the one command -->
