@@ -270,14 +270,15 @@ const Place* PlaceOf(const xmlNode* node) {
   return nullptr;
 }
 
-// A line more for a parse that stopped where something was left open: the parser's words
-// name where it stopped, ours what was left open and where it began. Only when our pass finds
-// it on the line the parser stopped at, so that both tell of the same mistake.
+// The words to add for a parse that stopped where something was left open: the parser's words
+// name where it stopped, ours what was left open and where it began, on the same line, as every
+// fault is one line. Only when our pass finds it on the line the parser stopped at, so that both
+// tell of the same mistake.
 std::string LeftOpen(std::string_view bytes, const ParseState& state) {
   if (state.FaultLine <= 0) return "";
   const std::optional<XmlLeftOpen> open = FindLeftOpen(bytes);
   if (!open || open->Line != state.FaultLine) return "";
-  return "\n" + open->Words;
+  return "; " + open->Words;
 }
 
 struct DocumentFree {

@@ -195,11 +195,11 @@ class OpenScan {
       if (cursor_.Peek() != '<') {
         cursor_.Advance();
       } else if (cursor_.LookingAt("<!--")) {
-        cursor_.SkipPast("-->");
+        Markup("the comment", "-->");
       } else if (cursor_.LookingAt("<![CDATA[")) {
-        cursor_.SkipPast("]]>");
+        Markup("the CDATA section", "]]>");
       } else if (cursor_.LookingAt("<?")) {
-        cursor_.SkipPast("?>");
+        Markup("the processing instruction", "?>");
       } else if (cursor_.LookingAt("<!")) {
         SkipDoctype(cursor_);
       } else if (cursor_.LookingAt("</")) {
@@ -235,6 +235,17 @@ class OpenScan {
 
   void SkipBlanks() {
     while (!cursor_.AtEnd() && IsBlank(cursor_.Peek())) cursor_.Advance();
+  }
+
+  // Steps over markup that runs to its end mark; one without it runs to the end of the text.
+  void Markup(const std::string& what, std::string_view end) {
+    const int32_t line = cursor_.Line(), column = cursor_.Column();
+    const bool ends = cursor_.Rest().find(end, 2) != std::string_view::npos;
+    cursor_.SkipPast(end);
+    if (!ends) {
+      Found(what + " that begins at " + PlaceWords(line, column, cursor_.Line()) + " has no \"" +
+            std::string(end) + "\"");
+    }
   }
 
   void EndTag() {
