@@ -275,31 +275,33 @@ class DefinitionChecker {
     for (const XmlNode& command : child.ChildNodes()) {
       if (command.NodeName() == "#comment") continue;  // a note, never a command
       if (ended) {
-        NeverRuns(command, *ended);
+        NeverRuns(command, *ended, child);
       } else if (AsciiLowerCase(command.NodeName()) == "endif") {
         ended = command;
       } else {
-        Command(command);
+        Command(command, child);
       }
     }
   }
 
-  void NeverRuns(const XmlNode& command, const XmlNode& ended) {
-    const std::string what = IsElement(command) ? "<" + command.NodeName() + ">" : "the text";
-    At(command, what + " never runs: the <" + ended.NodeName() + "> at line " +
-                    std::to_string(ended.Line()) + " ends the commands of this <if>; take that <" +
-                    ended.NodeName() + "> out");
+  // Text has no place of its own: it is told at the <if> that holds it.
+  void NeverRuns(const XmlNode& command, const XmlNode& ended, const XmlNode& holder) {
+    const bool text = !IsElement(command);
+    At(text ? holder : command,
+       (text ? "the text" : "<" + command.NodeName() + ">") + " never runs: the <" +
+           ended.NodeName() + "> at line " + std::to_string(ended.Line()) +
+           " ends the commands of this <if>; take that <" + ended.NodeName() + "> out");
   }
 
   // A command reaches its handler whatever its letter case, but only the exact name
   // "setDirection" has its attributes read. Any other child is dispatched too, and finds none.
-  void Command(const XmlNode& command) {
+  void Command(const XmlNode& command, const XmlNode& holder) {
     const std::string name = command.NodeName();
     const std::string key = AsciiLowerCase(name);
     if (!IsElement(command)) {
-      At(command, "the text inside this <if> is dispatched as a command named " + Quote(name) +
-                      ", which there is not: the program stops when the commands of this <if> "
-                      "run; take the text out or make it a comment");
+      At(holder, "the text inside this <if> is dispatched as a command named " + Quote(name) +
+                     ", which there is not: the program stops when the commands of this <if> "
+                     "run; take the text out or make it a comment");
     } else if (name == "if") {
       At(command,
          "an <if> inside an <if> is neither a command nor an if of the script: the "
