@@ -452,6 +452,14 @@ TEST_F(XmlDocumentTest, AFaultSaysWhatWasLeftOpenAndWhereItBegan) {
       {"<plonket>\n  <\xC3\xA9t\xC3\xA9 v=\"\xE2\x82\xAC\" w=\"1<\"/>\n</plonket>\n",
        ":2:18: Unescaped '<' not allowed in attributes values; the value of \"w\" opened at column "
        "16 holds a \"<\", which a value writes as &lt;"},
+      // In every encoding the parser reads.
+      {Utf16Le("<plonket>\n  <if Value=\"0\">\n  </iff>\n</plonket>\n"),
+       ":3:9: Opening and ending tag mismatch: if line 2 and iff; the <if> opened at line 2 is not "
+       "closed before </iff> at column 3"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plonket>\n  <\xE9 v=\"0>\n  <a/>\n"
+       "</plonket>\n",
+       ":4:3: Unescaped '<' not allowed in attributes values; the value of \"v\" opened at line 3, "
+       "column 8 is not closed"},
       // Where the parser stopped at something else first, its words stand alone.
       {"<plonket>\n  &nope;\n  <a>\n", ":2:9: Entity 'nope' not defined"},
       {"<plonket>\n  a\x01z\n  <a>\n</plonket>\n", ":2:4: PCDATA invalid Char value 1"},
