@@ -57,3 +57,23 @@ std::optional<std::string> DidYouMean(std::string_view word,
   if (!best) return std::nullopt;
   return std::string(*best);
 }
+
+std::optional<std::string> DigitsMeant(std::string_view text) {
+  std::string meant(TrimBlanks(text));
+  bool swapped = false;
+  for (char& c : meant) {
+    const char digit = c == 'O' || c == 'o' ? '0' : c == 'l' || c == 'I' ? '1' : c;
+    swapped = swapped || digit != c;
+    c = digit;
+  }
+  // An optional sign, digits, and at most one point among them.
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const size_t first = !meant.empty() && (meant[0] == '+' || meant[0] == '-') ? 1 : 0;
+  const std::string_view number = std::string_view(meant).substr(first);
+  const bool isNumber =
+      std::any_of(number.begin(), number.end(), isDigit) &&
+      std::count(number.begin(), number.end(), '.') <= 1 &&
+      std::all_of(number.begin(), number.end(), [&](char c) { return isDigit(c) || c == '.'; });
+  if (!swapped || !isNumber) return std::nullopt;
+  return meant;
+}

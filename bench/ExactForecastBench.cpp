@@ -48,8 +48,9 @@ std::filesystem::path LongestLevel() {
 
 std::filesystem::path LevelDir(int64_t argument) {
   if (argument == 5) return LongestLevel();
-  // The level made to stop far ahead is an example, not a sample level.
-  const char* folder = std::string_view(kLevels[argument]) == "faraway" ? "examples" : "levels";
+  // The levels made to show a trouble are examples, not sample levels.
+  const std::string_view name = kLevels[argument];
+  const char* folder = name == "faraway" || name == "beyond" ? "examples" : "levels";
   return std::filesystem::path(VANTLE_SOURCE_DIR) / folder / kLevels[argument];
 }
 

@@ -16,12 +16,14 @@
 #include "base/Quote.h"
 #include "enemy/Conversions.h"
 #include "playfield/Geometry.h"
+#include "playfield/Module1.h"
 
 namespace {
 
 constexpr std::array<std::string_view, 3> kSections{"properties", "animation", "nextBlock"};
 constexpr std::array<std::string_view, 1> kIf{"if"};
-constexpr std::array<std::string_view, 2> kCommands{"setDirection", "EndIf"};
+// The commands a designer writes; "EndIf" is the end the reader puts after every if's commands.
+constexpr std::array<std::string_view, 1> kCommands{"setDirection"};
 constexpr std::array<std::string_view, 2> kDirections{"Left", "Right"};
 constexpr std::array<std::string_view, 1> kItems{"nextBlock"};
 constexpr std::array<std::string_view, 1> kOperands{"NotEqual"};
@@ -72,9 +74,13 @@ std::string Range(const char* what, int32_t first, int32_t last) {
 constexpr char kNoStart[] = "the enemy starts out of sight at column 0, row 0";
 constexpr char kNoTurn[] = "the enemy never turns around";
 
+std::string CellWords(Coord cell) {
+  return "column " + std::to_string(cell.X) + ", row " + std::to_string(cell.Y);
+}
+
 // What a start cell that the rules cannot use does, or nothing for a usable one.
 std::optional<std::string> StartCellMessage(Coord start) {
-  const std::string cell = "column " + std::to_string(start.X) + ", row " + std::to_string(start.Y);
+  const std::string cell = CellWords(start);
   if (start.X < 1 || start.X > kColumns || start.Y < 1 || start.Y > kRows) {
     return "the start cell, " + cell +
            ", is outside columns 1-10 and rows 1-10: the enemy starts out of sight";
@@ -90,6 +96,31 @@ std::optional<std::string> StartCellMessage(Coord start) {
            "the program at pass 1 or 2";
   }
   return std::nullopt;
+}
+
+// A start cell inside a block: the falling rule looks only at the cells below the enemy, so
+// nothing keeps it out of the block it starts in. Only for a cell StartCellMessage lets pass.
+std::optional<std::string> StartOnBlockMessage(Coord start, const TileMap& map) {
+  const int16_t block = map(MapIndex(start.X, start.Y));
+  if (block == 0) return std::nullopt;
+  const bool fallsOut = map(MapIndex(start.X, start.Y + 1)) == 0;
+  std::string message = "the start cell, " + CellWords(start) + ", holds a block (value " +
+                        std::to_string(block) + "): the enemy starts inside it, drawn over it, " +
+                        (fallsOut ? "and falls through it, since the falling rule looks only at "
+                                    "the cells below"
+                                  : "since the falling rule looks only at the cells below");
+  const Coord above{start.X, start.Y - 1};
+  if (above.Y >= 1 && map(MapIndex(above.X, above.Y)) == 0) {
+    return message + "; start it on the empty cell above, " + CellWords(above);
+  }
+  return message + "; start it on an empty cell";
+}
+
+// Whether a number as written has a fraction that rounding takes away ("2.5", not "2.0").
+bool HasFraction(const std::string& text) {
+  const size_t point = text.find('.');
+  return point != std::string::npos &&
+         text.find_first_of("123456789", point + 1) != std::string::npos;
 }
 
 // Warnings go in file order: by line, then by column.
@@ -115,15 +146,18 @@ class DefinitionChecker {
     } else if (!sawIf_) {
       At(root, "no <nextBlock> section of " + rootName + " holds an <if>: " + kNoTurn);
     }
-    std::optional<Warning> startAt;
+    DefinitionChecks checks;
     if (properties_) {
       Direction(*properties_);
-      startAt = Warning{file_, properties_->Line(), properties_->Column(), ""};
+      checks.StartAt = Warning{file_, properties_->Line(), properties_->Column(), ""};
+      checks.FileStart = FileStart();
+      checks.WhileFileStart = Fractions(*properties_);
     }
     if (animation_) Frames(*animation_);
     // Every warning is at its element, and the root comes before the elements inside it.
     std::stable_sort(warnings_.begin(), warnings_.end(), Earlier);
-    return DefinitionChecks{std::move(warnings_), std::move(startAt)};
+    checks.Warnings = std::move(warnings_);
+    return checks;
   }
 
   // The start cell as the file sets it, when both values convert (else the reader refuses it).
@@ -140,9 +174,9 @@ class DefinitionChecker {
     if (!IsElement(section)) return;
     const std::string name = section.NodeName();
     if (name == "properties") {
+      if (properties_) Replaces(*properties_, section);
       const std::optional<std::string> direction = section.GetNamedItem("Direction");
-      directionSet_ =
-          directionSet_ || (direction && (*direction == "Left" || *direction == "Right"));
+      if (direction && (*direction == "Left" || *direction == "Right")) direction_ = section;
       properties_ = section;
     } else if (name == "animation") {
       animation_ = section;
@@ -154,6 +188,46 @@ class DefinitionChecker {
     }
   }
 
+  // Every <properties> sets the start cell, so a later one leaves nothing of an earlier one's
+  // start, and of its direction when it names one of the two words itself.
+  void Replaces(const XmlNode& earlier, const XmlNode& later) {
+    const std::optional<int32_t> column = Number(earlier, "XValue", ToInt32);
+    const std::optional<int32_t> row = Number(earlier, "YValue", ToInt32);
+    if (!column || !row) return;  // the reader refuses the file
+    const auto ofLine = [](const XmlNode& section) {
+      return " of the one at line " + std::to_string(section.Line());
+    };
+    std::string message =
+        "this <properties> replaces the start cell (" + CellWords({*column, *row}) + ")";
+    const std::optional<std::string> direction = later.GetNamedItem("Direction");
+    if (direction_ && direction && (*direction == "Left" || *direction == "Right")) {
+      const bool same =
+          direction_->Line() == earlier.Line() && direction_->Column() == earlier.Column();
+      message += (same ? "" : ofLine(earlier)) + " and the Direction " +
+                 Quote(*direction_->GetNamedItem("Direction")) + ofLine(*direction_);
+    } else {
+      message += ofLine(earlier);
+    }
+    At(later, message + ": only the last counts; keep one <properties> section");
+  }
+
+  // A start value with a fraction is rounded, which the designer may not expect.
+  std::vector<Warning> Fractions(const XmlNode& properties) const {
+    std::vector<Warning> warnings;
+    const std::pair<const char*, const char*> values[] = {{"XValue", "column"}, {"YValue", "row"}};
+    for (const auto& [name, what] : values) {
+      const std::optional<std::string> text = properties.GetNamedItem(name);
+      const std::optional<int32_t> value = Number(properties, name, ToInt32);
+      if (!text || !value || !HasFraction(*text)) continue;
+      const std::string rounded = std::to_string(*value);
+      warnings.push_back(Warning{file_, properties.Line(), properties.Column(),
+                                 std::string(name) + " " + Quote(*text) +
+                                     " is not a whole number: the start " + what + " is " +
+                                     rounded + " (rounded, halves to even); write " + rounded});
+    }
+    return warnings;
+  }
+
   // A direction is only one of the two words exactly; anything else keeps the one before, so a
   // near miss in the last section leaves the direction of an earlier one, or none.
   void Direction(const XmlNode& properties) {
@@ -161,7 +235,7 @@ class DefinitionChecker {
     if (!direction) return;
     const std::optional<std::string> meant = DidYouMean(*direction, kDirections);
     if (meant) {
-      const std::string effect = directionSet_
+      const std::string effect = direction_
                                      ? "the enemy keeps the direction of an earlier <properties>"
                                      : "the enemy stands still";
       const std::string screenSide = *meant == "Left" ? "right" : "left";
@@ -195,16 +269,45 @@ class DefinitionChecker {
                     "matched" +
                     MeantValue(*operand, kOperands, "\"NotEqual\" is the one comparison"));
     }
-    for (const XmlNode& command : child.ChildNodes()) Command(command);
+    // The commands run up to the first that ends them, in any letter case: the reader's own
+    // "EndIf" after the last child, or one the designer wrote, after which none runs.
+    std::optional<XmlNode> ended;
+    for (const XmlNode& command : child.ChildNodes()) {
+      if (command.NodeName() == "#comment") continue;  // a note, never a command
+      if (ended) {
+        NeverRuns(command, *ended, child);
+      } else if (AsciiLowerCase(command.NodeName()) == "endif") {
+        ended = command;
+      } else {
+        Command(command, child);
+      }
+    }
+  }
+
+  // Text has no place of its own: it is told at the <if> that holds it.
+  void NeverRuns(const XmlNode& command, const XmlNode& ended, const XmlNode& holder) {
+    const bool text = !IsElement(command);
+    At(text ? holder : command,
+       (text ? "the text" : "<" + command.NodeName() + ">") + " never runs: the <" +
+           ended.NodeName() + "> at line " + std::to_string(ended.Line()) +
+           " ends the commands of this <if>; take that <" + ended.NodeName() + "> out");
   }
 
   // A command reaches its handler whatever its letter case, but only the exact name
-  // "setDirection" has its attributes read.
-  void Command(const XmlNode& command) {
-    if (!IsElement(command)) return;
+  // "setDirection" has its attributes read. Any other child is dispatched too, and finds none.
+  void Command(const XmlNode& command, const XmlNode& holder) {
     const std::string name = command.NodeName();
     const std::string key = AsciiLowerCase(name);
-    if (name == "setDirection") {
+    if (!IsElement(command)) {
+      At(holder, "the text inside this <if> is dispatched as a command named " + Quote(name) +
+                     ", which there is not: the program stops when the commands of this <if> "
+                     "run; take the text out or make it a comment");
+    } else if (name == "if") {
+      At(command,
+         "an <if> inside an <if> is neither a command nor an if of the script: the "
+         "program stops the first time the script runs; put every <if> directly in "
+         "<nextBlock>");
+    } else if (name == "setDirection") {
       const std::optional<std::string> turn = command.GetNamedItem("XValue");
       if (turn && *turn != "Reverse") {
         At(command, "XValue " + Quote(*turn) + " does nothing" +
@@ -214,20 +317,33 @@ class DefinitionChecker {
       At(command, "<" + name +
                       "> gets no attributes, which are read only for <setDirection>: the program "
                       "stops when the commands of this <if> run; did you mean <setDirection>?");
-    } else if (key == "endif") {
-      return;  // the end of the commands in any letter case
-    } else if (std::optional<std::string> meant = MeantElement(name, kCommands)) {
+    } else {
+      const std::optional<std::string> meant = MeantElement(name, kCommands);
       At(command, "<" + name +
                       "> is not a command: the program stops when the commands of this <if> run" +
-                      *meant);
+                      (meant ? *meant : "; the one command is <setDirection>"));
     }
   }
 
-  // The cycle shows frames 0 to frames - 2, so five frames or more reach past the sheet.
+  // The cycle shows frames 0 to frames - 2: two frames or fewer show frame 0 alone, five or
+  // more reach past the sheet. Each frame shows for delay passes, and for one at the least.
   void Frames(const XmlNode& animation) {
     const std::optional<int32_t> frames = Number(animation, "frames", ToInt16);
     if (!frames) return;
     const int32_t last = *frames - 2;
+    if (last < 1) {
+      At(animation, "frames is " + std::to_string(*frames) +
+                        ": the cycle shows frame 0 alone, so the enemy never animates; frames "
+                        "counts one more than the frames shown, so 4 shows all three of the "
+                        "sprite sheet");
+      return;
+    }
+    if (const std::optional<int32_t> delay = Number(animation, "delay", ToInt16);
+        delay && *delay < 1) {
+      At(animation, "delay is " + std::to_string(*delay) +
+                        ": the frame changes on every pass, as with delay 1; delay is the "
+                        "number of passes each frame shows, 1 or more");
+    }
     if (last < kSheetFrames) return;
     const int32_t lastBlank = std::min(last, kUndrawableFrame - 1);
     std::string message =
@@ -251,7 +367,7 @@ class DefinitionChecker {
   std::optional<XmlNode> animation_;   // the last one, whose frame count counts
   bool sawNextBlock_ = false;
   bool sawIf_ = false;
-  bool directionSet_ = false;  // some properties section said "Left" or "Right"
+  std::optional<XmlNode> direction_;  // the last one that said "Left" or "Right"
 };
 
 }  // namespace
@@ -260,22 +376,29 @@ DefinitionChecks CheckDefinition(const XmlNode& root, const std::string& file) {
   return DefinitionChecker(file).Check(root);
 }
 
-std::vector<Warning> DefinitionWarnings(const DefinitionChecks& checks, Coord start) {
+std::vector<Warning> DefinitionWarnings(const DefinitionChecks& checks, Coord start,
+                                        const TileMap& map) {
   std::vector<Warning> warnings = checks.Warnings;
   if (!checks.StartAt) return warnings;
+  std::vector<Warning> startWarnings;
+  // The values as written hold until the start is moved, and a save writes whole numbers.
+  if (checks.FileStart == start) startWarnings = checks.WhileFileStart;
   std::optional<std::string> message = StartCellMessage(start);
-  if (!message) return warnings;
-  Warning warning = *checks.StartAt;
-  warning.Message = *std::move(message);
+  if (!message) message = StartOnBlockMessage(start, map);
+  if (message) {
+    startWarnings.push_back(*checks.StartAt);
+    startWarnings.back().Message = *std::move(message);
+  }
   // After the other warnings at the same element, as the checks found them.
-  warnings.insert(std::upper_bound(warnings.begin(), warnings.end(), warning, Earlier),
-                  std::move(warning));
+  for (Warning& warning : startWarnings) {
+    warnings.insert(std::upper_bound(warnings.begin(), warnings.end(), warning, Earlier),
+                    std::move(warning));
+  }
   return warnings;
 }
 
 std::vector<Warning> DefinitionWarnings(const XmlNode& root, const std::string& file) {
-  DefinitionChecker checker(file);
-  DefinitionChecks checks = checker.Check(root);
-  const std::optional<Coord> start = checker.FileStart();
-  return start ? DefinitionWarnings(checks, *start) : std::move(checks.Warnings);
+  DefinitionChecks checks = DefinitionChecker(file).Check(root);
+  if (!checks.FileStart) return std::move(checks.Warnings);
+  return DefinitionWarnings(checks, *checks.FileStart, TileMap());
 }

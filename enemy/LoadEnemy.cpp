@@ -1,5 +1,6 @@
 #include <string>
 
+#include "base/DidYouMean.h"
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "enemy/Conversions.h"
@@ -28,8 +29,10 @@ class AttributeReader {
     try {
       return convert(text);
     } catch (const Fault& why) {
+      const std::optional<std::string> meant = DigitsMeant(text);
       throw FaultAt(element, "\"" + std::string(name) + "\" of <" + element.NodeName() + "> is " +
-                                 Quote(text) + ", " + why.what());
+                                 Quote(text) + ", " + why.what() +
+                                 (meant ? "; did you mean " + *meant + "?" : ""));
     }
   }
 

@@ -66,6 +66,7 @@ struct ParseState {
   const xmlChar* DocumentInput = nullptr;
   std::vector<Opened> Elements;           // in document order
   std::optional<std::string> FirstFault;  // what follows the file's name in the message
+  int32_t FaultLine = 0;                  // its line, 0 when not known
 };
 
 thread_local ParseState* parseUnderWay = nullptr;
@@ -84,6 +85,7 @@ xmlNode* CurrentNode(xmlParserCtxt* ctxt) {
 // some details (the bytes that are not UTF-8) on a line of their own.
 void NoteFault(ParseState& state, int line, int column, const std::string& message) {
   if (state.FirstFault) return;
+  state.FaultLine = line;
   std::string fault = ":";
   if (line > 0) fault += std::to_string(line) + ":";
   if (line > 0 && column > 0) fault += std::to_string(column) + ":";
@@ -268,6 +270,17 @@ const Place* PlaceOf(const xmlNode* node) {
   return nullptr;
 }
 
+// The words to add for a parse that stopped where something was left open: the parser's words
+// name where it stopped, ours what was left open and where it began, on the same line, as every
+// fault is one line. Only when our pass finds it on the line the parser stopped at, so that both
+// tell of the same mistake.
+std::string LeftOpen(std::string_view bytes, const ParseState& state) {
+  if (state.FaultLine <= 0) return "";
+  const std::optional<XmlLeftOpen> open = FindLeftOpen(bytes);
+  if (!open || open->Line != state.FaultLine) return "";
+  return "; " + open->Words;
+}
+
 struct DocumentFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
@@ -358,7 +371,7 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
     loaded->doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                         label.c_str(), nullptr, kParseOptions));
   }
-  if (state.FirstFault) throw Fault(label + *state.FirstFault);
+  if (state.FirstFault) throw Fault(label + *state.FirstFault + LeftOpen(bytes, state));
   if (!loaded->doc) throw Fault(label + ": the XML parser gave no document");
   PlaceElements(bytes, state.Elements, loaded->places);
   impl_ = std::move(loaded);

@@ -46,7 +46,9 @@ class XmlDocument {
   XmlDocument& operator=(const XmlDocument&) = delete;
 
   // Parses the whole file. A file that cannot be read or is not well-formed is a fault whose
-  // message begins with the file's name and, where the parser knows it, line and column.
+  // message begins with the file's name and, where the parser knows it, line and column; when
+  // the parser stopped where something was left open (a value's quote, a tag, an element), the
+  // message goes on to say what and where it began.
   void Load(const std::filesystem::path& path);
 
   // Parses a whole document held in memory, as Load parses a file; label names it in faults.

@@ -174,7 +174,186 @@ XmlStartTag ReadStartTag(Cursor& cursor) {
   return tag;
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A place in words, its line left out when it is the line the words are told at.
+std::string PlaceWords(int32_t line, int32_t column, int32_t toldAt) {
+  const std::string at = "column " + std::to_string(column);
+  return line == toldAt ? at : "line " + std::to_string(line) + ", " + at;
+}
+
+// Walks the markup as the parser would, with the elements open at each point, and stops at the
+// first thing left open.
+class OpenScan {
+ public:
+  explicit OpenScan(std::string_view text) : cursor_(text) {}
+
+  std::optional<XmlLeftOpen> Find() {
+    while (!cursor_.AtEnd() && !found_) {
+      if (cursor_.Peek() != '<') {
+        cursor_.Advance();
+      } else if (cursor_.LookingAt("<!--")) {
+        Markup("the comment", "-->");
+      } else if (cursor_.LookingAt("<![CDATA[")) {
+        Markup("the CDATA section", "]]>");
+      } else if (cursor_.LookingAt("<?")) {
+        Markup("the processing instruction", "?>");
+      } else if (cursor_.LookingAt("<!")) {
+        SkipDoctype(cursor_);
+      } else if (cursor_.LookingAt("</")) {
+        EndTag();
+      } else {
+        StartTag();
+      }
+    }
+    if (!found_ && !open_.empty()) {
+      Found("the <" + open_.back().Name + "> opened at line " + std::to_string(open_.back().Line) +
+            " is not closed");
+    }
+    return found_;
+  }
+
+ private:
+  struct Element {
+    std::string Name;
+    int32_t Line;
+  };
+
+  void Found(std::string words) { found_ = XmlLeftOpen{cursor_.Line(), std::move(words)}; }
+
+  std::string Name() {
+    std::string name;
+    while (!cursor_.AtEnd() && !IsBlank(cursor_.Peek()) &&
+           std::string_view("/>=<\"'").find(cursor_.Peek()) == std::string_view::npos) {
+      name += cursor_.Peek();
+      cursor_.Advance();
+    }
+    return name;
+  }
+
+  void SkipBlanks() {
+    while (!cursor_.AtEnd() && IsBlank(cursor_.Peek())) cursor_.Advance();
+  }
+
+  // Steps over markup that runs to its end mark; one without it runs to the end of the text.
+  void Markup(const std::string& what, std::string_view end) {
+    const int32_t line = cursor_.Line(), column = cursor_.Column();
+    const bool ends = cursor_.Rest().find(end, 2) != std::string_view::npos;
+    cursor_.SkipPast(end);
+    if (!ends) {
+      Found(what + " that begins at " + PlaceWords(line, column, cursor_.Line()) + " has no \"" +
+            std::string(end) + "\"");
+    }
+  }
+
+  void EndTag() {
+    const int32_t line = cursor_.Line(), column = cursor_.Column();
+    cursor_.Advance();
+    cursor_.Advance();
+    const std::string name = Name();
+    const std::string tag = "</" + name + "> at " + PlaceWords(line, column, line);
+    if (open_.empty()) {
+      found_ = XmlLeftOpen{line, "the end tag " + tag + " closes no element"};
+    } else if (open_.back().Name != name) {
+      found_ =
+          XmlLeftOpen{line, "the <" + open_.back().Name + "> opened at line " +
+                                std::to_string(open_.back().Line) + " is not closed before " + tag};
+    } else {
+      open_.pop_back();
+      cursor_.SkipPast(">");
+    }
+  }
+
+  void StartTag() {
+    const int32_t line = cursor_.Line(), column = cursor_.Column();
+    cursor_.Advance();
+    const std::string name = Name();
+    const auto noEnd = [&] {
+      Found("the tag <" + name + "> that begins at " + PlaceWords(line, column, cursor_.Line()) +
+            " has no \">\"");
+    };
+    while (!found_) {
+      SkipBlanks();
+      if (cursor_.AtEnd() || cursor_.Peek() == '<') return noEnd();
+      if (cursor_.LookingAt("/>")) {
+        cursor_.SkipPast("/>");
+        return;
+      }
+      if (cursor_.Peek() == '>') {
+        cursor_.Advance();
+        open_.push_back(Element{name, line});
+        return;
+      }
+      const std::string attribute = Name();
+      SkipBlanks();
+      if (cursor_.Peek() != '=') {
+        if (attribute.empty() && !cursor_.AtEnd() && cursor_.Peek() != '<') cursor_.Advance();
+        continue;  // not well-formed in a way this pass does not explain
+      }
+      cursor_.Advance();
+      SkipBlanks();
+      if (IsQuote(cursor_.Peek())) Value(attribute);
+    }
+  }
+
+  // An attribute value, the cursor at its opening quote.
+  void Value(const std::string& attribute) {
+    const char quote = cursor_.Peek();
+    const int32_t line = cursor_.Line(), column = cursor_.Column();
+    const std::string_view rest = cursor_.Rest().substr(1);
+    const size_t close = rest.find(quote);
+    const size_t less = rest.find('<');
+    const auto notClosed = [&] {
+      Found("the value of \"" + attribute + "\" opened at " +
+            PlaceWords(line, column, cursor_.Line()) + " is not closed");
+    };
+    cursor_.Advance();
+    if (less < close) {
+      // A '<' of the value's own line, before any '>', with the quote closed on that line too,
+      // is a '<' written in the value; else the value runs on into the markup that follows.
+      const std::string_view before = rest.substr(0, less);
+      const size_t lineEnd = rest.find('\n');
+      const bool inValue = before.find_first_of(">\n") == std::string_view::npos &&
+                           close != std::string_view::npos && close < lineEnd;
+      while (cursor_.Rest().size() > rest.size() - less) cursor_.Advance();
+      if (inValue) {
+        return Found("the value of \"" + attribute + "\" opened at " +
+                     PlaceWords(line, column, cursor_.Line()) +
+                     " holds a \"<\", which a value writes as &lt;");
+      }
+      return notClosed();
+    }
+    if (close == std::string_view::npos) {
+      while (!cursor_.AtEnd()) cursor_.Advance();
+      return notClosed();
+    }
+    const std::string_view value = rest.substr(0, close);
+    while (cursor_.Rest().size() > rest.size() - close) cursor_.Advance();
+    cursor_.Advance();  // the closing quote
+    const char next = cursor_.Peek();
+    if (cursor_.AtEnd() || IsBlank(next) || next == '>' || next == '/') return;
+    // Text runs on after the quote: a value that ends in "name=" had its own quote left open and
+    // took the next value's opening quote as its end; else a blank is missing before the next.
+    if (value.ends_with('=')) return notClosed();
+    Found("the value of \"" + attribute + "\" opened at " +
+          PlaceWords(line, column, cursor_.Line()) +
+          " is followed by more without a blank between them");
+  }
+
+  Cursor cursor_;
+  std::vector<Element> open_;
+  std::optional<XmlLeftOpen> found_;
+};
+
 }  // namespace
+
+std::optional<XmlLeftOpen> FindLeftOpen(std::string_view bytes) {
+  const std::optional<std::string> text = Utf8Text(bytes);
+  if (!text) return std::nullopt;
+  return OpenScan(*text).Find();
+}
 
 std::vector<XmlStartTag> FindStartTags(std::string_view bytes) {
   const std::optional<std::string> text = Utf8Text(bytes);

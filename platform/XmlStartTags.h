@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,3 +20,15 @@ struct XmlStartTag {
 // the parser reads them: UTF-8, UTF-16 or UTF-32 by their byte-order mark or first characters,
 // else in the encoding the XML declaration names. Bytes that cannot be read give no tags.
 std::vector<XmlStartTag> FindStartTags(std::string_view bytes);
+
+// What a document that does not parse leaves open, as a pass of our own over its bytes (read as
+// FindStartTags reads them) finds it first: an attribute value whose quote is not closed, a start
+// tag without its '>', an element whose end tag is missing or an end tag that closes none. Line
+// is where the pass finds it, which is where the parser stops too; Words say it plainly, naming
+// where the value, tag or element began (e.g. "the <if> opened at line 7 is not closed"), a
+// column on Line being given without its line. Nothing when the pass finds nothing open.
+struct XmlLeftOpen {
+  int32_t Line = 0;
+  std::string Words;
+};
+std::optional<XmlLeftOpen> FindLeftOpen(std::string_view bytes);

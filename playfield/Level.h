@@ -45,7 +45,8 @@ inline constexpr const char* kEnemyFileName = "plonket.xml";
 Level ReadLevel(const std::filesystem::path& dir);
 
 // The bytes of a level's two files. The map is read (and checked) before the definition is
-// even opened, so that its faults come first.
+// even opened, so that its faults come first. A file missing under its name but there in other
+// letter case is a fault that names the file that is there.
 LevelFiles ReadLevelFiles(const std::filesystem::path& dir);
 
 // Reads a level from its files' bytes, as ReadLevel does from disk.

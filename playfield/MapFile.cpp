@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/DidYouMean.h"
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "base/TextFile.h"
@@ -76,12 +77,19 @@ class MapReader {
     long long value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
     if (end != last || (error != std::errc() && error != std::errc::result_out_of_range)) {
-      throw FaultAt(line, column, Quote(text) + " is not a whole number");
+      throw FaultAt(line, column, Quote(text) + " is not a whole number" + Meant(text));
     }
     if (error == std::errc::result_out_of_range || value < INT16_MIN || value > INT16_MAX) {
       throw FaultAt(line, column, Quote(text) + " is outside -32768..32767");
     }
     return static_cast<int16_t>(value);
+  }
+
+  // "; did you mean 10?" for a whole number written with a letter that looks like a digit.
+  static std::string Meant(const std::string& text) {
+    const std::optional<std::string> meant = DigitsMeant(text);
+    if (!meant || meant->find('.') != std::string::npos) return "";
+    return "; did you mean " + *meant + "?";
   }
 
   Fault FaultAt(int line, int column, const std::string& what) const {

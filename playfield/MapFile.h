@@ -17,7 +17,8 @@ constexpr bool IsMapSeparator(int c) {
 // Reads map.txt into the map: whole numbers separated by commas, spaces or line ends, the k-th
 // number to index k, at most 100 of them. Separators and blank lines after the last number end
 // the file. A missing file, text that is not a 16-bit whole number and a hundred-and-first
-// number are faults naming the file, line and column.
+// number are faults naming the file, line and column; a number written with O or l for a digit
+// is such a fault, which says what was likely meant.
 void ReadMapFile(const std::filesystem::path& path, TileMap& map = Map);
 
 // The same reading from the file's text; label names the file in messages.

@@ -23,10 +23,9 @@ fi
 root=$PWD
 build=$root/build-fuzz
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DVANTLE_FUZZ=ON -DVANTLE_TESTS=OFF \
-    -DVANTLE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+# Configured at every call: a configuration of an older tree would not know a new target.
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DVANTLE_FUZZ=ON -DVANTLE_TESTS=OFF \
+  -DVANTLE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target fuzz_map fuzz_definition fuzz_run fuzz_forecast fuzz_trace \
   fuzz_startcell >/dev/null
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,9 +35,9 @@ constexpr bool kAddressSanitizer = false;
 
 // What stands in the level directory where map.txt or plonket.xml should be.
 struct LevelFile {
-  enum class Kind { Text, Missing, Directory, Unreadable, SymlinkLoop, Fifo, Device };
+  enum class Kind { Text, Missing, Directory, Unreadable, SymlinkLoop, Fifo, Device, Capitals };
   Kind Is = Kind::Text;
-  std::string Bytes;  // the content of a Text or Unreadable file
+  std::string Bytes;  // the content of a Text, Unreadable or Capitals file
 };
 
 LevelFile Text(std::string bytes) {
@@ -46,6 +47,10 @@ LevelFile Unreadable(std::string bytes) {
   return {LevelFile::Kind::Unreadable, std::move(bytes)};
 }
 const LevelFile kMissing{LevelFile::Kind::Missing, ""};
+// Missing, but there under its name in capitals (MAP.TXT for map.txt).
+LevelFile InCapitals(std::string bytes) {
+  return {LevelFile::Kind::Capitals, std::move(bytes)};
+}
 const LevelFile kDirectory{LevelFile::Kind::Directory, ""};
 const LevelFile kSymlinkLoop{LevelFile::Kind::SymlinkLoop, ""};
 const LevelFile kFifo{LevelFile::Kind::Fifo, ""};      // a named pipe that nobody writes to
@@ -169,6 +174,19 @@ const std::vector<Case> kStartUpCases = {
      "{dir}/map.txt:11:1: more than 100 numbers: a 101st begins here"},
     {"map with an empty field", Text("1,,2\n"), Text(kWalker), "--check", 1,
      "{dir}/map.txt:1:3: a comma where a number should be"},
+    // Letters that look like digits, and a name in other letter case, say what was meant.
+    {"map with O for 0", Text("0,O\n"), Text(kWalker), "--check", 1,
+     R"({dir}/map.txt:1:3: "O" is not a whole number; did you mean 0?)"},
+    {"map with l and o for 1 and 0", Text("0 lo\n"), Text(kWalker), "--check", 1,
+     R"({dir}/map.txt:1:3: "lo" is not a whole number; did you mean 10?)"},
+    {"map with a letter that looks like no digit", Text("0,Ox\n"), Text(kWalker), "--check", 1,
+     R"({dir}/map.txt:1:3: "Ox" is not a whole number)"},
+    {"map there in capitals", InCapitals(kFloor), Text(kWalker), "--check", 1,
+     "{dir}/map.txt: cannot open: No such file or directory; there is \"MAP.TXT\", whose name "
+     "differs only in letter case: rename it \"map.txt\""},
+    {"definition there in capitals", Text(kFloor), InCapitals(kWalker), "--check", 1,
+     "{dir}/plonket.xml: cannot open: No such file or directory; there is \"PLONKET.XML\", "
+     "whose name differs only in letter case: rename it \"plonket.xml\""},
 
     // plonket.xml: the file itself
     {"definition missing", Text(kFloor), kMissing, "--check", 1,
@@ -266,6 +284,16 @@ const std::vector<Case> kStartUpCases = {
      Text(Enemy(3, 2, "Left",
                 "    <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"abc\">\n    </if>\n")),
      "--check", 1, R"({dir}/plonket.xml:5:5: "Value" of <if> is "abc", not a number)"},
+    {"Value of an if with O for 0", Text(kFloor),
+     Text(Enemy(3, 2, "Left",
+                "    <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"O\">\n    </if>\n")),
+     "--check", 1,
+     R"({dir}/plonket.xml:5:5: "Value" of <if> is "O", not a number; did you mean 0?)"},
+    {"start with l for 1", Text(kFloor),
+     Text(Plonket(R"(  <properties Gravity="True" XValue="l.5" YValue="2" Direction="Left"/>)"
+                  "\n")),
+     "--check", 1,
+     R"({dir}/plonket.xml:2:3: "XValue" of <properties> is "l.5", not a number; did you mean 1.5?)"},
     {"frames empty", Text(kFloor), Text(Enemy(3, 2, "Left", "", R"(frames="" delay="5")")),
      "--check", 1, R"({dir}/plonket.xml:3:3: "frames" of <animation> is "", not a number)"},
     {"frames beyond 16 bits", Text(kFloor),
@@ -373,6 +401,12 @@ void Place(const TempDir& dir, const std::string& name, const LevelFile& file) {
     case LevelFile::Kind::Unreadable:
       chmod(dir.Write(name, file.Bytes).c_str(), 0);
       break;
+    case LevelFile::Kind::Capitals: {
+      std::string capitals = name;
+      for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      chmod(dir.Write(capitals, file.Bytes).c_str(), 0644);
+      break;
+    }
   }
 }
 

@@ -73,14 +73,12 @@ TEST(LevelTest, SampleLevelsPass) {
   const RunResult result = TestIn(kSource, "--test");
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out,
-            "WARN levels/beyond: 1 warning\n"
             "PASS levels/pit (never stops: from pass 231 the enemy repeats every 398 passes)\n"
             "PASS levels/room (never stops: from pass 198 the enemy repeats every 398 passes)\n"
             "PASS levels/still (never stops: from pass 264 the enemy repeats every 1 pass)\n"
-            "4 passed, 0 failed, 1 warned\n");
-  // No progress line when the standard error is no terminal: only the one warning.
-  EXPECT_EQ(result.Err,
-            "levels/beyond: warning: pass 98: the enemy walked out of sight at column 10, row 1\n");
+            "3 passed, 0 failed\n");
+  // No progress line when the standard error is no terminal, and nothing else to say.
+  EXPECT_EQ(result.Err, "");
   const RunResult shorter = TestIn(kSource, "--test levels/room --passes 250");
   EXPECT_EQ(shorter.Out, "PASS levels/room (250 passes without a fault)\n1 passed, 0 failed\n");
 }

@@ -206,9 +206,9 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
       {Plonket{.Command = R"(<setDirecton XValue="Reverse" YValue="0"/>)"}.Text(),
        "plonket.xml:6:7: warning: <setDirecton> is not a command: the program stops when the "
        "commands of this <if> run; did you mean <setDirection>?\n"},
-      {Plonket{.Command = R"(<setDirection XValue="Reverse" YValue="0"/><Endif/><EndIff/>)"}.Text(),
-       "plonket.xml:6:58: warning: <EndIff> is not a command: the program stops when the "
-       "commands of this <if> run; did you mean <EndIf>?\n"},
+      {Plonket{.Command = R"(<setDirection XValue="Reverse" YValue="0"/><EndIff/><Endif/>)"}.Text(),
+       "plonket.xml:6:50: warning: <EndIff> is not a command: the program stops when the "
+       "commands of this <if> run; the one command is <setDirection>\n"},
       // Values the rules read but never act on.
       {Plonket{.If = R"(<if Item="nextblok" Operand="NotEqual" Value="0">)"}.Text(),
        "plonket.xml:5:5: warning: Item \"nextblok\" does not look at the cell ahead: this <if> "
@@ -251,6 +251,8 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
   <nextBlock><if Item="nextBlock" Operand="NotEqual" Value="0"/></nextBlock>
 </plonket>
 )",
+       "plonket.xml:3:3: warning: this <properties> replaces the start cell (column 3, row 2) of "
+       "the one at line 2: only the last counts; keep one <properties> section\n"
        "plonket.xml:3:3: warning: Direction \"LEFT\" is neither \"Left\" nor \"Right\": the "
        "enemy keeps the direction of an earlier <properties>; did you mean \"Left\"? (it walks "
        "towards the right of the screen)\n"},
@@ -275,7 +277,11 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
   <nextBlock><if Item="nextBlock" Operand="NotEqual" Value="0"/></nextBlock>
 </plonket>
 )",
-       ""},
+       "plonket.xml:3:3: warning: this <properties> replaces the start cell (column 3, row 9) and "
+       "the Direction \"Left\" of the one at line 2: only the last counts; keep one <properties> "
+       "section\n"
+       "plonket.xml:3:3: warning: XValue \"3.4\" is not a whole number: the start column is 3 "
+       "(rounded, halves to even); write 3\n"},
       // A value that does not convert is the reader's fault, not a warning.
       {Plonket{.Properties =
                    R"(<properties Gravity="True" XValue="three" YValue="20" Direction="Left"/>)"}
@@ -317,8 +323,8 @@ TEST(WarningsTest, RightFilesGiveNone) {
       R"(<enemy>
   <!-- a note -->
   <notes>who wrote this</notes>
-  <properties Gravity="0" XValue="5.5" YValue="2" Direction="None"/>
-  <animation frames="1" delay="0"/>
+  <properties Gravity="0" XValue="5.0" YValue="2" Direction="None"/>
+  <animation frames="4" delay="1"/>
   <nextBlock><!-- turn at walls -->
     <if Item="nextBlock" Operand="NotEqual" Value="0">
       <!-- the one command -->
@@ -437,6 +443,183 @@ TEST(WarningsTest, TheGameDoesWhatTheWarningsSay) {
     // The warnings come first; the fault is the last line.
     const size_t lastLine = run.Err.rfind('\n', run.Err.size() - 2) + 1;
     EXPECT_EQ(run.Err.substr(lastLine, c.Stop.size()), c.Stop) << run.Err << c.Definition;
+  }
+}
+
+// The definition warnings of a second <properties>, a start written with a fraction, an
+// animation that never animates or changes every pass, and children of an <if> that are no
+// command or never run.
+TEST(WarningsTest, DefinitionWarnsOfOverridesFractionsFramesAndCommands) {
+  const auto properties = [](const std::string& x, const std::string& y,
+                             const std::string& direction) {
+    return R"(<properties Gravity="True" XValue=")" + x + R"(" YValue=")" + y + R"(" Direction=")" +
+           direction + R"("/>)";
+  };
+  struct Case {
+    std::string Content;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      // A later <properties> replaces the start, and the direction when it names one itself.
+      {Plonket{.Properties = properties("3", "2", "Left") + properties("5", "2", "Right")}.Text(),
+       "plonket.xml:2:70: warning: this <properties> replaces the start cell (column 3, row 2) "
+       "and the Direction \"Left\" of the one at line 2: only the last counts; keep one "
+       "<properties> section\n"},
+      {Plonket{.Properties = properties("3", "2", "Left") + properties("3", "2", "None")}.Text(),
+       "plonket.xml:2:70: warning: this <properties> replaces the start cell (column 3, row 2) of "
+       "the one at line 2: only the last counts; keep one <properties> section\n"},
+      {Plonket{.Properties = properties("3", "2", "Right") + "\n  " + properties("4", "2", "None") +
+                             "\n  " + properties("5", "2", "Left")}
+           .Text(),
+       "plonket.xml:3:3: warning: this <properties> replaces the start cell (column 3, row 2) of "
+       "the one at line 2: only the last counts; keep one <properties> section\n"
+       "plonket.xml:4:3: warning: this <properties> replaces the start cell (column 4, row 2) of "
+       "the one at line 3 and the Direction \"Right\" of the one at line 2: only the last counts; "
+       "keep one <properties> section\n"},
+      // Start values with a fraction are rounded, halves to even; a zero fraction is whole.
+      {Plonket{.Properties = properties("2.5", "3.5", "Left")}.Text(),
+       "plonket.xml:2:3: warning: XValue \"2.5\" is not a whole number: the start column is 2 "
+       "(rounded, halves to even); write 2\n"
+       "plonket.xml:2:3: warning: YValue \"3.5\" is not a whole number: the start row is 4 "
+       "(rounded, halves to even); write 4\n"},
+      {Plonket{.Properties = properties(" 4.51", "2.000", "Left")}.Text(),
+       "plonket.xml:2:3: warning: XValue \" 4.51\" is not a whole number: the start column is 5 "
+       "(rounded, halves to even); write 5\n"},
+      // Only the start that counts is told of: the earlier one is replaced.
+      {Plonket{.Properties = properties("2.5", "2", "Left") + properties("3", "2", "Left")}.Text(),
+       "plonket.xml:2:72: warning: this <properties> replaces the start cell (column 2, row 2) "
+       "and the Direction \"Left\" of the one at line 2: only the last counts; keep one "
+       "<properties> section\n"},
+      // Two frames or fewer show frame 0 alone; the delay then changes nothing.
+      {Plonket{.Animation = R"(<animation frames="2" delay="0"/>)"}.Text(),
+       "plonket.xml:3:3: warning: frames is 2: the cycle shows frame 0 alone, so the enemy never "
+       "animates; frames counts one more than the frames shown, so 4 shows all three of the "
+       "sprite sheet\n"},
+      {Plonket{.Animation = R"(<animation frames="-4" delay="5"/>)"}.Text(),
+       "plonket.xml:3:3: warning: frames is -4: the cycle shows frame 0 alone, so the enemy never "
+       "animates; frames counts one more than the frames shown, so 4 shows all three of the "
+       "sprite sheet\n"},
+      {Plonket{.Animation = R"(<animation frames="3" delay="0"/>)"}.Text(),
+       "plonket.xml:3:3: warning: delay is 0: the frame changes on every pass, as with delay 1; "
+       "delay is the number of passes each frame shows, 1 or more\n"},
+      {Plonket{.Animation = R"(<animation frames="5" delay="-2"/>)"}.Text(),
+       "plonket.xml:3:3: warning: delay is -2: the frame changes on every pass, as with delay 1; "
+       "delay is the number of passes each frame shows, 1 or more\n"
+       "plonket.xml:3:3: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
+       "has frames 0 to 2, so the enemy blinks out of sight while frame 3 is shown\n"},
+      {Plonket{.Animation = R"(<animation frames="3" delay="1"/>)"}.Text(), ""},
+      // Every child of an <if> that is no command stops the program; did-you-mean names only
+      // what a designer writes, never the reader's own EndIf.
+      {Plonket{.Command = R"(<turn/>)"}.Text(),
+       "plonket.xml:6:7: warning: <turn> is not a command: the program stops when the commands "
+       "of this <if> run; the one command is <setDirection>\n"},
+      {Plonket{.Command = R"(<EndIff/>)"}.Text(),
+       "plonket.xml:6:7: warning: <EndIff> is not a command: the program stops when the commands "
+       "of this <if> run; the one command is <setDirection>\n"},
+      {Plonket{.Command = R"(<setDirektion XValue="Reverse" YValue="0"/>)"}.Text(),
+       "plonket.xml:6:7: warning: <setDirektion> is not a command: the program stops when the "
+       "commands of this <if> run; did you mean <setDirection>?\n"},
+      {Plonket{.Command = R"(turn around)"}.Text(),
+       "plonket.xml:5:5: warning: the text inside this <if> is dispatched as a command named "
+       "\"#text\", which there is not: the program stops when the commands of this <if> run; "
+       "take the text out or make it a comment\n"},
+      {Plonket{.Command = R"(<if Item="nextBlock" Operand="NotEqual" Value="0"/>)"}.Text(),
+       "plonket.xml:6:7: warning: an <if> inside an <if> is neither a command nor an if of the "
+       "script: the program stops the first time the script runs; put every <if> directly in "
+       "<nextBlock>\n"},
+      // Nothing after an EndIf runs, so nothing there stops the program.
+      {Plonket{.Command = R"(<EndIf/><setDirection XValue="Reverse" YValue="0"/><turn/>)"}.Text(),
+       "plonket.xml:6:15: warning: <setDirection> never runs: the <EndIf> at line 6 ends the "
+       "commands of this <if>; take that <EndIf> out\n"
+       "plonket.xml:6:58: warning: <turn> never runs: the <EndIf> at line 6 ends the commands of "
+       "this <if>; take that <EndIf> out\n"},
+      {Plonket{.Command = R"(<setDirection XValue="Reverse" YValue="0"/><!-- done --><endif/>)"}
+           .Text(),
+       ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DefinitionLines(c.Content), c.Expected) << "file:\n" << c.Content;
+  }
+}
+
+// A start cell inside a block is told of with the map the level has, read or edited; the
+// fraction of a start as written holds until the start is moved.
+TEST(WarningsTest, AStartInsideABlockIsToldWithTheMap) {
+  const std::string onBlock =
+      "plonket.xml:2:3: warning: the start cell, column 3, row 2, holds a block (value 5): the "
+      "enemy starts inside it, drawn over it, ";
+  struct Case {
+    std::string Map;
+    std::string Expected;  // the warnings of UsualPlonket(3, 2) on the map
+  };
+  const Case cases[] = {
+      {MapWith({{2, "0,0,5,0,0,0,0,0,0,0"}}),
+       onBlock + "and falls through it, since the falling rule looks only at the cells below; "
+                 "start it on the empty cell above, column 3, row 1\n"},
+      {MapWith(
+           {{1, "0,0,1,0,0,0,0,0,0,0"}, {2, "0,0,5,0,0,0,0,0,0,0"}, {3, "1,1,1,1,1,1,1,1,1,1"}}),
+       onBlock + "since the falling rule looks only at the cells below; start it on an empty "
+                 "cell\n"},
+      {MapWith({{1, "0,0,5,0,0,0,0,0,0,0"}, {3, "0,0,5,0,0,0,0,0,0,0"}}), ""},
+  };
+  for (const Case& c : cases) {
+    const Level level = ReadLevel(LevelFiles{"map.txt", c.Map, "plonket.xml", UsualPlonket(3, 2)});
+    EXPECT_EQ(Lines(level.Warnings), c.Expected) << c.Map;
+  }
+
+  const Level read = ReadLevel(
+      LevelFiles{"map.txt", MapWith({}), "plonket.xml",
+                 Plonket{.Properties = R"(<properties Gravity="True" XValue="2.5" YValue="2" )"
+                                       R"(Direction="Left"/>)"}
+                     .Text()});
+  const std::string fraction =
+      "plonket.xml:2:3: warning: XValue \"2.5\" is not a whole number: the start column is 2 "
+      "(rounded, halves to even); write 2\n";
+  EXPECT_EQ(Lines(read.Warnings), fraction);
+  TileMap painted = read.Map;
+  painted.Set(MapIndex(2, 2), 7);
+  EXPECT_EQ(Lines(EditedLevel(read, painted, Coord{2, 2}).Warnings),
+            fraction +
+                "plonket.xml:2:3: warning: the start cell, column 2, row 2, holds a block (value "
+                "7): the enemy starts inside it, drawn over it, and falls through it, since the "
+                "falling rule looks only at the cells below; start it on the empty cell above, "
+                "column 2, row 1\n");
+  // Moved, the start is written whole at the next save; moved onto the block, it is told.
+  EXPECT_EQ(Lines(EditedLevel(read, read.Map, Coord{4, 2}).Warnings), "");
+  EXPECT_NE(Lines(EditedLevel(read, painted, Coord{2, 2}).Warnings).find("holds a block"),
+            std::string::npos);
+  // An edit that leaves the start as written keeps its fraction's warning.
+  EXPECT_EQ(Lines(EditedLevel(read, read.Map, Coord{2, 2}).Warnings), fraction);
+}
+
+// What the new warnings say the game does, it does.
+TEST(WarningsTest, TheGameDoesWhatTheCommandWarningsSay) {
+  const std::string room = Slurp(VANTLE_SOURCE_DIR "/levels/room/map.txt");
+  struct Case {
+    std::string Command;
+    int ExitStatus;
+    std::string Stop;  // how the fault's line begins, when the program stops
+  };
+  const Case cases[] = {
+      {"<turn/>", 1, "vantle: pass "},  // "stops when ... run"
+      {R"(<if Item="nextBlock" Operand="NotEqual" Value="0"/>)", 1, "vantle: pass "},
+      {"<EndIf/><turn/>", 0, ""},  // "never runs"
+  };
+  for (const Case& c : cases) {
+    TempDir level;
+    level.Write("map.txt", room);
+    level.Write("plonket.xml",
+                Plonket{.Properties = R"(<properties Gravity="True" XValue="3" YValue="5" )"
+                                      R"(Direction="Left"/>)",
+                        .Command = c.Command}
+                    .Text());
+    const RunResult run =
+        RunVantle("--dir " + ShellQuote(level.Path().string()) + " --headless --passes 400");
+    EXPECT_EQ(run.ExitStatus, c.ExitStatus) << c.Command << "\n" << run.Err;
+    if (c.ExitStatus != 0) {
+      const size_t lastLine = run.Err.rfind('\n', run.Err.size() - 2) + 1;
+      EXPECT_EQ(run.Err.substr(lastLine, c.Stop.size()), c.Stop) << run.Err;
+    }
   }
 }
 

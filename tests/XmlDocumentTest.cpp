@@ -396,4 +396,80 @@ TEST_F(XmlDocumentTest, LoadBytesReadsAsLoadOfTheSameBytes) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A document that does not parse keeps the parser's place and words, and adds in plain words what
+// was left open and where it began, when our pass finds it where the parser stopped.
+TEST_F(XmlDocumentTest, AFaultSaysWhatWasLeftOpenAndWhereItBegan) {
+  struct Case {
+    std::string Content;
+    std::string Message;  // the whole message after the file's name
+  };
+  const Case cases[] = {
+      // A quote left open takes the next value's opening quote as its end.
+      {"<plonket>\n  <if Item=\"nextBlock\" Operand=\"NotEqual Value=\"0\"/>\n</plonket>\n",
+       ":2:49: attributes construct error; the value of \"Operand\" opened at column 32 is not "
+       "closed"},
+      {"<plonket>\n  <if Item=\"nextBlock Operand=\"NotEqual\" Value=\"0\"/>\n</plonket>\n",
+       ":2:32: attributes construct error; the value of \"Item\" opened at column 12 is not "
+       "closed"},
+      // ... or runs on into the markup of the next line, or to the end of the file.
+      {"<plonket>\n  <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0>\n"
+       "    <setDirection XValue=\"Reverse\" YValue=\"0\"/>\n  </if>\n</plonket>\n",
+       ":3:5: Unescaped '<' not allowed in attributes values; the value of \"Value\" opened at "
+       "line 2, column 49 is not closed"},
+      {"<plonket>\n  <if Value='0/>\n",
+       ":3:1: AttValue: ' expected; the value of \"Value\" opened at line 2, column 13 is not "
+       "closed"},
+      // A closed value with a '<' in it, and two values without a blank between them.
+      {"<plonket>\n  <if Value=\"1<2\"/>\n</plonket>\n",
+       ":2:15: Unescaped '<' not allowed in attributes values; the value of \"Value\" opened at "
+       "column 13 holds a \"<\", which a value writes as &lt;"},
+      {"<plonket>\n  <if Item=\"nextBlock\"Value=\"0\"/>\n</plonket>\n",
+       ":2:23: attributes construct error; the value of \"Item\" opened at column 12 is followed "
+       "by more without a blank between them"},
+      // Elements left open, and an end tag that closes none.
+      {"<plonket>\n  <nextBlock>\n    <if Value=\"0\">\n  </nextBlock>\n</plonket>\n",
+       ":4:15: Opening and ending tag mismatch: if line 3 and nextBlock; the <if> opened at line 3 "
+       "is not closed before </nextBlock> at column 3"},
+      {"<plonket>\n  <if Value=\"0\">\n  </iff>\n</plonket>\n",
+       ":3:9: Opening and ending tag mismatch: if line 2 and iff; the <if> opened at line 2 is not "
+       "closed before </iff> at column 3"},
+      {"<plonket>\n  <if Value=\"0\"/>\n",
+       ":3:1: Premature end of data in tag plonket line 1; the <plonket> opened at line 1 is not "
+       "closed"},
+      {"<plonket/></plonket>\n",
+       ":1:11: Extra content at the end of the document; the end tag </plonket> at column 11 "
+       "closes no element"},
+      // A start tag without its '>', and markup without its end mark.
+      {"<plonket>\n  <if Value=\"0\"\n  <setDirection/>\n</plonket>\n",
+       ":3:3: error parsing attribute name; the tag <if> that begins at line 2, column 3 has no "
+       "\">\""},
+      {"<plonket>\n  <!-- a note\n</plonket>\n",
+       ":4:1: Comment not terminated; the comment that begins at line 2, column 3 has no \"-->\""},
+      {"<plonket>\n  <![CDATA[ a note\n</plonket>\n",
+       ":4:1: CData section not finished a note </plonket; the CDATA section that begins at line "
+       "2, column 3 has no \"]]>\""},
+      // A column counts characters, as the parser's line does.
+      {"<plonket>\n  <\xC3\xA9t\xC3\xA9 v=\"\xE2\x82\xAC\" w=\"1<\"/>\n</plonket>\n",
+       ":2:18: Unescaped '<' not allowed in attributes values; the value of \"w\" opened at column "
+       "16 holds a \"<\", which a value writes as &lt;"},
+      // In every encoding the parser reads.
+      {Utf16Le("<plonket>\n  <if Value=\"0\">\n  </iff>\n</plonket>\n"),
+       ":3:9: Opening and ending tag mismatch: if line 2 and iff; the <if> opened at line 2 is not "
+       "closed before </iff> at column 3"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plonket>\n  <\xE9 v=\"0>\n  <a/>\n"
+       "</plonket>\n",
+       ":4:3: Unescaped '<' not allowed in attributes values; the value of \"v\" opened at line 3, "
+       "column 8 is not closed"},
+      // Where the parser stopped at something else first, its words stand alone.
+      {"<plonket>\n  &nope;\n  <a>\n", ":2:9: Entity 'nope' not defined"},
+      {"<plonket>\n  a\x01z\n  <a>\n</plonket>\n", ":2:4: PCDATA invalid Char value 1"},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    const std::filesystem::path path = dir_.Write("plonket.xml", c.Content);
+    EXPECT_EQ(FaultOf([&] { document_.Load(path); }), path.string() + c.Message) << c.Content;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
