@@ -55,8 +55,11 @@ struct Seen {
 };
 
 // Keeps every completed pass and, at the pass given, does what the test asks of the session.
+// It is a view of the run, which sees every pass again when the run goes back, unless told it
+// is a file, which hears each pass once.
 class Script final : public PassObserver {
  public:
+  bool SeesEveryPass() const override { return !AFile; }
   void PassEnded(const PassReport& pass) override {
     const clsEnemy& e = pass.Enemy;
     Passes.push_back(
@@ -80,6 +83,7 @@ class Script final : public PassObserver {
   std::function<void(int64_t)> EachPass;
   std::vector<Seen> Passes;
   int32_t Restarts = 0;
+  bool AFile = false;
 
  private:
   bool done_ = false;

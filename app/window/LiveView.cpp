@@ -31,13 +31,29 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
 }
 
 void LiveView::Pressed(const KeyPress& key) {
+  if (key.Released && key.Pressed != Key::Backspace) return;
   state_.Notice.clear();
   switch (key.Pressed) {
     case Key::Space:
       session_.TogglePause();
       break;
     case Key::Right:
-      session_.Step(key.Shift ? kPassesOfACell : 1);
+    case Key::Period:
+    case Key::F10:
+      session_.Step(key.Shift && key.Pressed == Key::Right ? kPassesOfACell : 1);
+      break;
+    case Key::Left:
+      // A running window holds first on the pass it shows, then steps back from there.
+      session_.SeekTo(session_.PassesRun() - (key.Shift ? kPassesOfACell : 1));
+      break;
+    case Key::Home:
+      session_.SeekTo(0);
+      break;
+    case Key::End:
+      session_.SeekTo(session_.Furthest());
+      break;
+    case Key::Backspace:
+      session_.Rewind(!key.Released);
       break;
     case Key::Plus:
       session_.Faster();
@@ -107,6 +123,11 @@ void LiveView::RunEnded(const std::string* fault) {
   if (fault) state_.Fault = *fault;
   if (fault) forecast_.Forget();
   Show();
+}
+
+void LiveView::GoesBackTo(int64_t pass) {
+  Restart();
+  state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
 }
 
 void LiveView::Restart() {
