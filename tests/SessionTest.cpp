@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/record/ExplainLog.h"
+#include "app/record/TraceRecorder.h"
+#include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
 #include "base/Fault.h"
 #include "playfield/Form1.h"
@@ -76,6 +79,7 @@ class Script final : public PassObserver {
   }
   bool StopsRun() const override { return stop_; }
   void Restart() override { ++Restarts; }
+  int64_t PassesRemembered() const override { return Remembers; }
 
   std::optional<std::pair<int64_t, std::function<void()>>> At;
   std::optional<size_t> StopAfter;
@@ -84,6 +88,7 @@ class Script final : public PassObserver {
   std::vector<Seen> Passes;
   int32_t Restarts = 0;
   bool AFile = false;
+  int64_t Remembers = 0;
 
  private:
   bool done_ = false;
@@ -173,6 +178,127 @@ TEST_F(SessionTest, ASeekRunsItsPassesWithoutSleeping) {
   EXPECT_EQ(std::count(screen.Sleeps.begin(), screen.Sleeps.begin() + 100, 10), 100);
   EXPECT_EQ(std::count(screen.Sleeps.begin() + 100, screen.Sleeps.begin() + 299, 0), 199);
   EXPECT_EQ(screen.Sleeps.at(299), 10);
+}
+
+// Seeks asked for one after another, each at the end of the pass it names, as a window's keys
+// ask for them; only the first pass of that number seen after the last seek counts.
+struct SeekPlan {
+  struct Step {
+    int64_t At, To;
+  };
+  std::vector<Step> Steps;
+  size_t Next = 0;
+
+  void Passed(Session& session, int64_t pass) {
+    if (Next < Steps.size() && pass == Steps[Next].At) session.SeekTo(Steps[Next++].To);
+  }
+};
+
+// The pass and the enemy of each seen pass, whether drawn or not.
+std::vector<Seen> Undrawn(std::vector<Seen> passes) {
+  for (Seen& pass : passes) pass.Drawn = false;
+  return passes;
+}
+
+// A window going back and forth in its run writes its files as a headless run to the furthest
+// pass does: each pass once, in order, and the start-up once; the view sees every pass again.
+TEST_F(SessionTest, FilesHearEachPassOnceHoweverTheRunGoesBackAndForth) {
+  const std::filesystem::path out = dir_.Path();
+  // The headless run's files, to pass 400.
+  {
+    CountingScreen screen;
+    Form1 form(screen, out);
+    Session session(form, 400, false);
+    TraceRecorder trace((out / "headless.csv").string());
+    ExplainLog explain((out / "headless.txt").string());
+    session.Observe(trace);
+    session.Observe(explain);
+    form.ObserveEnemy(&explain);
+    session.Run();
+  }
+  const std::vector<Seen> fresh = FreshRun(400);
+
+  CountingScreen screen;
+  Form1 form(screen, out);
+  Session session(form, 400, true);
+  Script view;
+  Script file;
+  file.AFile = true;
+  int32_t fileStartUps = 0;
+  file.OnStart = [&] { ++fileStartUps; };
+  TraceRecorder trace((out / "window.csv").string());
+  ExplainLog explain((out / "window.txt").string());
+  SeekPlan plan{{{200, 50}, {50, 150}, {150, 120}, {120, 121}, {121, 1}, {1, 400}}};
+  view.EachPass = [&](int64_t pass) { plan.Passed(session, pass); };
+  session.Observe(view);
+  session.Observe(file);
+  session.Observe(trace);
+  session.Observe(explain);
+  form.ObserveEnemy(&explain);
+  session.Run();
+
+  EXPECT_EQ(plan.Next, plan.Steps.size()) << "every seek was asked for";
+  EXPECT_EQ(session.Furthest(), 400);
+  EXPECT_EQ(Undrawn(file.Passes), Undrawn(fresh));
+  EXPECT_EQ(file.Restarts, 0);
+  EXPECT_EQ(fileStartUps, 1);
+  // 200, then 50 again from the start, 100 on, 120 again, 1 on, 1 again, 399 on.
+  EXPECT_EQ(view.Passes.size(), 200u + 50 + 100 + 120 + 1 + 1 + 399);
+  EXPECT_EQ(Slurp(out / "window.csv"), Slurp(out / "headless.csv"));
+  EXPECT_EQ(Slurp(out / "window.txt"), Slurp(out / "headless.txt"));
+}
+
+// A go back starts from the latest checkpoint of the enemy that leaves the view the passes it
+// remembers before the pass it goes to, or from the start; far ahead within the passes run
+// already, a go forward starts from a checkpoint too. What it shows is the fresh run's.
+TEST_F(SessionTest, AGoBackStartsFromTheLatestCheckpointItMay) {
+  const std::vector<Seen> fresh = FreshRun(20000);
+  struct Case {
+    const char* Name;
+    int64_t Remembers;
+    std::vector<SeekPlan::Step> Steps;
+    int64_t FirstSeen;  // after the last seek
+  };
+  const Case cases[] = {
+      {"back", 0, {{20000, 10000}}, 8193},
+      {"back onto a checkpoint", 0, {{20000, 8192}}, 4097},
+      {"back, with a trail to show", 300, {{20000, 8400}}, 4097},
+      {"back near the start", 300, {{20000, 4200}}, 1},
+      {"back, then far ahead", 0, {{20000, 100}, {100, 19000}}, 16385},
+      {"back, then a little ahead", 0, {{20000, 100}, {100, 4000}}, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    Script view;
+    view.Remembers = c.Remembers;
+    SeekPlan plan{c.Steps};
+    size_t lastSeek = 0;  // where the passes of the last seek begin in view.Passes
+    view.EachPass = [&](int64_t pass) {
+      const size_t before = plan.Next;
+      plan.Passed(session, pass);
+      if (plan.Next != before && plan.Next == plan.Steps.size()) lastSeek = view.Passes.size();
+      if (plan.Next == plan.Steps.size() && pass == c.Steps.back().To && lastSeek > 0 &&
+          view.Passes.size() > lastSeek) {
+        view.StopAfter = view.Passes.size();
+      }
+    };
+    session.Observe(view);
+    session.Run();
+
+    ASSERT_GT(view.Passes.size(), lastSeek);
+    const std::vector<Seen> seek(view.Passes.begin() + static_cast<ptrdiff_t>(lastSeek),
+                                 view.Passes.end());
+    EXPECT_EQ(seek.front().Pass, c.FirstSeen);
+    EXPECT_EQ(seek.back().Pass, c.Steps.back().To);
+    for (const Seen& pass : seek) {
+      Seen expected = fresh[static_cast<size_t>(pass.Pass - 1)];
+      expected.Drawn = pass.Pass == c.Steps.back().To;
+      ASSERT_EQ(pass, expected) << "pass " << pass.Pass;
+    }
+  }
 }
 
 // A restart is carried out at the top of the next pass: the run starts again from the files as

@@ -206,8 +206,11 @@ LoopOwner::PassPlan Session::PassBeginsWithMore() {
     PassPlan plan{std::exchange(request_, Top::Goes)};
     const std::optional<size_t> resume =
         plan.Before == Top::GoesBackToStart ? std::exchange(resume_, std::nullopt) : std::nullopt;
+    const int64_t from = resume ? checkpoints_[*resume].Pass : 0;
     if (resume) plan.Resume = &checkpoints_[*resume].Enemy;
-    StartOver(plan.Before, resume ? checkpoints_[*resume].Pass : 0);
+    // A go back to the start itself shows it; one for the passes after it shows their picture.
+    plan.Draws = drawEveryPass_ && seekTo_ && *seekTo_ == from;
+    StartOver(plan.Before, from);
     startedAgain_ = true;
     return plan;
   }
