@@ -13,6 +13,7 @@
 #include "app/record/TraceRecorder.h"
 #include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/window/LiveView.h"
 #include "base/Fault.h"
 #include "playfield/Form1.h"
 #include "playfield/Module1.h"
@@ -299,6 +300,58 @@ TEST_F(SessionTest, AGoBackStartsFromTheLatestCheckpointItMay) {
       ASSERT_EQ(pass, expected) << "pass " << pass.Pass;
     }
   }
+}
+
+// What the live view shows, in words: the pass, the enemy, the last decision, the trail and
+// the forecast of the overlay.
+std::string Shown(const LiveState& state) {
+  std::string text = StatusFacts(state) + "\n" + state.LastDecision + "\ntrail";
+  for (const TrailPoint& point : state.Trail) {
+    text += " " + std::to_string(point.X) + "," + std::to_string(point.Y);
+  }
+  text += "\nforecast";
+  if (state.Forecast) {
+    for (const ForecastPath::Waypoint& point : state.Forecast->Path) {
+      text += " " + std::to_string(point.Pass) + ":" + std::to_string(point.X) + "," +
+              std::to_string(point.Y) + "/" + std::to_string(static_cast<int>(point.What));
+    }
+  }
+  return text;
+}
+
+// The live window gone back to a pass from a checkpoint shows what it shows when the run got
+// there by itself: the status, the last decision, the trail of the passes before and the
+// forecast from there.
+TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
+  const auto shownAt = [&](std::vector<SeekPlan::Step> steps) {
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    view.Pressed(KeyPress{Key::G});
+    Script steering;
+    SeekPlan plan{steps};
+    steering.OnStart = [&] { session.SeekTo(plan.Steps[plan.Next++].To); };
+    steering.EachPass = [&](int64_t pass) {
+      if (plan.Next == plan.Steps.size()) {
+        if (pass == plan.Steps.back().To && session.Paused() && steering.Passes.back().Drawn) {
+          steering.StopAfter = steering.Passes.size();
+        }
+        return;
+      }
+      plan.Passed(session, pass);
+    };
+    form.ObserveEnemy(&view);
+    session.Observe(view);
+    session.Observe(steering);
+    session.Run();
+    EXPECT_EQ(session.PassesRun(), steps.back().To);
+    return Shown(view.State());
+  };
+  const std::string itself = shownAt({{0, 8300}});
+  EXPECT_NE(itself.find("trail"), std::string::npos);
+  EXPECT_EQ(shownAt({{0, 12000}, {12000, 8300}}), itself);
+  EXPECT_EQ(shownAt({{0, 12000}, {12000, 8400}, {8400, 8300}}), itself);
 }
 
 // A restart is carried out at the top of the next pass: the run starts again from the files as
