@@ -1,7 +1,7 @@
 // A window's way about its run: going to pass 1,000,000 (the passes run by the rules, undrawn,
 // without sleeping, but for the last) and one step back from there (from the nearest checkpoint
-// of the enemy, with the live view's overlay shown, its trail and forecast made again), beside a
-// headless run of as many passes. Read the ratios off one run.
+// of the enemy, the live view's trail, and with argument 1 its overlay, forecast and status line,
+// made again), beside a headless run of as many passes. Read the ratios off one run.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -36,12 +36,14 @@ class Steering final : public PassObserver {
 
 // A window's session of levels/room, with the live view (its overlay on) on a screen that
 // shows nothing; goes to the far pass, then does what steps asks, timed.
+// With argument 1 the overlay and the status line are shown, and painted at the pass shown.
 void WindowRun(benchmark::State& state, bool stepBack) {
+  const bool overlay = state.range(0) == 1;
   const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
   Form1 form(*screen, SampleLevel(0));
   Session session(form, std::nullopt, true);
-  LiveView view(*screen, session, SampleLevel(0), true);
-  view.Pressed(KeyPress{Key::G});
+  LiveView view(*screen, session, SampleLevel(0), overlay);
+  if (overlay) view.Pressed(KeyPress{Key::G});
   Steering steering;
   form.ObserveEnemy(&view);
   steering.OnStart = [&] {
@@ -65,12 +67,12 @@ void WindowRun(benchmark::State& state, bool stepBack) {
 void GoToAMillion(benchmark::State& state) {
   for (auto _ : state) WindowRun(state, false);
 }
-BENCHMARK(GoToAMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(GoToAMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void OneStepBackFromAMillion(benchmark::State& state) {
   for (auto _ : state) WindowRun(state, true);
 }
-BENCHMARK(OneStepBackFromAMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneStepBackFromAMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void HeadlessMillion(benchmark::State& state) {
   for (auto _ : state) RunHeadless(0, kFarPass);

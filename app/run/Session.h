@@ -68,6 +68,8 @@ class Session final : public LoopOwner {
   void Rewind(bool on);
 
   bool Paused() const { return paused_; }
+  // Whether a seek is under way: its passes before the one it ends on are not seen.
+  bool Seeking() const { return seekTo_.has_value(); }
   const Pace& Speed() const { return pace_; }
   // The fault the run holds on, if it does.
   const std::optional<std::string>& Halted() const { return halted_; }

@@ -1,6 +1,7 @@
 #include "app/window/LiveView.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/run/Session.h"
 #include "base/Fault.h"
@@ -106,12 +107,22 @@ void LiveView::PassEnded(const PassReport& pass) {
   state_.BoxY = pass.Where.Y;
   state_.HasPass = true;
   enemy_ = &pass.Enemy;
-  if (state_.OverlayShown) {
-    forecast_.Passed(pass.Pass);
-    Foresee();
-  }
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
+  // The passes a seek runs through are never seen: the forecast is made once, from the pass it
+  // ends on, the same path as one that went along.
+  if (!pass.Playfield && session_.Seeking()) {
+    forecastBehind_ = true;
+    return;
+  }
+  if (state_.OverlayShown) {
+    if (std::exchange(forecastBehind_, false)) {
+      forecast_.StartFrom(pass.Enemy, pass.Pass);
+    } else {
+      forecast_.Passed(pass.Pass);
+    }
+    Foresee();
+  }
   // Passes that run between two sleeps are not seen; the one before the sleep is. A running
   // window shows its layer anew 25 times a second, which the eye cannot tell from every pass
   // and costs a quarter; a held run shows every pass it steps.

@@ -81,6 +81,7 @@ class LiveView final : public PassObserver, public Narrator {
   int64_t passUnderWay_ = 0;
   LiveForecast forecast_;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
+  bool forecastBehind_ = false;      // the passes of a seek went by without the forecast
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.
