@@ -274,6 +274,31 @@ TEST_F(LiveWindowTest, GoesBackAndForthInTheRunAsAFreshRunShowsIt) {
   EXPECT_TRUE(Slurp(TracePath()) == Slurp(headless));
 }
 
+// Left in a running window pauses it one pass behind the picture it showed: the pass under
+// way when the key came completes (the trace has it), and the window shows the one before the
+// pass it showed last.
+TEST_F(LiveWindowTest, LeftPausesARunningWindowOnePassBehindWhatItShowed) {
+  Open({});
+  WaitForRows(20);
+  Type({"Left"});
+  const size_t rows = SettledRows();
+  const std::filesystem::path png = level_.Path() / "behind.png";
+  const RunResult run = RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                                  std::to_string(rows - 2) + " --png " + ShellQuote(png));
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  png_uint_32 width = 0, height = 0;
+  const std::vector<uint32_t> expected = ReadPixels(png, width, height);
+  WaitUntil("the window shows pass " + std::to_string(rows - 2), [&] {
+    const Snapshot shot = Grab();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
+    }
+    return playfield == expected;
+  });
+  EXPECT_EQ(Close(), 0);
+}
+
 // Faster and slower runs, with the overlay and the help on and off, make the very same passes:
 // the trace of such a window run is the trace of a headless run.
 TEST_F(LiveWindowTest, SpeedNeverChangesThePasses) {
