@@ -70,6 +70,9 @@ class Session final : public LoopOwner {
   bool Paused() const { return paused_; }
   // Whether a seek is under way: its passes before the one it ends on are not seen.
   bool Seeking() const { return seekTo_.has_value(); }
+  // The pass a window shows once the seek under way, if any, has ended: where the next step
+  // back counts from, however quickly the keys come.
+  int64_t PassShown() const { return seekTo_.value_or(completed_); }
   const Pace& Speed() const { return pace_; }
   // The fault the run holds on, if it does.
   const std::optional<std::string>& Halted() const { return halted_; }

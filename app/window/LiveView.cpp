@@ -45,7 +45,7 @@ void LiveView::Pressed(const KeyPress& key) {
       break;
     case Key::Left:
       // A running window holds first on the pass it shows, then steps back from there.
-      session_.SeekTo(session_.PassesRun() - (key.Shift ? kPassesOfACell : 1));
+      session_.SeekTo(session_.PassShown() - (key.Shift ? kPassesOfACell : 1));
       break;
     case Key::Home:
       session_.SeekTo(0);
