@@ -12,14 +12,38 @@
 #include "platform/WindowGeometry.h"
 
 // The keys the window tells apart; every other key is Other.
-enum class Key { Space, Right, Plus, Minus, R, G, H, F1, F12, Digit, Z, Y, S, Other };
+enum class Key {
+  Space,
+  Right,
+  Left,
+  Home,
+  End,
+  Backspace,
+  Period,
+  Plus,
+  Minus,
+  R,
+  G,
+  H,
+  F1,
+  F10,
+  F12,
+  Digit,
+  Z,
+  Y,
+  S,
+  Other
+};
 
 // One key press, a held key's repeats included. Plus is the = key of the main row (shifted or
-// not, as '+' is Shift and = on a US keyboard) and the keypad's +; Minus likewise.
+// not, as '+' is Shift and = on a US keyboard) and the keypad's +; Minus likewise; Period the
+// main row's . and the keypad's. Of the releases only Backspace's is handed on, as Released:
+// what it does lasts while it is held.
 struct KeyPress {
   Key Pressed = Key::Other;
   bool Shift = false;
   bool Ctrl = false;
+  bool Released = false;
   int32_t Digit = 0;  // 0 to 9 for Key::Digit, from the main row or the keypad
 };
 

@@ -151,6 +151,19 @@ Key KeyOf(SDL_Keycode key) {
       return Key::Space;
     case SDLK_RIGHT:
       return Key::Right;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_PERIOD:
+    case SDLK_KP_PERIOD:
+      return Key::Period;
+    case SDLK_F10:
+      return Key::F10;
     case SDLK_EQUALS:
     case SDLK_PLUS:
     case SDLK_KP_PLUS:
@@ -273,7 +286,10 @@ class SdlScreen final : public Screen {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) closeRequested = true;
-      if (event.type == SDL_KEYDOWN) HandOn(event.key.keysym);
+      if (event.type == SDL_KEYDOWN) HandOn(event.key.keysym, false);
+      if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_BACKSPACE) {
+        HandOn(event.key.keysym, true);
+      }
       HandOnMouse(event);
       if (event.type != SDL_WINDOWEVENT) continue;
       switch (event.window.event) {
@@ -369,9 +385,10 @@ class SdlScreen final : public Screen {
 
  private:
   // Hands a key press to the key handler, unless it is a modifier key on its own.
-  void HandOn(const SDL_Keysym& key) {
+  void HandOn(const SDL_Keysym& key, bool released) {
     if (!keyHandler_ || IsModifier(key.scancode)) return;
-    KeyPress press{KeyOf(key.sym), (key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0};
+    KeyPress press{KeyOf(key.sym), (key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0,
+                   released};
     if (const int32_t digit = DigitOf(key.sym); digit >= 0) {
       press.Pressed = Key::Digit;
       press.Digit = digit;

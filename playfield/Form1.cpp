@@ -94,7 +94,7 @@ LoopOwner::PassPlan Form1::TopOfPass(LoopOwner& owner) {
       StartUp(owner);
       break;
     case LoopOwner::Top::GoesBackToStart:
-      BackToStart(owner);
+      BackToStart(owner, plan.Resume, plan.Draws);
       break;
   }
   return owner.PassBegins();
@@ -106,15 +106,23 @@ void Form1::StartUp(LoopOwner& owner) {
   PutOnStart(owner, start_->Warnings);
 }
 
-void Form1::BackToStart(LoopOwner& owner) {
+void Form1::BackToStart(LoopOwner& owner, const EnemyMoment* resume, bool drawn) {
   if (!start_) return StartUp(owner);
-  PutOnStart(owner, {});  // the files were not read again: nothing new to warn of
+  // The files were not read again: nothing new to warn of.
+  PutOnStart(owner, {}, resume, drawn);
 }
 
-void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings) {
+void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
+                       const EnemyMoment* resume, bool drawn) {
   Map = start_->Map;
-  DrawMap();
+  // The playfield before the first pass holds the blocks alone, not the enemy a run before
+  // this start left on it.
+  if (drawn) {
+    picMain.Cls();
+    DrawMap();
+  }
   Enemy() = start_->Enemy;
+  if (resume) resume->PutOn(Enemy());
   Enemy().ObservedBy(enemyObserver_);
   lastPose_.reset();
   lastDrawn_ = false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "enemy/EnemyMoment.h"
 #include "enemy/clsEnemy.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
@@ -34,12 +35,15 @@ class LoopOwner {
   // What a pass does, as the owner orders it at the pass's top: whether the enemy moves in it
   // (a held run's pass still answers the window and sleeps), whether its picture is drawn, and
   // how long it sleeps. A plan whose Before is not Goes orders only the start again: the owner
-  // is asked once more for the pass itself.
+  // is asked once more for the pass itself. A return to the start may put the enemy as it
+  // stood at a later moment of the same run (Resume), from where the passes go on; its Draws
+  // says whether the start is to be seen, with no pass after it drawn over it.
   struct PassPlan {
     Top Before = Top::Goes;
     bool Runs = true;
     bool Draws = false;
     int32_t SleepMilliseconds = 10;
+    const EnemyMoment* Resume = nullptr;
   };
   virtual PassPlan PassBegins() = 0;
 
@@ -96,9 +100,13 @@ class Form1 {
  private:
   // Shows the window, reads the level and draws its map, and puts the enemy on its start.
   void StartUp(LoopOwner& owner);
-  // The map and the enemy as the last start-up read them, without reading the files again.
-  void BackToStart(LoopOwner& owner);
-  void PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings);
+  // The map and the enemy as the last start-up read them, without reading the files again;
+  // with resume, the enemy then as it stood at that moment. The playfield shows the start only
+  // when it is drawn: a start gone back to for the passes after it shows the last picture until
+  // they have drawn theirs.
+  void BackToStart(LoopOwner& owner, const EnemyMoment* resume, bool drawn);
+  void PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
+                  const EnemyMoment* resume = nullptr, bool drawn = true);
 
   // One pass of the frame loop, as the owner orders it at its top: the steps below, in order.
   void Pass(LoopOwner& owner);

@@ -226,6 +226,99 @@ TEST_F(LiveWindowTest, PausesStepsAndRestarts) {
   EXPECT_EQ(Err(), "");
 }
 
+// Going back in the run shows what a fresh run shows there: after N passes forward and M back,
+// the playfield of a headless run of N - M passes; Home the start (the blocks alone, before
+// pass 1), End the furthest pass, Backspace held rewinds to the start. The trace, written once
+// for each pass, is that of a headless run to the furthest pass.
+TEST_F(LiveWindowTest, GoesBackAndForthInTheRunAsAFreshRunShowsIt) {
+  Open({});
+  WaitForRows(40);
+  Type({"space"});
+  const int64_t paused = static_cast<int64_t>(SettledRows());
+  // The playfield in the window, and in a --png of a headless run of so many passes.
+  const auto shown = [&] {
+    const Snapshot shot = Grab();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
+    }
+    return playfield;
+  };
+  const auto pictureOf = [&](const std::filesystem::path& level, int64_t passes) {
+    const std::filesystem::path png = level_.Path() / ("pass-" + std::to_string(passes) + ".png");
+    const RunResult run = RunVantle("--dir " + ShellQuote(level) + " --headless --passes " +
+                                    std::to_string(passes) + " --png " + ShellQuote(png));
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+    png_uint_32 width = 0, height = 0;
+    return ReadPixels(png, width, height);
+  };
+  const auto showsPass = [&](int64_t pass) {
+    const std::vector<uint32_t> expected = pictureOf(level_.Path(), pass);
+    WaitUntil("the window shows pass " + std::to_string(pass), [&] { return shown() == expected; });
+  };
+  // The start: the blocks alone, as a run of the level shows them whose enemy is out of sight.
+  TempDir away;
+  away.Write("map.txt", kPacingFloor);
+  away.Write("plonket.xml", UsualPlonket(30, 5));
+  const std::vector<uint32_t> start = pictureOf(away.Path(), 1);
+
+  Type({"Left", "Left", "Left"});
+  showsPass(paused - 3);
+  Type({"period", "F10", "Right", "period", "period"});
+  showsPass(paused + 2);
+  Type({"Left", "Left"});
+  showsPass(paused);
+  Type({"shift+Left"});
+  showsPass(paused - 33);
+  Type({"Home"});
+  WaitUntil("the window shows the start", [&] { return shown() == start; });
+  Type({"End"});
+  showsPass(paused + 2);
+  EXPECT_EQ(RowsSoFar(TracePath()), static_cast<size_t>(paused + 2));
+
+  Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+  Xdotool({"keydown", "BackSpace"});
+  WaitUntil("the window has rewound to the start", [&] { return shown() == start; });
+  Xdotool({"keyup", "BackSpace"});
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(shown() == start) << "the rewind stops at the start";
+  Type({"Right"});
+  showsPass(1);
+
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(Err(), "");
+  const std::filesystem::path headless = level_.Path() / "headless.csv";
+  const RunResult run = RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                                  std::to_string(paused + 2) + " --trace " + ShellQuote(headless));
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_TRUE(Slurp(TracePath()) == Slurp(headless));
+}
+
+// Left in a running window pauses it one pass behind the picture it showed: the pass under
+// way when the key came completes (the trace has it), and the window shows the one before the
+// pass it showed last.
+TEST_F(LiveWindowTest, LeftPausesARunningWindowOnePassBehindWhatItShowed) {
+  Open({});
+  WaitForRows(20);
+  Type({"Left"});
+  const size_t rows = SettledRows();
+  const std::filesystem::path png = level_.Path() / "behind.png";
+  const RunResult run = RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                                  std::to_string(rows - 2) + " --png " + ShellQuote(png));
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  png_uint_32 width = 0, height = 0;
+  const std::vector<uint32_t> expected = ReadPixels(png, width, height);
+  WaitUntil("the window shows pass " + std::to_string(rows - 2), [&] {
+    const Snapshot shot = Grab();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
+    }
+    return playfield == expected;
+  });
+  EXPECT_EQ(Close(), 0);
+}
+
 // Faster and slower runs, with the overlay and the help on and off, make the very same passes:
 // the trace of such a window run is the trace of a headless run.
 TEST_F(LiveWindowTest, SpeedNeverChangesThePasses) {
@@ -268,7 +361,7 @@ TEST_F(LiveWindowTest, OverlayHelpAndStatusAreTheWindowsOwn) {
   });
   Type({"F1"});
   WaitUntil("the window is plain again", [&] { return Grab().Pixels == plain.Pixels; });
-  Type({"a", "Escape", "Left"});  // other keys do nothing
+  Type({"a", "Escape", "Up"});  // other keys do nothing
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(Grab().Pixels == plain.Pixels);
 

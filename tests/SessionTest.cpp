@@ -11,8 +11,10 @@
 
 #include "app/record/ExplainLog.h"
 #include "app/record/TraceExpectation.h"
+#include "app/record/TraceRecorder.h"
 #include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/window/LiveView.h"
 #include "base/Fault.h"
 #include "playfield/Form1.h"
 #include "playfield/Module1.h"
@@ -58,8 +60,11 @@ struct Seen {
 };
 
 // Keeps every completed pass and, at the pass given, does what the test asks of the session.
+// It is a view of the run, which sees every pass again when the run goes back, unless told it
+// is a file, which hears each pass once.
 class Script final : public PassObserver {
  public:
+  bool SeesEveryPass() const override { return !AFile; }
   void PassEnded(const PassReport& pass) override {
     const clsEnemy& e = pass.Enemy;
     Passes.push_back(
@@ -76,6 +81,7 @@ class Script final : public PassObserver {
   }
   bool StopsRun() const override { return stop_; }
   void Restart() override { ++Restarts; }
+  int64_t PassesRemembered() const override { return Remembers; }
 
   std::optional<std::pair<int64_t, std::function<void()>>> At;
   std::optional<size_t> StopAfter;
@@ -83,6 +89,8 @@ class Script final : public PassObserver {
   std::function<void(int64_t)> EachPass;
   std::vector<Seen> Passes;
   int32_t Restarts = 0;
+  bool AFile = false;
+  int64_t Remembers = 0;
 
  private:
   bool done_ = false;
@@ -172,6 +180,179 @@ TEST_F(SessionTest, ASeekRunsItsPassesWithoutSleeping) {
   EXPECT_EQ(std::count(screen.Sleeps.begin(), screen.Sleeps.begin() + 100, 10), 100);
   EXPECT_EQ(std::count(screen.Sleeps.begin() + 100, screen.Sleeps.begin() + 299, 0), 199);
   EXPECT_EQ(screen.Sleeps.at(299), 10);
+}
+
+// Seeks asked for one after another, each at the end of the pass it names, as a window's keys
+// ask for them; only the first pass of that number seen after the last seek counts.
+struct SeekPlan {
+  struct Step {
+    int64_t At, To;
+  };
+  std::vector<Step> Steps;
+  size_t Next = 0;
+
+  void Passed(Session& session, int64_t pass) {
+    if (Next < Steps.size() && pass == Steps[Next].At) session.SeekTo(Steps[Next++].To);
+  }
+};
+
+// The pass and the enemy of each seen pass, whether drawn or not.
+std::vector<Seen> Undrawn(std::vector<Seen> passes) {
+  for (Seen& pass : passes) pass.Drawn = false;
+  return passes;
+}
+
+// A window going back and forth in its run writes its files as a headless run to the furthest
+// pass does: each pass once, in order, and the start-up once; the view sees every pass again.
+TEST_F(SessionTest, FilesHearEachPassOnceHoweverTheRunGoesBackAndForth) {
+  const std::filesystem::path out = dir_.Path();
+  // The headless run's files, to pass 400.
+  {
+    CountingScreen screen;
+    Form1 form(screen, out);
+    Session session(form, 400, false);
+    TraceRecorder trace((out / "headless.csv").string());
+    ExplainLog explain((out / "headless.txt").string());
+    session.Observe(trace);
+    session.Observe(explain);
+    form.ObserveEnemy(&explain);
+    session.Run();
+  }
+  const std::vector<Seen> fresh = FreshRun(400);
+
+  CountingScreen screen;
+  Form1 form(screen, out);
+  Session session(form, 400, true);
+  Script view;
+  Script file;
+  file.AFile = true;
+  int32_t fileStartUps = 0;
+  file.OnStart = [&] { ++fileStartUps; };
+  TraceRecorder trace((out / "window.csv").string());
+  ExplainLog explain((out / "window.txt").string());
+  SeekPlan plan{{{200, 50}, {50, 150}, {150, 120}, {120, 121}, {121, 1}, {1, 400}}};
+  view.EachPass = [&](int64_t pass) { plan.Passed(session, pass); };
+  session.Observe(view);
+  session.Observe(file);
+  session.Observe(trace);
+  session.Observe(explain);
+  form.ObserveEnemy(&explain);
+  session.Run();
+
+  EXPECT_EQ(plan.Next, plan.Steps.size()) << "every seek was asked for";
+  EXPECT_EQ(session.Furthest(), 400);
+  EXPECT_EQ(Undrawn(file.Passes), Undrawn(fresh));
+  EXPECT_EQ(file.Restarts, 0);
+  EXPECT_EQ(fileStartUps, 1);
+  // 200, then 50 again from the start, 100 on, 120 again, 1 on, 1 again, 399 on.
+  EXPECT_EQ(view.Passes.size(), 200u + 50 + 100 + 120 + 1 + 1 + 399);
+  EXPECT_EQ(Slurp(out / "window.csv"), Slurp(out / "headless.csv"));
+  EXPECT_EQ(Slurp(out / "window.txt"), Slurp(out / "headless.txt"));
+}
+
+// A go back starts from the latest checkpoint of the enemy that leaves the view the passes it
+// remembers before the pass it goes to, or from the start; far ahead within the passes run
+// already, a go forward starts from a checkpoint too. What it shows is the fresh run's.
+TEST_F(SessionTest, AGoBackStartsFromTheLatestCheckpointItMay) {
+  const std::vector<Seen> fresh = FreshRun(20000);
+  struct Case {
+    const char* Name;
+    int64_t Remembers;
+    std::vector<SeekPlan::Step> Steps;
+    int64_t FirstSeen;  // after the last seek
+  };
+  const Case cases[] = {
+      {"back", 0, {{20000, 10000}}, 8193},
+      {"back onto a checkpoint", 0, {{20000, 8192}}, 4097},
+      {"back, with a trail to show", 300, {{20000, 8400}}, 4097},
+      {"back near the start", 300, {{20000, 4200}}, 1},
+      {"back, then far ahead", 0, {{20000, 100}, {100, 19000}}, 16385},
+      {"back, then a little ahead", 0, {{20000, 100}, {100, 4000}}, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    Script view;
+    view.Remembers = c.Remembers;
+    SeekPlan plan{c.Steps};
+    size_t lastSeek = 0;  // where the passes of the last seek begin in view.Passes
+    view.EachPass = [&](int64_t pass) {
+      const size_t before = plan.Next;
+      plan.Passed(session, pass);
+      if (plan.Next != before && plan.Next == plan.Steps.size()) lastSeek = view.Passes.size();
+      if (plan.Next == plan.Steps.size() && pass == c.Steps.back().To && lastSeek > 0 &&
+          view.Passes.size() > lastSeek) {
+        view.StopAfter = view.Passes.size();
+      }
+    };
+    session.Observe(view);
+    session.Run();
+
+    ASSERT_GT(view.Passes.size(), lastSeek);
+    const std::vector<Seen> seek(view.Passes.begin() + static_cast<ptrdiff_t>(lastSeek),
+                                 view.Passes.end());
+    EXPECT_EQ(seek.front().Pass, c.FirstSeen);
+    EXPECT_EQ(seek.back().Pass, c.Steps.back().To);
+    for (const Seen& pass : seek) {
+      Seen expected = fresh[static_cast<size_t>(pass.Pass - 1)];
+      expected.Drawn = pass.Pass == c.Steps.back().To;
+      ASSERT_EQ(pass, expected) << "pass " << pass.Pass;
+    }
+  }
+}
+
+// What the live view shows, in words: the pass, the enemy, the last decision, the trail and
+// the forecast of the overlay.
+std::string Shown(const LiveState& state) {
+  std::string text = StatusFacts(state) + "\n" + state.LastDecision + "\ntrail";
+  for (const TrailPoint& point : state.Trail) {
+    text += " " + std::to_string(point.X) + "," + std::to_string(point.Y);
+  }
+  text += "\nforecast";
+  if (state.Forecast) {
+    for (const ForecastPath::Waypoint& point : state.Forecast->Path) {
+      text += " " + std::to_string(point.Pass) + ":" + std::to_string(point.X) + "," +
+              std::to_string(point.Y) + "/" + std::to_string(static_cast<int>(point.What));
+    }
+  }
+  return text;
+}
+
+// The live window gone back to a pass from a checkpoint shows what it shows when the run got
+// there by itself: the status, the last decision, the trail of the passes before and the
+// forecast from there.
+TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
+  const auto shownAt = [&](std::vector<SeekPlan::Step> steps) {
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    view.Pressed(KeyPress{Key::G});
+    Script steering;
+    SeekPlan plan{steps};
+    steering.OnStart = [&] { session.SeekTo(plan.Steps[plan.Next++].To); };
+    steering.EachPass = [&](int64_t pass) {
+      if (plan.Next == plan.Steps.size()) {
+        if (pass == plan.Steps.back().To && session.Paused() && steering.Passes.back().Drawn) {
+          steering.StopAfter = steering.Passes.size();
+        }
+        return;
+      }
+      plan.Passed(session, pass);
+    };
+    form.ObserveEnemy(&view);
+    session.Observe(view);
+    session.Observe(steering);
+    session.Run();
+    EXPECT_EQ(session.PassesRun(), steps.back().To);
+    return Shown(view.State());
+  };
+  const std::string itself = shownAt({{0, 8300}});
+  EXPECT_NE(itself.find("trail"), std::string::npos);
+  EXPECT_EQ(shownAt({{0, 12000}, {12000, 8300}}), itself);
+  EXPECT_EQ(shownAt({{0, 12000}, {12000, 8400}, {8400, 8300}}), itself);
 }
 
 // A restart is carried out at the top of the next pass: the run starts again from the files as

@@ -30,6 +30,8 @@ class EditController final : public PassObserver {
   // The window is being closed: unsaved edits are saved, discarded or keep the window open.
   void BeforeClosing(int16_t& Cancel);
 
+  // It follows the box on the screen, through every pass the window shows.
+  bool SeesEveryPass() const override { return true; }
   void PassEnded(const PassReport& pass) override;
   void Restart() override { box_.reset(); }
 

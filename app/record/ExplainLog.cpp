@@ -4,6 +4,7 @@ ExplainLog::ExplainLog(const std::string& name)
     : out_(name, LineWriter::Landing::Streamed, "the decision log") {}
 
 void ExplainLog::Said(Event, const std::string& sentence) {
+  if (!inPass_) return;
   out_.Line("pass " + std::to_string(pass_) + ": " + sentence);
 }
 
@@ -15,5 +16,6 @@ void ExplainLog::RunEnded(const std::string* fault) {
 void ExplainLog::Restart() {
   out_.Restart();
   pass_ = 0;
+  inPass_ = false;
   ForgetTheFall();
 }

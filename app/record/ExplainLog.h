@@ -17,8 +17,11 @@ class ExplainLog final : public PassObserver, public Narrator {
   // Opens the log ("-" is standard output); a file that cannot be written is a fault.
   explicit ExplainLog(const std::string& name);
 
-  void PassBegins(int64_t pass) override { pass_ = pass; }
-  void PassEnded(const PassReport&) override {}
+  void PassBegins(int64_t pass) override {
+    pass_ = pass;
+    inPass_ = true;
+  }
+  void PassEnded(const PassReport&) override { inPass_ = false; }
   void RunEnded(const std::string* fault) override;
   void Flush() override { out_.Flush(); }
   void Restart() override;
@@ -28,4 +31,7 @@ class ExplainLog final : public PassObserver, public Narrator {
 
   LineWriter out_;
   int64_t pass_ = 0;
+  // In a pass the run tells: the passes a window runs again after going back have their
+  // lines in the log already.
+  bool inPass_ = false;
 };

@@ -15,10 +15,24 @@ struct PassReport {
   const Picture* Playfield;  // the picture the pass drew, or nullptr when it drew none
 };
 
-// Watches a run pass by pass: a trace, a comparison, a film, a log.
+// Watches a run pass by pass: a trace, a comparison, a film, a log; or a view of the run.
+// When the run goes back (a step back, a seek), a file has heard the passes it goes over
+// already: it hears each pass once, when the run first reaches it, and the start-up once. A
+// view shows the run as it stands and sees every pass again, from where the run goes back to.
 class PassObserver {
  public:
   virtual ~PassObserver() = default;
+
+  // Whether this is a view of the run, which sees every pass again when the run goes back.
+  virtual bool SeesEveryPass() const { return false; }
+
+  // How many passes before the one the run goes back to a view shows (a trail of them): at
+  // least that many are run again before it, so that it is seen as a fresh run shows it.
+  virtual int64_t PassesRemembered() const { return 0; }
+
+  // A view: the run goes back to the end of the pass given (0: the start), and is told again
+  // from the start-up there, its passes after it following.
+  virtual void GoesBackTo(int64_t) { Restart(); }
 
   // The start-up has read the level: the enemy stands on its start, before the first pass.
   virtual void StartedUp(const clsEnemy&) {}

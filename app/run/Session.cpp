@@ -1,5 +1,6 @@
 #include "app/run/Session.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/run/PassMessages.h"
@@ -10,10 +11,18 @@ namespace {
 // How long a held run sleeps between two looks at its window.
 constexpr int32_t kHeldMilliseconds = 10;
 
+// How far apart the checkpoints of a run are at first, and how many are kept at most: 2,048
+// of a few dozen bytes, and a go back runs at most a few thousand passes (microseconds).
+constexpr int64_t kCheckpointEvery = 4096;
+constexpr size_t kMostCheckpoints = 2048;
+
 }  // namespace
 
 Session::Session(Form1& form, std::optional<int64_t> passLimit, bool drawEveryPass)
-    : form_(form), passLimit_(passLimit), drawEveryPass_(drawEveryPass) {}
+    : form_(form),
+      passLimit_(passLimit),
+      drawEveryPass_(drawEveryPass),
+      checkpointEvery_(kCheckpointEvery) {}
 
 void Session::Observe(PassObserver& observer) {
   observers_.push_back(&observer);
@@ -40,6 +49,7 @@ void Session::Run() {
 
 void Session::TogglePause() {
   paused_ = !paused_;
+  rewinding_ = false;
   // A pause takes effect at the end of the pass under way, however many were to follow it
   // before the next sleep; the files are flushed there.
   if (paused_) batchLeft_ = 0;
@@ -64,6 +74,8 @@ void Session::Slower() {
 void Session::Restart() {
   request_ = Top::StartsOver;
   seekTo_.reset();
+  resume_.reset();
+  rewinding_ = false;
   Replan();
 }
 
@@ -72,40 +84,93 @@ void Session::SeekTo(int64_t pass) {
   if (pass < 0) pass = 0;
   batchLeft_ = 0;
   stepsPending_ = 0;
+  paused_ = true;  // from now on: what the seek ends on is shown as a held run's pass
   const bool underWay = pass_ != completed_;
   if (pass < pass_ || (pass == pass_ && underWay)) {
     request_ = Top::GoesBackToStart;
     seekTo_ = pass;
-  } else if (pass == completed_) {
-    paused_ = true;
-  } else {
+    resume_ = CheckpointFor(pass);
+  } else if (pass != completed_) {
     seekTo_ = pass;
+    // Far ahead within the passes run already, a checkpoint is nearer than the pass on hand.
+    if (const std::optional<size_t> checkpoint = CheckpointFor(pass);
+        checkpoint && checkpoints_[*checkpoint].Pass > pass_) {
+      request_ = Top::GoesBackToStart;
+      resume_ = checkpoint;
+    }
   }
   Replan();
+}
+
+void Session::Rewind(bool on) {
+  rewinding_ = on && !halted_;
+  if (rewinding_) {
+    paused_ = true;
+    batchLeft_ = 0;
+  }
+  Replan();
+}
+
+std::optional<size_t> Session::CheckpointFor(int64_t pass) const {
+  // A view is to see the passes it remembers before pass, and the pass itself is run (and
+  // drawn) again.
+  int64_t remembered = 1;
+  for (const PassObserver* observer : observers_) {
+    remembered = std::max(remembered, observer->PassesRemembered());
+  }
+  const int64_t latest = pass - remembered;
+  const auto after = std::upper_bound(
+      checkpoints_.begin(), checkpoints_.end(), latest,
+      [](int64_t value, const Checkpoint& checkpoint) { return value < checkpoint.Pass; });
+  if (after == checkpoints_.begin()) return std::nullopt;
+  return static_cast<size_t>(after - checkpoints_.begin() - 1);
+}
+
+void Session::KeepCheckpoint(const clsEnemy& enemy) {
+  checkpoints_.push_back(Checkpoint{pass_, EnemyMoment::Of(enemy)});
+  if (checkpoints_.size() < kMostCheckpoints) return;
+  checkpointEvery_ *= 2;
+  std::erase_if(checkpoints_, [this](const Checkpoint& checkpoint) {
+    return checkpoint.Pass % checkpointEvery_ != 0;
+  });
 }
 
 void Session::Replan() {
   plain_ = !filesChanged_ && observers_.empty() && !drawEveryPass_ && request_ == Top::Goes &&
            !halted_ && enemy_ && !seekTo_ && !paused_ && stepsPending_ == 0 && batchLeft_ == 0 &&
-           pace_.PassesPerSleep() == 1;
+           !rewinding_ && pace_.PassesPerSleep() == 1;
 }
 
-void Session::StartOver() {
+void Session::StartOver(Top top, int64_t from) {
   halted_.reset();
   enemy_ = nullptr;
-  pass_ = 0;
-  completed_ = 0;
-  outOfSight_ = false;
+  pass_ = from;
+  completed_ = from;
   batchLeft_ = 0;
   stepsPending_ = 0;
   runsPass_ = true;
-  for (PassObserver* observer : observers_) observer->Restart();
+  goingBack_ = top == Top::GoesBackToStart;
+  if (goingBack_) {
+    // The files have heard these passes, and the enemy going out of sight in them: the views
+    // alone see them again.
+    for (PassObserver* observer : observers_) {
+      if (observer->SeesEveryPass()) observer->GoesBackTo(from);
+    }
+  } else {
+    outOfSight_ = false;
+    furthest_ = 0;
+    checkpoints_.clear();
+    checkpointEvery_ = kCheckpointEvery;
+    for (PassObserver* observer : observers_) observer->Restart();
+  }
   Replan();
 }
 
 void Session::StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) {
   enemy_ = &enemy;
-  for (PassObserver* observer : observers_) observer->StartedUp(enemy);
+  for (PassObserver* observer : observers_) {
+    if (!goingBack_ || observer->SeesEveryPass()) observer->StartedUp(enemy);
+  }
   for (const Warning& warning : warnings) Warn(warning);
   // A live run keeps its window for the next save; its status tells of the warning.
   if (strict_ && warned_ && !filesChanged_) Quit();
@@ -129,10 +194,25 @@ LoopOwner::PassPlan Session::PassBegins() {
 LoopOwner::PassPlan Session::PassBeginsWithMore() {
   // The files are looked at once a pass: not again when the pass has just started over.
   if (filesChanged_ && !std::exchange(startedAgain_, false) && filesChanged_()) Restart();
+  // A held Backspace goes back at each sleep as far as the pace goes forward, to the start.
+  if (rewinding_ && request_ == Top::Goes && !seekTo_) {
+    if (completed_ == 0) {
+      rewinding_ = false;
+    } else {
+      SeekTo(completed_ - std::min<int64_t>(completed_, pace_.PassesPerSleep()));
+    }
+  }
   if (request_ != Top::Goes) {
-    StartOver();
+    PassPlan plan{std::exchange(request_, Top::Goes)};
+    const std::optional<size_t> resume =
+        plan.Before == Top::GoesBackToStart ? std::exchange(resume_, std::nullopt) : std::nullopt;
+    const int64_t from = resume ? checkpoints_[*resume].Pass : 0;
+    if (resume) plan.Resume = &checkpoints_[*resume].Enemy;
+    // A go back to the start itself shows it; one for the passes after it shows their picture.
+    plan.Draws = drawEveryPass_ && seekTo_ && *seekTo_ == from;
+    StartOver(plan.Before, from);
     startedAgain_ = true;
-    return PassPlan{std::exchange(request_, Top::Goes)};
+    return plan;
   }
   runsPass_ = RunsNow();
   if (!runsPass_) {
@@ -144,6 +224,7 @@ LoopOwner::PassPlan Session::PassBeginsWithMore() {
   if (passLimit_ && pass_ >= *passLimit_) Quit();
   bool pictureWanted = false;
   for (PassObserver* observer : observers_) {
+    if (!Tells(*observer)) continue;
     observer->PassBegins(pass_);
     pictureWanted = pictureWanted || observer->WantsPicture(pass_);
   }
@@ -177,8 +258,11 @@ bool Session::DrawsNow() const {
 }
 
 int32_t Session::SleepNow() const {
-  // A seek sleeps only on the pass it ends on, which is seen.
-  if (seekTo_) return pass_ >= *seekTo_ ? kHeldMilliseconds : 0;
+  // A seek sleeps only on the pass it ends on, which is seen; a rewind keeps the pace.
+  if (seekTo_) {
+    if (pass_ < *seekTo_) return 0;
+    return rewinding_ ? pace_.SleepMilliseconds() : kHeldMilliseconds;
+  }
   if (batchLeft_ > 0) return 0;
   return batchIsStep_ ? kHeldMilliseconds : pace_.SleepMilliseconds();
 }
@@ -203,8 +287,14 @@ void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const P
   const PassReport report{pass_, enemy, pose, drawn};
   bool stop = false;
   for (PassObserver* observer : observers_) {
+    if (!Tells(*observer)) continue;
     observer->PassEnded(report);
     stop = stop || observer->StopsRun();
+  }
+  if (pass_ > furthest_) {
+    furthest_ = pass_;
+    // Only a window goes back in its run.
+    if (drawEveryPass_ && pass_ % checkpointEvery_ == 0) KeepCheckpoint(enemy);
   }
   if (stop) Quit();
   // The seek that ran up to this pass ends here, unless it is to go back first.
@@ -214,7 +304,7 @@ void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const P
     batchLeft_ = 0;
   }
   // Held between passes, the files can be read up to the pass on the screen.
-  if (paused_ && batchLeft_ == 0) FlushObservers();
+  if (paused_ && batchLeft_ == 0 && !seekTo_) FlushObservers();
   Replan();
 }
 
@@ -228,6 +318,7 @@ void Session::Faulted(const Fault& fault) {
   if (!filesChanged_) throw Fault(message);
   halted_ = message;
   seekTo_.reset();
+  rewinding_ = false;
   Replan();
   reportFault_(message);
 }

@@ -9,6 +9,7 @@
 #include "app/run/Pace.h"
 #include "app/run/PassObserver.h"
 #include "base/Warning.h"
+#include "enemy/EnemyMoment.h"
 #include "playfield/Form1.h"
 
 // One run of the game from start-up to its end. It owns every decision of the frame loop (the
@@ -43,23 +44,35 @@ class Session final : public LoopOwner {
   // The passes that have completed.
   int64_t PassesRun() const { return completed_; }
 
+  // The furthest pass the run has completed since it last started from the files: the files
+  // being written reach that far, and no further until the run goes past it.
+  int64_t Furthest() const { return furthest_ > completed_ ? furthest_ : completed_; }
+
   // Whether any warning was given.
   bool Warned() const { return warned_; }
 
   // What the window asks of the run; each is carried out at the top of the next pass. Pause
   // holds the run between passes (and flushes every file being written); Step runs that many
   // passes while it is held; Restart starts it again from its start state, re-reading the
-  // files, paused or not as it was; SeekTo brings the run to the end of pass K (0 is the start,
-  // before the first pass), going back to the start state without reading the files when K
-  // lies behind it, and holds it there.
+  // files, paused or not as it was; SeekTo holds the run and brings it to the end of pass K (0
+  // is the start, before the first pass), going back without reading the files when K lies
+  // behind it: to the last checkpoint far enough before K, or to the start state, and on by
+  // the rules from there. Rewind, while on, holds the run and goes back as many passes at
+  // each sleep as the pace runs forward, down to the start.
   void TogglePause();
   void Step(int32_t passes);
   void Faster();
   void Slower();
   void Restart();
   void SeekTo(int64_t pass);
+  void Rewind(bool on);
 
   bool Paused() const { return paused_; }
+  // Whether a seek is under way: its passes before the one it ends on are not seen.
+  bool Seeking() const { return seekTo_.has_value(); }
+  // The pass a window shows once the seek under way, if any, has ended: where the next step
+  // back counts from, however quickly the keys come.
+  int64_t PassShown() const { return seekTo_.value_or(completed_); }
   const Pace& Speed() const { return pace_; }
   // The fault the run holds on, if it does.
   const std::optional<std::string>& Halted() const { return halted_; }
@@ -79,11 +92,19 @@ class Session final : public LoopOwner {
 
   // Whether the pass under way runs, decided at its top, and how it is drawn and sleeps.
   bool RunsNow();
+  // Whether the pass under way is told to observer: a view sees every pass, a file each once.
+  bool Tells(const PassObserver& observer) const {
+    return pass_ > furthest_ || observer.SeesEveryPass();
+  }
+  // The latest checkpoint a go back to pass may start from, if any.
+  std::optional<size_t> CheckpointFor(int64_t pass) const;
+  void KeepCheckpoint(const clsEnemy& enemy);
   // Works out again whether the passes to come are plain: see plain_.
   void Replan();
   bool DrawsNow() const;
   int32_t SleepNow() const;
-  void StartOver();
+  // The run starts again: from the files, or back to the end of pass `from` of this start.
+  void StartOver(Top top, int64_t from);
   void EndRun(const std::string* fault);
   void Quit();
   void FlushObservers();
@@ -101,6 +122,19 @@ class Session final : public LoopOwner {
   std::string toldOutOfSight_;       // the last warning of it, of this start or an earlier one
   int64_t pass_ = 0;                 // the pass under way, or the last one
   int64_t completed_ = 0;            // passes that ran to their end
+  int64_t furthest_ = 0;             // the furthest pass completed since the files were read
+
+  // The enemy at every checkpointEvery_ passes up to the furthest pass, which a go back
+  // resumes from; thinned out to every other when there are too many, so they stay few.
+  struct Checkpoint {
+    int64_t Pass;
+    EnemyMoment Enemy;
+  };
+  std::vector<Checkpoint> checkpoints_;
+  int64_t checkpointEvery_;
+  std::optional<size_t> resume_;  // the checkpoint the go back asked for starts from
+  bool goingBack_ = false;        // the start under way is a go back, not a new start-up
+  bool rewinding_ = false;
 
   std::function<bool()> filesChanged_;  // set for a live run
   std::function<void(const std::string&)> reportFault_;

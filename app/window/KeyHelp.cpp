@@ -28,10 +28,14 @@ std::string Lines(bool editing, const std::string& indent) {
 const std::vector<KeyHelpLine>& WindowKeys() {
   static const std::vector<KeyHelpLine> keys = {
       {"Space", "pause / resume"},
-      {"Right", "one pass while paused"},
+      {"Right, ., F10", "one pass while paused"},
       {"Shift+Right", std::to_string(kPassesOfACell) + " passes (one cell)"},
+      {"Left", "one pass back (pauses)"},
+      {"Shift+Left", std::to_string(kPassesOfACell) + " passes back"},
+      {"Home / End", "the start / the furthest pass"},
+      {"Backspace (held)", "rewind at the speed"},
       {"+ / -", "twice / half as fast"},
-      {"R", "restart, re-reading the files"},
+      {"R, Ctrl+R", "restart, re-reading the files"},
       {"G", "grid, looks, trail, forecast"},
       {"F12", "save what the window shows"},
       {"H, F1", "this help on / off"},

@@ -1,6 +1,7 @@
 #include "app/window/LiveView.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/run/Session.h"
 #include "base/Fault.h"
@@ -31,13 +32,29 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
 }
 
 void LiveView::Pressed(const KeyPress& key) {
+  if (key.Released && key.Pressed != Key::Backspace) return;
   state_.Notice.clear();
   switch (key.Pressed) {
     case Key::Space:
       session_.TogglePause();
       break;
     case Key::Right:
-      session_.Step(key.Shift ? kPassesOfACell : 1);
+    case Key::Period:
+    case Key::F10:
+      session_.Step(key.Shift && key.Pressed == Key::Right ? kPassesOfACell : 1);
+      break;
+    case Key::Left:
+      // A running window holds first on the pass it shows, then steps back from there.
+      session_.SeekTo(session_.PassShown() - (key.Shift ? kPassesOfACell : 1));
+      break;
+    case Key::Home:
+      session_.SeekTo(0);
+      break;
+    case Key::End:
+      session_.SeekTo(session_.Furthest());
+      break;
+    case Key::Backspace:
+      session_.Rewind(!key.Released);
       break;
     case Key::Plus:
       session_.Faster();
@@ -90,12 +107,22 @@ void LiveView::PassEnded(const PassReport& pass) {
   state_.BoxY = pass.Where.Y;
   state_.HasPass = true;
   enemy_ = &pass.Enemy;
-  if (state_.OverlayShown) {
-    forecast_.Passed(pass.Pass);
-    Foresee();
-  }
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
+  // The passes a seek runs through are never seen: the forecast is made once, from the pass it
+  // ends on, the same path as one that went along.
+  if (!pass.Playfield && session_.Seeking()) {
+    forecastBehind_ = true;
+    return;
+  }
+  if (state_.OverlayShown) {
+    if (std::exchange(forecastBehind_, false)) {
+      forecast_.StartFrom(pass.Enemy, pass.Pass);
+    } else {
+      forecast_.Passed(pass.Pass);
+    }
+    Foresee();
+  }
   // Passes that run between two sleeps are not seen; the one before the sleep is. A running
   // window shows its layer anew 25 times a second, which the eye cannot tell from every pass
   // and costs a quarter; a held run shows every pass it steps.
@@ -107,6 +134,11 @@ void LiveView::RunEnded(const std::string* fault) {
   if (fault) state_.Fault = *fault;
   if (fault) forecast_.Forget();
   Show();
+}
+
+void LiveView::GoesBackTo(int64_t pass) {
+  Restart();
+  state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
 }
 
 void LiveView::Restart() {

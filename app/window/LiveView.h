@@ -50,6 +50,10 @@ class LiveView final : public PassObserver, public Narrator {
   // What the view shows now, for the window and for tests.
   const LiveState& State() const { return state_; }
 
+  // It shows the run as it stands, with the trail of the passes before.
+  bool SeesEveryPass() const override { return true; }
+  int64_t PassesRemembered() const override { return LiveState::kTrailLength; }
+  void GoesBackTo(int64_t pass) override;
   void StartedUp(const clsEnemy& enemy) override;
   void PassBegins(int64_t pass) override { passUnderWay_ = pass; }
   void PassEnded(const PassReport& pass) override;
@@ -77,6 +81,7 @@ class LiveView final : public PassObserver, public Narrator {
   int64_t passUnderWay_ = 0;
   LiveForecast forecast_;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
+  bool forecastBehind_ = false;      // the passes of a seek went by without the forecast
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.
