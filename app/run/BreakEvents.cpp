@@ -77,11 +77,13 @@ ParsedBreakEvents ParseBreakEvents(const std::string& text, const std::string& o
     if (known) continue;
     std::vector<std::string_view> names;
     for (const EventName& name : kNames) names.push_back(name.Name);
-    const std::optional<std::string> meant = DidYouMean(word, names);
+    // "enter" is a name, but not an event without its cell.
+    const std::optional<std::string> meant =
+        word == "enter" ? std::optional<std::string>(word) : DidYouMean(word, names);
     const std::string said = word.empty() ? "an empty word" : "\"" + word + "\"";
     parsed.Error =
         option + ": " + said + " is no event" +
-        (meant ? "; did you mean " + *meant + (*meant == "enter" ? ":C,R" : "") + "?" : "") +
+        (meant ? " (did you mean " + *meant + (*meant == "enter" ? ":C,R" : "") + "?)" : "") +
         events;
     return parsed;
   }
