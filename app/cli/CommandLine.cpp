@@ -119,9 +119,7 @@ const std::vector<KnownOption>& OptionTable() {
        "check every level under the directories given as arguments (default levels/)",
        "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Test); }},
-      {"until", "EVENTS",
-       "run headless until the first of the events (" + BreakEventNames() +
-           ") and print its pass and what the decision log says of it; exit 4 when it never comes",
+      {"until", "EVENTS", "print the first of the events, " + BreakEventNames() + "; exit 4: never",
        "--dump, --check, --test and --until cannot be combined", false,
        [](Options& o, const char* v) {
          o.UntilWords = v ? v : "";
