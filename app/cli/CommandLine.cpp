@@ -119,6 +119,10 @@ const std::vector<KnownOption>& OptionTable() {
        "check every level under the directories given as arguments (default levels/)",
        "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Test); }},
+      {"break", "EVENTS",
+       "pause the window at these events (those of --until); F5 runs on to the next",
+       "--break needs events", true,
+       [](Options& o, const char* v) { return o.BreakWords = v ? v : "", true; }},
       {"until", "EVENTS", "print the first of the events, " + BreakEventNames() + "; exit 4: never",
        "--dump, --check, --test and --until cannot be combined", false,
        [](Options& o, const char* v) {
@@ -236,6 +240,7 @@ std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE|-]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
+         "              [--break EVENT[,EVENT...]]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
@@ -339,6 +344,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
   if (chosen.Ahead && chosen.Headless) return Wrong("--ahead needs the window: drop --headless");
+  if (chosen.BreakWords) {
+    ParsedBreakEvents parsed = ParseBreakEvents(*chosen.BreakWords, "--break");
+    if (!parsed.Error.empty()) return Wrong(parsed.Error);
+    chosen.Break = std::move(parsed.Events);
+    if (chosen.Headless) return Wrong("--break needs the window: drop --headless (or use --until)");
+  }
   if (chosen.What == Options::Action::Until) {
     ParsedBreakEvents parsed = ParseBreakEvents(chosen.UntilWords, "--until");
     if (!parsed.Error.empty()) return Wrong(parsed.Error);

@@ -28,6 +28,8 @@ struct Options {
   bool Status = false;                          // show the status line
   std::optional<int64_t> Ahead;                 // passes the overlay forecasts
   bool Edit = false;                            // paint the level with the mouse; implies Watch
+  std::optional<std::string> BreakWords;        // --break as written
+  std::vector<BreakEvent> Break;                // --break: the window holds at these
   std::string UntilWords;                       // --until as written
   std::vector<BreakEvent> Until;                // --until: run until the first of these
 

@@ -18,6 +18,7 @@
 #include "app/record/TraceRecorder.h"
 #include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/window/Breakpoints.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
@@ -137,6 +138,13 @@ int Run(const Options& options) {
       if (options.Ahead) live->ForecastPasses(*options.Ahead);
       session->Observe(*live);
       listeners.Add(*live);
+    }
+    std::optional<Breakpoints> breakpoints;
+    if (live && !options.Break.empty()) {
+      breakpoints.emplace(*session, options.Break,
+                          [&live](std::string why) { live->ShowNotice(std::move(why)); });
+      session->Observe(*breakpoints);
+      listeners.Add(*breakpoints);
     }
     std::optional<FileWatcher> watcher;
     std::optional<LevelEditor> editor;

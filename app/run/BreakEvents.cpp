@@ -133,6 +133,7 @@ void EventSpotter::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
 }
 
 void EventSpotter::EntersCell(const clsEnemy& enemy, const Coord& cell) {
+  walkingX_ = enemy.Direction.X;  // the script runs next: its commands may turn the enemy
   pending_ = BreakEvent{BreakEvent::Kind::Enter, cell};
   Narrator::EntersCell(enemy, cell);
   pending_.reset();

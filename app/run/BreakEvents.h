@@ -39,7 +39,8 @@ std::string WithoutWords(const std::vector<BreakEvent>& events);
 // the rules: whoever runs the passes tells of them (OutOfSight, Faulted).
 class EventSpotter final : public Narrator {
  public:
-  // walkingX: the enemy's step to the side as it stands when the spotting starts.
+  // walkingX: the enemy's step to the side as it stands when the spotting starts (the
+  // script's commands, which alone can turn it, come after the cell is entered).
   EventSpotter(std::vector<BreakEvent> events, int32_t walkingX);
 
   void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
