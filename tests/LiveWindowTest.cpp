@@ -440,3 +440,58 @@ INSTANTIATE_TEST_SUITE_P(Moments, LiveCloseTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// The passes of the lines of a headless run's decision log that hold words.
+std::vector<size_t> LoggedPasses(const std::filesystem::path& level, const std::string& words) {
+  const RunResult run =
+      RunVantle("--dir " + ShellQuote(level) + " --headless --passes 2000 --explain -");
+  std::vector<size_t> passes;
+  std::istringstream lines(run.Out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(words) != std::string::npos) passes.push_back(std::stoul(line.substr(5)));
+  }
+  return passes;
+}
+
+// --break turn holds the run at the end of the pass the decision log gives for the first
+// turn, the trace written up to it; F5 runs on to the next turn, and the next.
+TEST_F(LiveWindowTest, BreakHoldsAtTheLogsPassOfEachTurnAndF5RunsOnToTheNext) {
+  const std::vector<size_t> turns = LoggedPasses(level_.Path(), ": now walking");
+  ASSERT_GE(turns.size(), 3u);
+  Open({"--break", "turn", "--status"});
+  WaitForRows(turns[0]);
+  EXPECT_EQ(SettledRows(), turns[0]);
+  Type({"F5"});
+  WaitForRows(turns[1]);
+  EXPECT_EQ(SettledRows(), turns[1]);
+  Type({"F5"});
+  WaitForRows(turns[2]);
+  EXPECT_EQ(SettledRows(), turns[2]);
+  // Back to the start and on again: the first turn holds it again, as a fresh run shows it.
+  const std::filesystem::path png = level_.Path() / "first-turn.png";
+  ASSERT_EQ(RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                      std::to_string(turns[0]) + " --png " + ShellQuote(png))
+                .ExitStatus,
+            0);
+  png_uint_32 width = 0, height = 0;
+  const std::vector<uint32_t> expected = ReadPixels(png, width, height);
+  const auto shown = [&] {
+    const Snapshot shot = Grab();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
+    }
+    return playfield;
+  };
+  Type({"Home", "F5"});
+  WaitUntil("the window holds at the first turn again", [&] { return shown() == expected; });
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(shown() == expected) << "the window stays on the first turn";
+  EXPECT_EQ(SettledRows(), turns[2]) << "the trace has each pass once";
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(Err(), "");
+}
+
+}  // namespace
