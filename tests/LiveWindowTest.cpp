@@ -494,4 +494,20 @@ TEST_F(LiveWindowTest, BreakHoldsAtTheLogsPassOfEachTurnAndF5RunsOnToTheNext) {
   EXPECT_EQ(Err(), "");
 }
 
+// --break fault holds the run on the last pass before the fault, which has not come yet.
+TEST_F(LiveWindowTest, BreakAtAFaultHoldsOnThePassBeforeIt) {
+  level_.Write("map.txt", "");
+  level_.Write("plonket.xml",
+               R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
+  const RunResult headless =
+      RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes 100 --explain -");
+  ASSERT_EQ(headless.ExitStatus, 1);
+  const size_t fault = std::stoul(headless.Out.substr(headless.Out.rfind("\npass ") + 6));
+  Open({"--break", "fault"});
+  WaitForRows(fault - 1);
+  EXPECT_EQ(SettledRows(), fault - 1);
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(WithoutWarnings(Err()), "") << "the fault has not come";
+}
+
 }  // namespace

@@ -146,6 +146,9 @@ TEST(Until, WordsThatAreNoEventsAreAUsageError) {
       {"--until turn --trace t.csv",
        "--until runs the level on its own, without a window or files; drop the run options"},
       {"--check --until turn", "--dump, --check, --test and --until cannot be combined"},
+      {"--break fal", "--break: \"fal\" is no event (did you mean fall?); " + events},
+      {"--break turn --headless --passes 3",
+       "--break needs the window: drop --headless (or use --until)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments);
