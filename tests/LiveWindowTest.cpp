@@ -485,7 +485,8 @@ TEST_F(LiveWindowTest, BreakHoldsAtTheLogsPassOfEachTurnAndF5RunsOnToTheNext) {
     }
     return playfield;
   };
-  Type({"Home", "F5"});
+  // Four times as fast, one pass in four is drawn: the pass it holds on is shown all the same.
+  Type({"Home", "plus", "plus", "F5"});
   WaitUntil("the window holds at the first turn again", [&] { return shown() == expected; });
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(shown() == expected) << "the window stays on the first turn";

@@ -32,6 +32,11 @@ void Breakpoints::PassEnded(const PassReport& pass) {
   if (hit) {
     const std::string prefix = "pass " + std::to_string(pass.Pass) + ": ";
     Hold(pass.Pass, hit->rfind(prefix, 0) == 0 ? hit->substr(prefix.size()) : *hit);
+    // Above the normal speed the pass may not have been drawn: it is run again, and shown.
+    if (!pass.Playfield) {
+      session_.SeekTo(pass.Pass - 1);
+      session_.Step(1);
+    }
     return;
   }
   if (!spotter_->Wants(BreakEvent::Kind::Fault)) return;
