@@ -469,14 +469,16 @@ TEST_F(LiveWindowTest, BreakHoldsAtTheLogsPassOfEachTurnAndF5RunsOnToTheNext) {
   Type({"F5"});
   WaitForRows(turns[2]);
   EXPECT_EQ(SettledRows(), turns[2]);
-  // Back to the start and on again: the first turn holds it again, as a fresh run shows it.
-  const std::filesystem::path png = level_.Path() / "first-turn.png";
-  ASSERT_EQ(RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
-                      std::to_string(turns[0]) + " --png " + ShellQuote(png))
-                .ExitStatus,
-            0);
-  png_uint_32 width = 0, height = 0;
-  const std::vector<uint32_t> expected = ReadPixels(png, width, height);
+  // The playfield in the window, and in a --png of a headless run of so many passes.
+  const auto pictureOf = [&](size_t passes) {
+    const std::filesystem::path png = level_.Path() / ("pass-" + std::to_string(passes) + ".png");
+    EXPECT_EQ(RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                        std::to_string(passes) + " --png " + ShellQuote(png))
+                  .ExitStatus,
+              0);
+    png_uint_32 width = 0, height = 0;
+    return ReadPixels(png, width, height);
+  };
   const auto shown = [&] {
     const Snapshot shot = Grab();
     std::vector<uint32_t> playfield;
@@ -485,6 +487,14 @@ TEST_F(LiveWindowTest, BreakHoldsAtTheLogsPassOfEachTurnAndF5RunsOnToTheNext) {
     }
     return playfield;
   };
+  // Shift+F5 goes back to the turn before, and the one before that.
+  Type({"shift+F5"});
+  const std::vector<uint32_t> second = pictureOf(turns[1]);
+  WaitUntil("the window goes back to the second turn", [&] { return shown() == second; });
+  Type({"shift+F5"});
+  const std::vector<uint32_t> expected = pictureOf(turns[0]);
+  WaitUntil("the window goes back to the first turn", [&] { return shown() == expected; });
+  // Back to the start and on again: the first turn holds it again, as a fresh run shows it.
   // Four times as fast, one pass in four is drawn: the pass it holds on is shown all the same.
   Type({"Home", "plus", "plus", "F5"});
   WaitUntil("the window holds at the first turn again", [&] { return shown() == expected; });

@@ -160,7 +160,8 @@ int Run(const Options& options) {
       screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });
     }
     if (live) {
-      screen->OnKey([&live, &editing](const KeyPress& key) {
+      screen->OnKey([&live, &editing, &breakpoints](const KeyPress& key) {
+        if (breakpoints && breakpoints->Pressed(key)) return;
         if (!editing || !editing->Pressed(key)) live->Pressed(key);
       });
     }

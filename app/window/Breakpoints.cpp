@@ -1,5 +1,6 @@
 #include "app/window/Breakpoints.h"
 
+#include <iterator>
 #include <utility>
 
 #include "app/forecast/Forecast.h"
@@ -17,8 +18,26 @@ void Breakpoints::StartedUp(const clsEnemy& enemy) {
   spotter_.emplace(events_, enemy.Direction.X);
 }
 
+void Breakpoints::GoesBackTo(int64_t) {
+  spotter_.emplace(events_, 0);
+}
+
 void Breakpoints::Restart() {
   spotter_.emplace(events_, 0);
+  hits_.clear();
+}
+
+bool Breakpoints::Pressed(const KeyPress& key) {
+  if (key.Pressed != Key::F5 || !key.Shift || key.Released) return false;
+  const auto after = hits_.lower_bound(session_.PassShown());
+  if (after == hits_.begin()) {
+    tell_("no breakpoint before pass " + std::to_string(session_.PassShown()));
+    return true;
+  }
+  const auto& [pass, sentence] = *std::prev(after);
+  session_.SeekTo(pass);
+  tell_("paused at pass " + std::to_string(pass) + ": breakpoint: " + sentence);
+  return true;
 }
 
 void Breakpoints::PassBegins(int64_t) {
@@ -28,10 +47,11 @@ void Breakpoints::PassBegins(int64_t) {
 void Breakpoints::PassEnded(const PassReport& pass) {
   spotter_->Seen(OutOfSight(pass.Where), OutOfSightMessage(pass.Pass, pass.Enemy.Cell));
   const std::optional<std::string> hit = spotter_->Take();
+  const std::string prefix = "pass " + std::to_string(pass.Pass) + ": ";
+  if (hit) hits_[pass.Pass] = hit->rfind(prefix, 0) == 0 ? hit->substr(prefix.size()) : *hit;
   if (session_.Seeking()) return;
   if (hit) {
-    const std::string prefix = "pass " + std::to_string(pass.Pass) + ": ";
-    Hold(pass.Pass, hit->rfind(prefix, 0) == 0 ? hit->substr(prefix.size()) : *hit);
+    Hold(pass.Pass, hits_[pass.Pass]);
     // Above the normal speed the pass may not have been drawn: it is run again, and shown.
     if (!pass.Playfield) {
       session_.SeekTo(pass.Pass - 1);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/run/BreakEvents.h"
 #include "app/run/PassObserver.h"
 #include "enemy/EnemyObserver.h"
+#include "platform/Screen.h"
 
 class Session;
 
@@ -21,8 +23,12 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   Breakpoints(Session& session, std::vector<BreakEvent> events,
               std::function<void(std::string)> tell);
 
+  // Shift+F5: back to the latest breakpoint before the pass shown, among the passes run.
+  // Whether the key was this one's.
+  bool Pressed(const KeyPress& key);
+
   bool SeesEveryPass() const override { return true; }
-  void GoesBackTo(int64_t) override { Restart(); }
+  void GoesBackTo(int64_t) override;
   void StartedUp(const clsEnemy& enemy) override;
   void PassBegins(int64_t pass) override;
   void PassEnded(const PassReport& pass) override;
@@ -40,4 +46,5 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   std::vector<BreakEvent> events_;
   std::function<void(std::string)> tell_;
   std::optional<EventSpotter> spotter_;
+  std::map<int64_t, std::string> hits_;  // the passes run that had an event, with its words
 };
