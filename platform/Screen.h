@@ -26,6 +26,7 @@ enum class Key {
   G,
   H,
   F1,
+  F5,
   F10,
   F12,
   Digit,

@@ -162,6 +162,8 @@ Key KeyOf(SDL_Keycode key) {
     case SDLK_PERIOD:
     case SDLK_KP_PERIOD:
       return Key::Period;
+    case SDLK_F5:
+      return Key::F5;
     case SDLK_F10:
       return Key::F10;
     case SDLK_EQUALS:

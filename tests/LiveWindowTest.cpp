@@ -440,3 +440,85 @@ INSTANTIATE_TEST_SUITE_P(Moments, LiveCloseTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// The passes of the lines of a headless run's decision log that hold words.
+std::vector<size_t> LoggedPasses(const std::filesystem::path& level, const std::string& words) {
+  const RunResult run =
+      RunVantle("--dir " + ShellQuote(level) + " --headless --passes 2000 --explain -");
+  std::vector<size_t> passes;
+  std::istringstream lines(run.Out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(words) != std::string::npos) passes.push_back(std::stoul(line.substr(5)));
+  }
+  return passes;
+}
+
+// --break turn holds the run at the end of the pass the decision log gives for the first
+// turn, the trace written up to it; F5 runs on to the next turn, and the next.
+TEST_F(LiveWindowTest, BreakHoldsAtTheLogsPassOfEachTurnAndF5RunsOnToTheNext) {
+  const std::vector<size_t> turns = LoggedPasses(level_.Path(), ": now walking");
+  ASSERT_GE(turns.size(), 3u);
+  Open({"--break", "turn", "--status"});
+  WaitForRows(turns[0]);
+  EXPECT_EQ(SettledRows(), turns[0]);
+  Type({"F5"});
+  WaitForRows(turns[1]);
+  EXPECT_EQ(SettledRows(), turns[1]);
+  Type({"F5"});
+  WaitForRows(turns[2]);
+  EXPECT_EQ(SettledRows(), turns[2]);
+  // The playfield in the window, and in a --png of a headless run of so many passes.
+  const auto pictureOf = [&](size_t passes) {
+    const std::filesystem::path png = level_.Path() / ("pass-" + std::to_string(passes) + ".png");
+    EXPECT_EQ(RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                        std::to_string(passes) + " --png " + ShellQuote(png))
+                  .ExitStatus,
+              0);
+    png_uint_32 width = 0, height = 0;
+    return ReadPixels(png, width, height);
+  };
+  const auto shown = [&] {
+    const Snapshot shot = Grab();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
+    }
+    return playfield;
+  };
+  // Shift+F5 goes back to the turn before, and the one before that.
+  Type({"shift+F5"});
+  const std::vector<uint32_t> second = pictureOf(turns[1]);
+  WaitUntil("the window goes back to the second turn", [&] { return shown() == second; });
+  Type({"shift+F5"});
+  const std::vector<uint32_t> expected = pictureOf(turns[0]);
+  WaitUntil("the window goes back to the first turn", [&] { return shown() == expected; });
+  // Back to the start and on again: the first turn holds it again, as a fresh run shows it.
+  // Four times as fast, one pass in four is drawn: the pass it holds on is shown all the same.
+  Type({"Home", "plus", "plus", "F5"});
+  WaitUntil("the window holds at the first turn again", [&] { return shown() == expected; });
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(shown() == expected) << "the window stays on the first turn";
+  EXPECT_EQ(SettledRows(), turns[2]) << "the trace has each pass once";
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(Err(), "");
+}
+
+// --break fault holds the run on the last pass before the fault, which has not come yet.
+TEST_F(LiveWindowTest, BreakAtAFaultHoldsOnThePassBeforeIt) {
+  level_.Write("map.txt", "");
+  level_.Write("plonket.xml",
+               R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
+  const RunResult headless =
+      RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes 100 --explain -");
+  ASSERT_EQ(headless.ExitStatus, 1);
+  const size_t fault = std::stoul(headless.Out.substr(headless.Out.rfind("\npass ") + 6));
+  Open({"--break", "fault"});
+  WaitForRows(fault - 1);
+  EXPECT_EQ(SettledRows(), fault - 1);
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(WithoutWarnings(Err()), "") << "the fault has not come";
+}
+
+}  // namespace

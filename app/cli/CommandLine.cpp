@@ -119,6 +119,16 @@ const std::vector<KnownOption>& OptionTable() {
        "check every level under the directories given as arguments (default levels/)",
        "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Test); }},
+      {"break", "EVENTS",
+       "pause the window at these events (those of --until); F5 runs on to the next",
+       "--break needs events", true,
+       [](Options& o, const char* v) { return o.BreakWords = v ? v : "", true; }},
+      {"until", "EVENTS", "print the first of the events, " + BreakEventNames() + "; exit 4: never",
+       "--dump, --check, --test and --until cannot be combined", false,
+       [](Options& o, const char* v) {
+         o.UntilWords = v ? v : "";
+         return SetAction(o, A::Until);
+       }},
       {"jobs", "N", "with --test: check N levels at once (-j N; default: one per core)",
        "--jobs needs a whole number from 1 to 1024", false,
        [](Options& o, const char* v) {
@@ -230,7 +240,9 @@ std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE|-]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
+         "              [--break EVENT[,EVENT...]]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
+         "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
          "              [--annotations github] [--update-expected] [DIR...]\n"
          "       vantle --help | --version\n";
@@ -250,7 +262,8 @@ std::string Help() {
   return help + "Keys in the window:\n" + KeyHelp("  ") + "\n" +
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
-         "differs from the --expect trace. --test: 0 when every level passes, 1 when any fails.\n";
+         "differs from the --expect trace, 4 when the --until events never come (or not within\n"
+         "--passes). --test: 0 when every level passes, 1 when any fails.\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -331,6 +344,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
   if (chosen.Ahead && chosen.Headless) return Wrong("--ahead needs the window: drop --headless");
+  if (chosen.BreakWords) {
+    ParsedBreakEvents parsed = ParseBreakEvents(*chosen.BreakWords, "--break");
+    if (!parsed.Error.empty()) return Wrong(parsed.Error);
+    chosen.Break = std::move(parsed.Events);
+    if (chosen.Headless) return Wrong("--break needs the window: drop --headless (or use --until)");
+  }
+  if (chosen.What == Options::Action::Until) {
+    ParsedBreakEvents parsed = ParseBreakEvents(chosen.UntilWords, "--until");
+    if (!parsed.Error.empty()) return Wrong(parsed.Error);
+    chosen.Until = std::move(parsed.Events);
+    if (runOptionGiven || chosen.Strict) {
+      return Wrong(
+          "--until runs the level on its own, without a window or files; drop the run "
+          "options");
+    }
+  }
   if (chosen.What == Options::Action::Version && (chosen.Strict || chosen.Passes)) {
     return Wrong("--version stands alone");
   }

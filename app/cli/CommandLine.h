@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run/BreakEvents.h"
+
 // What the user asked for on the command line.
 struct Options {
-  enum class Action { Run, Dump, Check, Test, Help, Version };
+  enum class Action { Run, Dump, Check, Test, Until, Help, Version };
 
   Action What = Action::Run;
   std::optional<std::filesystem::path> Dir;     // where map.txt and plonket.xml are
@@ -26,6 +28,10 @@ struct Options {
   bool Status = false;                          // show the status line
   std::optional<int64_t> Ahead;                 // passes the overlay forecasts
   bool Edit = false;                            // paint the level with the mouse; implies Watch
+  std::optional<std::string> BreakWords;        // --break as written
+  std::vector<BreakEvent> Break;                // --break: the window holds at these
+  std::string UntilWords;                       // --until as written
+  std::vector<BreakEvent> Until;                // --until: run until the first of these
 
   // --test: every level under these directories (levels/ when none is given).
   std::vector<std::filesystem::path> TestDirs;

@@ -10,6 +10,7 @@
 #include "app/cli/PathChecks.h"
 #include "app/edit/EditController.h"
 #include "app/forecast/ExactForecast.h"
+#include "app/forecast/FirstEvent.h"
 #include "app/forecast/Forecast.h"
 #include "app/record/ExplainLog.h"
 #include "app/record/FilmRecorder.h"
@@ -17,6 +18,7 @@
 #include "app/record/TraceRecorder.h"
 #include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/window/Breakpoints.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
@@ -69,6 +71,15 @@ int ReadOnly(const Options& options, const std::filesystem::path& dir) {
   return options.Strict && troubled ? 1 : 0;
 }
 
+// --until: the first of the events, in the decision log's words; status 4 when it never comes.
+int RunUntil(const Options& options, const std::filesystem::path& dir) {
+  const Level level = ReadLevel(dir);
+  for (const Warning& warning : level.Warnings) ReportWarning(warning);
+  const FirstEventAnswer answer = FirstEvent(level, options.Until, options.Passes);
+  std::cout << answer.Line << std::endl;
+  return answer.Found ? 0 : 4;
+}
+
 std::unique_ptr<Screen> MakeScreen(const Options& options) {
   return options.Headless ? MakeHeadlessScreen() : MakeWindowScreen(WindowOptions{options.Scale});
 }
@@ -84,6 +95,7 @@ int Run(const Options& options) {
   try {
     const std::filesystem::path dir = options.Dir.value_or(ProgramDirectory());
     if (options.Dir) CheckLevelDirectory(dir);
+    if (options.What == Options::Action::Until) return RunUntil(options, dir);
     if (options.What != Options::Action::Run) return ReadOnly(options, dir);
     // A terminal's Ctrl-C, a kill or a closed terminal ends the run at once, with every file
     // being written whole up to its last line or frame. Before the window is made, so that SDL
@@ -127,6 +139,13 @@ int Run(const Options& options) {
       session->Observe(*live);
       listeners.Add(*live);
     }
+    std::optional<Breakpoints> breakpoints;
+    if (live && !options.Break.empty()) {
+      breakpoints.emplace(*session, options.Break,
+                          [&live](std::string why) { live->ShowNotice(std::move(why)); });
+      session->Observe(*breakpoints);
+      listeners.Add(*breakpoints);
+    }
     std::optional<FileWatcher> watcher;
     std::optional<LevelEditor> editor;
     std::optional<EditController> editing;
@@ -141,7 +160,8 @@ int Run(const Options& options) {
       screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });
     }
     if (live) {
-      screen->OnKey([&live, &editing](const KeyPress& key) {
+      screen->OnKey([&live, &editing, &breakpoints](const KeyPress& key) {
+        if (breakpoints && breakpoints->Pressed(key)) return;
         if (!editing || !editing->Pressed(key)) live->Pressed(key);
       });
     }

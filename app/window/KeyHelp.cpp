@@ -34,6 +34,8 @@ const std::vector<KeyHelpLine>& WindowKeys() {
       {"Shift+Left", std::to_string(kPassesOfACell) + " passes back"},
       {"Home / End", "the start / the furthest pass"},
       {"Backspace (held)", "rewind at the speed"},
+      {"F5", "run on to the next breakpoint"},
+      {"Shift+F5", "back to the previous breakpoint"},
       {"+ / -", "twice / half as fast"},
       {"R, Ctrl+R", "restart, re-reading the files"},
       {"G", "grid, looks, trail, forecast"},

@@ -47,6 +47,10 @@ void LiveView::Pressed(const KeyPress& key) {
       // A running window holds first on the pass it shows, then steps back from there.
       session_.SeekTo(session_.PassShown() - (key.Shift ? kPassesOfACell : 1));
       break;
+    case Key::F5:
+      // On to the next breakpoint: a held run goes on, and --break holds it again.
+      if (session_.Paused()) session_.TogglePause();
+      break;
     case Key::Home:
       session_.SeekTo(0);
       break;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run/BreakEvents.h"
+#include "playfield/Level.h"
+
+// The first of some events in a run of a level, found by running its passes with the real
+// rules, on a copy of the enemy.
+struct FirstEventAnswer {
+  bool Found = false;
+  // Found: "pass N: <the decision log's words for it>". Not found: "never: <why>", which the
+  // run's whole future shows; or, with a bound short of that, "not by pass N".
+  std::string Line;
+};
+
+// Runs the level from its start until one of the events, up to pass `bound` when there is one.
+// The whole future (ExactForecast) says where to stop: the run either faults at a pass or
+// repeats a round from pass K every P passes, and what has not happened by pass K + P never
+// does.
+FirstEventAnswer FirstEvent(const Level& level, const std::vector<BreakEvent>& events,
+                            std::optional<int64_t> bound);
