@@ -58,6 +58,26 @@ class LiveWindowTest : public VantleWindowTest {
 
   Snapshot Grab() { return x_->Grab(*x_->AreaOf(*window_)); }
 
+  // The playfield in the window, at scale 1.
+  std::vector<uint32_t> PlayfieldShown() {
+    const Snapshot shot = Grab();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
+    }
+    return playfield;
+  }
+
+  // The playfield as a --png of a headless run of so many passes of level draws it.
+  std::vector<uint32_t> PictureOf(const std::filesystem::path& level, int64_t passes) {
+    const std::filesystem::path png = level_.Path() / ("pass-" + std::to_string(passes) + ".png");
+    const RunResult run = RunVantle("--dir " + ShellQuote(level) + " --headless --passes " +
+                                    std::to_string(passes) + " --png " + ShellQuote(png));
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+    png_uint_32 width = 0, height = 0;
+    return ReadPixels(png, width, height);
+  }
+
   // Waits until the trace holds at least rows rows.
   void WaitForRows(size_t rows) {
     WaitUntil(
@@ -236,21 +256,9 @@ TEST_F(LiveWindowTest, GoesBackAndForthInTheRunAsAFreshRunShowsIt) {
   Type({"space"});
   const int64_t paused = static_cast<int64_t>(SettledRows());
   // The playfield in the window, and in a --png of a headless run of so many passes.
-  const auto shown = [&] {
-    const Snapshot shot = Grab();
-    std::vector<uint32_t> playfield;
-    for (int32_t y = 4; y < 324; ++y) {
-      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
-    }
-    return playfield;
-  };
+  const auto shown = [&] { return PlayfieldShown(); };
   const auto pictureOf = [&](const std::filesystem::path& level, int64_t passes) {
-    const std::filesystem::path png = level_.Path() / ("pass-" + std::to_string(passes) + ".png");
-    const RunResult run = RunVantle("--dir " + ShellQuote(level) + " --headless --passes " +
-                                    std::to_string(passes) + " --png " + ShellQuote(png));
-    EXPECT_EQ(run.ExitStatus, 0) << run.Err;
-    png_uint_32 width = 0, height = 0;
-    return ReadPixels(png, width, height);
+    return PictureOf(level, passes);
   };
   const auto showsPass = [&](int64_t pass) {
     const std::vector<uint32_t> expected = pictureOf(level_.Path(), pass);
@@ -471,22 +479,9 @@ TEST_F(LiveWindowTest, BreakHoldsAtTheLogsPassOfEachTurnAndF5RunsOnToTheNext) {
   EXPECT_EQ(SettledRows(), turns[2]);
   // The playfield in the window, and in a --png of a headless run of so many passes.
   const auto pictureOf = [&](size_t passes) {
-    const std::filesystem::path png = level_.Path() / ("pass-" + std::to_string(passes) + ".png");
-    EXPECT_EQ(RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
-                        std::to_string(passes) + " --png " + ShellQuote(png))
-                  .ExitStatus,
-              0);
-    png_uint_32 width = 0, height = 0;
-    return ReadPixels(png, width, height);
+    return PictureOf(level_.Path(), static_cast<int64_t>(passes));
   };
-  const auto shown = [&] {
-    const Snapshot shot = Grab();
-    std::vector<uint32_t> playfield;
-    for (int32_t y = 4; y < 324; ++y) {
-      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
-    }
-    return playfield;
-  };
+  const auto shown = [&] { return PlayfieldShown(); };
   // Shift+F5 goes back to the turn before, and the one before that.
   Type({"shift+F5"});
   const std::vector<uint32_t> second = pictureOf(turns[1]);
