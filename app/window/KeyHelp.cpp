@@ -35,7 +35,7 @@ const std::vector<KeyHelpLine>& WindowKeys() {
       {"Home / End", "the start / the furthest pass"},
       {"Backspace (held)", "rewind at the speed"},
       {"F5", "run on to the next breakpoint"},
-      {"Shift+F5", "back to the previous breakpoint"},
+      {"Shift+F5", "back to the last breakpoint"},
       {"+ / -", "twice / half as fast"},
       {"R, Ctrl+R", "restart, re-reading the files"},
       {"G", "grid, looks, trail, forecast"},
