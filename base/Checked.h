@@ -10,7 +10,9 @@
 
 namespace checked_detail {
 
-[[noreturn]] inline void Overflow(const char* bits, long long a, char op, long long b) {
+// Out of line and cold: every checked step of a pass stays a few instructions.
+[[noreturn, gnu::cold, gnu::noinline]] inline void Overflow(const char* bits, long long a, char op,
+                                                            long long b) {
   throw Fault(std::string(bits) + "-bit overflow: " + std::to_string(a) + " " + op + " " +
               std::to_string(b));
 }

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Checked.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
 #include "enemy/ScriptEntry.h"
+#include "playfield/Geometry.h"
+#include "playfield/Module1.h"
 
 class XmlDocument;
 
@@ -35,14 +38,14 @@ class clsEnemy {
   void LoadEnemy(const XmlDocument& document, const std::string& s_File);
 
   // Moves the enemy one step, starts or stops its fall, and runs the script at each crossing.
-  void FrameInc();
+  [[gnu::always_inline]] void FrameInc();
 
   // Advances the animation by one tick and returns the frame to draw.
-  int16_t GetFrame();
+  [[gnu::always_inline]] int16_t GetFrame();
 
   // The enemy's pixel position, counting cells from 1: 32 more on each axis than the
   // playfield pixel of its box's top-left corner.
-  void GetCoords(int32_t& X, int32_t& Y) const;
+  [[gnu::always_inline]] void GetCoords(int32_t& X, int32_t& Y) const;
 
   // Script command "setDirection": "Reverse" as the first parameter turns the walk around.
   void FuncSetDirection(const std::optional<ParamList>& a_Params);
@@ -66,3 +69,68 @@ class clsEnemy {
 
   EnemyObserver* observer_ = nullptr;
 };
+
+// The three steps every pass takes are defined here, inline, so that a pass is compiled into
+// the loop that runs it with its numbers in registers: a headless run costs little more than
+// this arithmetic.
+
+inline void clsEnemy::FrameInc() {
+  // Step.
+  Offset.X = Add32(Offset.X, Direction.X);
+  Offset.Y = Add32(Offset.Y, Direction.Y);
+
+  // The cell below the one the enemy stood in when the pass began.
+  const int32_t below = Add32(Mul32(kColumns, Cell.Y), Cell.X);
+
+  // Falling: a fall starts only from the top of a cell, and ends on the bottom row of a cell
+  // that stands on a block.
+  FallingCheck fall;
+  fall.Below = below;
+  fall.BelowValue = Map(below);
+  if (fall.BelowValue == 0 && Offset.Y == 0) {
+    Direction.Y = 1;
+    fall.Decision = FallingCheck::Outcome::StartsToFall;
+  } else {
+    fall.TwoBelowValue = Map(Add32(below, kColumns));
+    if (*fall.TwoBelowValue != 0 && Offset.Y == kCellSize) {
+      Direction.Y = 0;
+      fall.Decision = FallingCheck::Outcome::Lands;
+    }
+  }
+  Tell(&EnemyObserver::Fell, fall);
+
+  // Crossings: 0 and 32 are still inside the cell, so a cell has 33 positions per axis.
+  if (Offset.X > kCellSize) {
+    Offset.X = 0;
+    Cell.X = Add32(Cell.X, 1);
+    Tell(&EnemyObserver::EntersCell, Cell);
+    RunScript();
+  }
+  if (Offset.X < 0) {
+    Offset.X = kCellSize;
+    Cell.X = Sub32(Cell.X, 1);
+    Tell(&EnemyObserver::EntersCell, Cell);
+    RunScript();
+  }
+  if (Offset.Y > kCellSize) {
+    Offset.Y = 0;
+    Cell.Y = Add32(Cell.Y, 1);
+    Tell(&EnemyObserver::EntersCell, Cell);
+    RunScript();
+  }
+}
+
+inline void clsEnemy::GetCoords(int32_t& X, int32_t& Y) const {
+  X = Add32(Mul32(kCellSize, Cell.X), Offset.X);
+  Y = Add32(Mul32(kCellSize, Cell.Y), Offset.Y);
+}
+
+inline int16_t clsEnemy::GetFrame() {
+  FrameTick = Add16(FrameTick, 1);
+  if (FrameTick < FrameDelay) return CurrentFrame;
+
+  CurrentFrame = Add16(CurrentFrame, 1);
+  if (CurrentFrame >= Sub16(FrameCount, 1)) CurrentFrame = 0;
+  FrameTick = 0;
+  return CurrentFrame;
+}

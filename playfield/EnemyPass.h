@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "base/Checked.h"
 #include "enemy/clsEnemy.h"
+#include "playfield/Geometry.h"
 
 // Where a pass puts the enemy, worked out before the playfield is touched.
 struct Pose {
@@ -14,15 +16,40 @@ struct Pose {
   int16_t Column = 0;  // where that frame's box begins on the sprite sheet
 };
 
+// The two halves of a pass, which never read each other's state: the motion (the step and the
+// position, the pose without its frame) and the animation (the frame and its column). A
+// forecast that follows one of them alone runs exactly what a pass runs of it. They are inline
+// so that a pass keeps the pose in registers: a headless run is little more than these.
+[[gnu::always_inline]] inline Pose MotionPass(clsEnemy& enemy) {
+  enemy.FrameInc();
+
+  Pose pose;
+  int32_t X = 0;
+  int32_t Y = 0;
+  enemy.GetCoords(X, Y);
+  pose.CoordX = X;
+  pose.CoordY = Y;
+  pose.X = Sub32(X, kCoordsShift);
+  pose.Y = Sub32(Y, kCoordsShift);
+  return pose;
+}
+
+[[gnu::always_inline]] inline void AnimationPass(clsEnemy& enemy, Pose& pose) {
+  pose.Frame = enemy.GetFrame();
+  pose.Column = Mul16(pose.Frame, kBoxWidth);
+}
+
 // The rules of one pass of the frame loop, without its event pump and drawing: the enemy's
 // step, its position and its frame. The window's pass and a forecast both run exactly this.
-Pose EnemyPass(clsEnemy& enemy);
-
-// The two halves of EnemyPass, which never read each other's state: the motion (the step and
-// the position, the pose without its frame) and the animation (the frame and its column).
-// A forecast that follows one of them alone runs exactly what a pass runs of it.
-Pose MotionPass(clsEnemy& enemy);
-void AnimationPass(clsEnemy& enemy, Pose& pose);
+[[gnu::always_inline]] inline Pose EnemyPass(clsEnemy& enemy) {
+  Pose pose = MotionPass(enemy);
+  // Worked out before the playfield is touched, so a fault leaves the last frame standing.
+  AnimationPass(enemy, pose);
+  return pose;
+}
 
 // Whether the enemy's box lies wholly outside the playfield, where nothing of it is drawn.
-bool OutOfSight(const Pose& pose);
+inline bool OutOfSight(const Pose& pose) {
+  return int64_t{pose.X} + kBoxWidth <= 0 || pose.X >= kPlayfieldSide ||
+         int64_t{pose.Y} + kBoxHeight <= 0 || pose.Y >= kPlayfieldSide;
+}

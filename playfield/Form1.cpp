@@ -53,11 +53,6 @@ Form1::Form1(Screen& screen, std::filesystem::path dataDirectory)
         if (Cancel == 0) Form_Unload(Cancel);
       }) {}
 
-clsEnemy& Form1::Enemy() {
-  if (!enemy_) enemy_ = std::make_unique<clsEnemy>();
-  return *enemy_;
-}
-
 void Form1::Form_Load(LoopOwner& owner) {
   try {
     StartUp(owner);
@@ -67,26 +62,27 @@ void Form1::Form_Load(LoopOwner& owner) {
   while (Quitting != True) Pass(owner);
 }
 
-void Form1::Pass(LoopOwner& owner) {
+inline void Form1::Pass(LoopOwner& owner) {
   LoopOwner::PassPlan plan;
   try {
     plan = TopOfPass(owner);
     DoEvents();
     if (plan.Runs) {
-      const Pose pose = MoveEnemy();
+      // The pose is kept where it is worked out, for a picture of this pass asked for later.
+      const Pose& pose = lastPose_.emplace(MoveEnemy());
+      lastDrawn_ = false;
       if (plan.Draws) DrawPlayfield(pose);
-      lastPose_ = pose;
       lastDrawn_ = plan.Draws;
       owner.PassEnded(Enemy(), pose, plan.Draws ? &picMain : nullptr);
     }
   } catch (const Fault& fault) {
     owner.Faulted(fault);
   }
-  Sleep(plan.SleepMilliseconds);
+  if (plan.SleepMilliseconds > 0) Sleep(plan.SleepMilliseconds);
 }
 
-LoopOwner::PassPlan Form1::TopOfPass(LoopOwner& owner) {
-  const LoopOwner::PassPlan plan = owner.PassBegins();
+const LoopOwner::PassPlan& Form1::TopOfPass(LoopOwner& owner) {
+  const LoopOwner::PassPlan& plan = owner.PassBegins();
   switch (plan.Before) {
     case LoopOwner::Top::Goes:
       return plan;
@@ -146,7 +142,7 @@ void Form1::DoEvents() {
   screen_.PumpEvents(picMain, onUnload_);
 }
 
-Pose Form1::MoveEnemy() {
+inline Pose Form1::MoveEnemy() {
   return EnemyPass(Enemy());
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,7 +44,8 @@ class LoopOwner {
     int32_t SleepMilliseconds = 10;
     const EnemyMoment* Resume = nullptr;
   };
-  virtual PassPlan PassBegins() = 0;
+  // The plan stays the owner's, unchanged until it is asked again.
+  virtual const PassPlan& PassBegins() = 0;
 
   // The pass has moved the enemy; drawn is the playfield when the pass drew it.
   virtual void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) = 0;
@@ -71,8 +71,9 @@ class Form1 {
   void DrawMap();
 
   // Runs the whole program: the start-up, then the frame loop until the window is closed,
-  // driven by owner. Returns when the process is to end.
-  void Form_Load(LoopOwner& owner);
+  // driven by owner. Returns when the process is to end. The loop is a function of its own,
+  // with each pass compiled into it, so that the registers it keeps last the whole run.
+  [[gnu::noinline]] void Form_Load(LoopOwner& owner);
 
   // The window is being closed: the pass under way is the last one.
   void Form_Unload(int16_t& Cancel);
@@ -109,11 +110,11 @@ class Form1 {
                   const EnemyMoment* resume = nullptr, bool drawn = true);
 
   // One pass of the frame loop, as the owner orders it at its top: the steps below, in order.
-  void Pass(LoopOwner& owner);
+  [[gnu::always_inline]] void Pass(LoopOwner& owner);
   // The top of a pass: the owner's plan for it, with the start again it asks for carried out.
-  LoopOwner::PassPlan TopOfPass(LoopOwner& owner);
+  const LoopOwner::PassPlan& TopOfPass(LoopOwner& owner);
   void DoEvents();
-  Pose MoveEnemy();
+  [[gnu::always_inline]] Pose MoveEnemy();
   // The pass's picture: the clear, the blocks and the enemy's two blits. When the playfield
   // still holds the last picture drawn, over the same map, only the enemy's last box differs
   // from a cleared playfield with its blocks, so the clear and the blocks are done only there:
@@ -121,8 +122,8 @@ class Form1 {
   void DrawPlayfield(const Pose& pose);
   void Sleep(int32_t milliseconds);
 
-  // The one enemy, created on first use.
-  clsEnemy& Enemy();
+  // The one enemy.
+  clsEnemy& Enemy() { return enemy_; }
 
   // DrawMap for the part of the playfield inside area only: the blocks are cut to it.
   void DrawMap(const Rect& area);
@@ -131,7 +132,7 @@ class Form1 {
 
   Screen& screen_;
   std::filesystem::path dataDirectory_;
-  std::unique_ptr<clsEnemy> enemy_;
+  clsEnemy enemy_;
   EnemyObserver* enemyObserver_ = nullptr;
   LevelSource levelSource_;
   std::optional<Level> start_;  // the level the last start-up read, as it was read

@@ -31,7 +31,7 @@ class TileMap {
     if (index < 0 || index > kLast) OutsideTheMap(index);
     return static_cast<size_t>(index);
   }
-  [[noreturn]] static void OutsideTheMap(int32_t index);
+  [[noreturn, gnu::cold]] static void OutsideTheMap(int32_t index);
 
   std::array<int16_t, kLast + 1> cells_{};
 };

@@ -273,7 +273,8 @@ TEST(LevelTest, ProgressLineOnlyOnATerminal) {
     fs::copy(kSource / "levels/room", dir.Path() / "levels" / copy, fs::copy_options::recursive);
   }
   // Long enough forecasts that the checks take more than a second.
-  const std::string test = ShellQuote(VANTLE_EXECUTABLE) + " --test levels -j 1 --passes 25000000";
+  const std::string test = ShellQuote(VANTLE_EXECUTABLE) + " --test levels -j 1 --passes " +
+                           std::to_string(60000000 / VANTLE_SLOWDOWN);
   const fs::path transcript = dir.Path() / "terminal";
   // script gives the program a terminal of its own; its standard output goes to a file.
   const std::string command = "cd " + ShellQuote(dir.Path().string()) + " && script -qefc " +

@@ -213,14 +213,15 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
 
    private:
     void StartedUp(const clsEnemy&, const std::vector<Warning>&) override {}
-    PassPlan PassBegins() override {
+    const PassPlan& PassBegins() override {
       ++Pass;
       if (Pass == case_.Passes) Close();
       const bool draws = Pass % case_.DrawEvery == 0;
       if (draws && case_.TouchPicture) test_.form_->picMain.SetPixel(Pass & 255, 300, 0x123456);
       if (draws && case_.ChangeMap) Map.Set(44, static_cast<int16_t>(Pass % 2));
       test_.form_->picMain.TakeRepaintMark();
-      return PassPlan{Top::Goes, true, draws, 0};
+      plan_ = PassPlan{Top::Goes, true, draws, 0};
+      return plan_;
     }
     void PassEnded(const clsEnemy&, const Pose& pose, const Picture* drawn) override {
       if (!drawn) return;
@@ -235,6 +236,7 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
     }
 
     Test& test_;
+    PassPlan plan_;
     const Case& case_;
   };
   for (const Case& c : cases) {

@@ -175,11 +175,9 @@ TEST_F(SessionTest, ASeekRunsItsPassesWithoutSleeping) {
   session.Run();
   ASSERT_EQ(script.Passes.size(), 300u);
   // Pass 1 to 100 sleep 10 ms each; the seek asked for at the end of pass 100 runs its passes
-  // without sleeping up to the one it ends on, which is seen, and sleeps.
-  ASSERT_EQ(screen.Sleeps.size(), 300u);
-  EXPECT_EQ(std::count(screen.Sleeps.begin(), screen.Sleeps.begin() + 100, 10), 100);
-  EXPECT_EQ(std::count(screen.Sleeps.begin() + 100, screen.Sleeps.begin() + 299, 0), 199);
-  EXPECT_EQ(screen.Sleeps.at(299), 10);
+  // without sleeping (the screen is not asked to sleep at all) up to the one it ends on, which
+  // is seen, and sleeps.
+  EXPECT_EQ(screen.Sleeps, std::vector<int32_t>(101, 10));
 }
 
 // Seeks asked for one after another, each at the end of the pass it names, as a window's keys

@@ -182,13 +182,16 @@ void Session::Warn(const Warning& warning) {
   if (reportWarning_) reportWarning_(warning);
 }
 
-LoopOwner::PassPlan Session::PassBegins() {
+const LoopOwner::PassPlan& Session::PassBegins() {
   if (plain_) {
+    // A run that shows nothing has nothing to wait for.
+    static constexpr PassPlan kPlainPass{Top::Goes, true, false, 0};
     ++pass_;
     if (passLimit_ && pass_ >= *passLimit_) Quit();
-    return PassPlan{Top::Goes, true, false, pace_.SleepMilliseconds()};
+    return kPlainPass;
   }
-  return PassBeginsWithMore();
+  plan_ = PassBeginsWithMore();
+  return plan_;
 }
 
 LoopOwner::PassPlan Session::PassBeginsWithMore() {

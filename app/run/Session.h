@@ -79,7 +79,7 @@ class Session final : public LoopOwner {
 
  private:
   void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) override;
-  PassPlan PassBegins() override;
+  const PassPlan& PassBegins() override;
   void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) override;
   void Faulted(const Fault& fault) override;
 
@@ -155,4 +155,5 @@ class Session final : public LoopOwner {
   // hold, no seek, the normal pace, nothing drawn): the passes of a headless run, which then
   // cost little more than their rules.
   bool plain_ = false;
+  PassPlan plan_;  // the plan of the pass under way, when it is not plain
 };
