@@ -49,6 +49,8 @@ void EditController::Mouse(const MouseEvent& event) {
       if ((stroke_ == Stroke::Paint || stroke_ == Stroke::Clear) && !session_.Halted()) {
         if (const std::optional<Coord> cell = CellAt(event.X, event.Y)) PaintAt(*cell);
       }
+      // The enemy follows the pointer from cell to cell, standing as it would start there.
+      if (stroke_ == Stroke::Enemy) view_.ShowDraggedTo(CellAt(event.X, event.Y));
       break;
     case MouseEvent::Kind::Release: {
       if (event.Which != strokeButton_ || stroke_ == Stroke::None) break;
@@ -58,6 +60,7 @@ void EditController::Mouse(const MouseEvent& event) {
         edit.Start = *cell;
         Apply(edit);
       }
+      if (stroke_ == Stroke::Enemy) view_.ShowDraggedTo(std::nullopt);
       stroke_ = Stroke::None;
       strokeButton_ = MouseEvent::Button::NoButton;
       editor_.EndStroke();
@@ -87,7 +90,11 @@ void EditController::Press(const MouseEvent& event) {
   }
   strokeButton_ = event.Which;
   lastWord_.clear();
-  if (stroke_ != Stroke::Enemy) PaintAt(*cell);
+  if (stroke_ == Stroke::Enemy) {
+    view_.ShowDraggedTo(cell);
+  } else {
+    PaintAt(*cell);
+  }
 }
 
 void EditController::PaintAt(const Coord& cell) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/window/LiveState.h"
 #include "platform/Layer.h"
+#include "platform/Picture.h"
 #include "platform/TextPainter.h"
 
 // Draws what the live window shows over the game into the window's layer, at the window's
@@ -20,6 +22,9 @@ class OverlayPainter {
   // Draws state into layer afresh; whether anything at all is to be seen.
   bool Paint(Layer& layer, const LiveState& state);
 
+  // The enemy's sprite sheet (its frames, their masks below them), which ghosts are drawn from.
+  void TakeSprites(const Picture& sheet) { sheet_ = sheet; }
+
  private:
   // A point of the playfield (or the strip below it), across or down, in the layer's pixels;
   // a length in the layer's pixels.
@@ -31,6 +36,10 @@ class OverlayPainter {
   void PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint, int32_t thickness,
                  const std::string& label) const;
   void PaintLooks(Layer& layer, const LiveState& state) const;
+  // Whether any ghost was drawn.
+  bool PaintGhosts(Layer& layer, const LiveState& state) const;
+  void PaintGhost(Layer& layer, const EnemyBox& box, uint32_t alpha) const;
+  void PaintBreakCells(Layer& layer, const LiveState& state) const;
   void PaintTrail(Layer& layer, const LiveState& state) const;
   void PaintStatus(Layer& layer, const LiveState& state) const;
   void PaintHelp(Layer& layer) const;
@@ -38,6 +47,7 @@ class OverlayPainter {
   void PaintNotice(Layer& layer, const std::string& notice) const;
 
   int32_t scale_;
+  std::optional<Picture> sheet_;   // the enemy's sprite sheet, once taken
   bool paintedAboveStrip_ = true;  // the layer may hold something above the strip
   TextPainter small_;              // the cells' indices and values
   TextPainter text_;               // a fault
