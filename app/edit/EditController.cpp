@@ -5,6 +5,7 @@
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
+#include "enemy/clsEnemy.h"
 #include "playfield/Geometry.h"
 
 EditController::EditController(Screen& screen, Session& session, LiveView& view,
@@ -129,6 +130,14 @@ Level EditController::TakeLevel() {
 std::optional<Coord> EditController::CellAt(int32_t x, int32_t y) const {
   const int32_t scale = screen_.Scale();
   return CellUnder(PlayfieldX(x, scale), PlayfieldY(y, scale));
+}
+
+void EditController::StartedUp(const clsEnemy& enemy) {
+  // Before the first pass the window shows the enemy on its start: it is grabbed there.
+  const auto at = [](int32_t cell, int32_t offset) {
+    return static_cast<int32_t>(int64_t{kCellSize} * cell + offset - kCoordsShift);
+  };
+  box_ = Coord{at(enemy.Cell.X, enemy.Offset.X), at(enemy.Cell.Y, enemy.Offset.Y)};
 }
 
 void EditController::PassEnded(const PassReport& pass) {
