@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/window/OverlayPainter.h"
-#include "playfield/Form1.h"
-#include "tests/TestFiles.h"
 #include "platform/WindowGeometry.h"
+#include "playfield/Form1.h"
 #include "playfield/Geometry.h"
 #include "playfield/Module1.h"
+#include "tests/TestFiles.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ class EditController final : public PassObserver {
   Session& session_;
   LiveView& view_;
   LevelEditor& editor_;
-  int16_t value_ = 1;         // what the left button paints
+  int16_t value_ = 1;  // what the left button paints
   // The top-left corner of the enemy's box after the last pass, or on its start before one.
   std::optional<Coord> box_;
   Stroke stroke_ = Stroke::None;
