@@ -167,39 +167,57 @@ void OverlayPainter::PaintLooks(Layer& layer, const LiveState& state) const {
   }
 }
 
-bool OverlayPainter::PaintGhosts(Layer& layer, const LiveState& state) const {
-  bool painted = false;
+bool OverlayPainter::PaintGhosts(Layer& layer, const LiveState& state) {
+  const std::optional<EnemyBox> standing = StartShown(state);
+  if (!state.GhostsShown && !standing && !state.Dragged) return false;
+  // The ghosts are blended over each other at scale 1; the layer above the strip is clear
+  // here, and a pixel blended over a clear one is that pixel, so each is then copied to its
+  // square at the scale: the same layer as blending each ghost there, in a fraction of the time.
+  ghosts_.assign(static_cast<size_t>(kPlayfieldSide) * kPlayfieldSide, 0);
   if (state.GhostsShown) {
-    for (const EnemyBox& ghost : GhostsOf(state)) PaintGhost(layer, ghost, kGhostAlpha);
-    painted = true;
+    for (const EnemyBox& ghost : GhostsOf(state)) AddGhost(ghost, kGhostAlpha);
   }
-  if (const std::optional<EnemyBox> standing = StartShown(state)) {
-    PaintGhost(layer, *standing, kStandingGhostAlpha);
-    painted = true;
-  }
-  if (state.Dragged) {
-    PaintGhost(layer, *state.Dragged, kStandingGhostAlpha);
-    painted = true;
-  }
-  return painted;
-}
-
-void OverlayPainter::PaintGhost(Layer& layer, const EnemyBox& box, uint32_t alpha) const {
-  if (!sheet_) return;
-  // What the two blits of a pass would draw over white: the mask keeps what it does not cover
-  // (white, seen through), and the frame fills the rest. A frame past the sheet draws nothing,
-  // as a pass draws nothing of it; so does the part of the box off the playfield.
-  for (int32_t y = 0; y < kBoxHeight; ++y) {
-    for (int32_t x = 0; x < kBoxWidth; ++x) {
-      const int32_t column = box.Column + x;
-      if (column < 0 || column >= sheet_->Width() || 2 * kBoxHeight > sheet_->Height()) continue;
-      if (!OnPlayfield(int64_t{box.X} + x, int64_t{box.Y} + y)) continue;
-      const uint32_t mask = sheet_->Pixel(column, kBoxHeight + y) & 0xFFFFFF;
-      if (mask == 0xFFFFFF) continue;
-      const uint32_t colour = (mask | sheet_->Pixel(column, y)) & 0xFFFFFF;
-      FillRect(layer, AtX(box.X + x), AtY(box.Y + y), Size(1), Size(1), alpha << 24 | colour);
+  if (standing) AddGhost(*standing, kStandingGhostAlpha);
+  if (state.Dragged) AddGhost(*state.Dragged, kStandingGhostAlpha);
+  for (int32_t y = 0; y < kPlayfieldSide; ++y) {
+    const uint32_t* row = ghosts_.data() + static_cast<size_t>(y) * kPlayfieldSide;
+    for (int32_t x = 0; x < kPlayfieldSide; ++x) {
+      if (row[x] == 0) continue;
+      for (int32_t down = 0; down < scale_; ++down) {
+        uint32_t* to = layer.Pixels.data() + layer.Index(AtX(x), AtY(y) + down);
+        std::fill(to, to + scale_, row[x]);
+      }
     }
   }
+  return true;
+}
+
+void OverlayPainter::AddGhost(const EnemyBox& box, uint32_t alpha) {
+  // The part of the box off the playfield is not drawn, as a pass draws nothing there.
+  for (const FramePixel& pixel : FrameAt(box.Column)) {
+    const int64_t x = int64_t{box.X} + pixel.X, y = int64_t{box.Y} + pixel.Y;
+    if (!OnPlayfield(x, y)) continue;
+    uint32_t& to = ghosts_[static_cast<size_t>(y * kPlayfieldSide + x)];
+    to = BlendOver(alpha << 24 | pixel.Colour, to);
+  }
+}
+
+const std::vector<OverlayPainter::FramePixel>& OverlayPainter::FrameAt(int16_t column) {
+  const auto [found, added] = frames_.try_emplace(column);
+  std::vector<FramePixel>& frame = found->second;
+  if (!added || !sheet_ || 2 * kBoxHeight > sheet_->Height()) return frame;
+  // What the two blits of a pass would draw over white: the mask keeps what it does not cover
+  // (white, seen through), and the frame fills the rest. A frame past the sheet draws nothing,
+  // as a pass draws nothing of it.
+  for (int32_t y = 0; y < kBoxHeight; ++y) {
+    for (int32_t x = 0; x < kBoxWidth; ++x) {
+      const int32_t at = column + x;
+      if (at < 0 || at >= sheet_->Width()) continue;
+      const uint32_t mask = sheet_->Pixel(at, kBoxHeight + y) & 0xFFFFFF;
+      if (mask != 0xFFFFFF) frame.push_back({x, y, (mask | sheet_->Pixel(at, y)) & 0xFFFFFF});
+    }
+  }
+  return frame;
 }
 
 void OverlayPainter::PaintBreakCells(Layer& layer, const LiveState& state) const {
