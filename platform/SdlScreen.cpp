@@ -164,6 +164,8 @@ Key KeyOf(SDL_Keycode key) {
       return Key::Period;
     case SDLK_F5:
       return Key::F5;
+    case SDLK_F9:
+      return Key::F9;
     case SDLK_F10:
       return Key::F10;
     case SDLK_EQUALS:
@@ -179,6 +181,8 @@ Key KeyOf(SDL_Keycode key) {
       return Key::G;
     case SDLK_h:
       return Key::H;
+    case SDLK_o:
+      return Key::O;
     case SDLK_F1:
       return Key::F1;
     case SDLK_F12:

@@ -22,6 +22,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.Png, std::filesystem::path("out.png"));
   EXPECT_EQ(o.Scale, 3);
   EXPECT_FALSE(o.Interactive());
+  EXPECT_EQ(ParseCommandLine({"--ghosts", "10"}).Chosen.Ghosts, 10);
   EXPECT_TRUE(ParseCommandLine({}).Chosen.Interactive());
   for (const char* action : {"--check", "--dump"}) {
     const ParsedCommandLine forecast = ParseCommandLine({action, "--passes", "1000000"});
@@ -44,6 +45,11 @@ TEST(CommandLine, RejectsBadCommandLines) {
       {{"--headless"}, "--headless needs --passes or --expect"},
       {{"--scale", "0"}, "--scale needs a whole number from 1 to 8"},
       {{"--scale", "9"}, "--scale needs a whole number from 1 to 8"},
+      {{"--ghosts", "0"}, "--ghosts needs a whole number from 1 to 100000"},
+      {{"--ghosts", "100001"}, "--ghosts needs a whole number from 1 to 100000"},
+      {{"--ghosts", "3.5"}, "--ghosts needs a whole number from 1 to 100000"},
+      {{"--ghosts", "33", "--headless", "--passes", "3"},
+       "--ghosts needs the window: drop --headless"},
       {{"--dir"}, "--dir needs a directory"},
       {{"--trace"}, "--trace needs a file name, or - for stdout"},
       {{"--png", ""}, "--png needs a file name, or - for stdout"},

@@ -517,3 +517,256 @@ TEST_F(LiveWindowTest, BreakAtAFaultHoldsOnThePassBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of a headless run's trace of the level: the enemy's cell and its box's corner (the
+// trace's x and y are GetCoords', a cell to the right of and below it), and its frame.
+struct Traced {
+  int32_t Column, Row, X, Y, Frame;
+};
+std::vector<Traced> TraceOf(const std::filesystem::path& level, int64_t passes) {
+  const RunResult run = RunVantle("--dir " + ShellQuote(level) + " --headless --passes " +
+                                  std::to_string(passes) + " --trace -");
+  std::vector<Traced> rows{Traced{}};  // rows[pass]
+  std::istringstream lines(run.Out);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::vector<int32_t> v;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) v.push_back(std::stoi(field));
+    rows.push_back(Traced{v[1], v[2], v[7] - 32, v[8] - 32, v[9]});
+  }
+  return rows;
+}
+
+// The passes at which a headless run of the level first stands in the cell, in order.
+std::vector<int64_t> Entries(const std::vector<Traced>& trace, int32_t column, int32_t row) {
+  std::vector<int64_t> passes;
+  for (size_t pass = 2; pass < trace.size(); ++pass) {
+    const bool in = trace[pass].Column == column && trace[pass].Row == row;
+    const bool before = trace[pass - 1].Column == column && trace[pass - 1].Row == row;
+    if (in && !before) passes.push_back(static_cast<int64_t>(pass));
+  }
+  return passes;
+}
+
+// The enemy's sprite sheet as the program has it built in: three frames 33 x 38 side by side,
+// their masks below them, white where the frame does not cover the box.
+struct SpriteSheet {
+  png_uint_32 Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+  SpriteSheet() { Pixels = ReadPixels(VANTLE_SOURCE_DIR "/assets/plonket.png", Width, Height); }
+  bool Covers(int32_t column, int32_t x, int32_t y) const {
+    return (Pixels[size_t(38 + y) * Width + size_t(column + x)] & 0xFFFFFF) != 0xFFFFFF;
+  }
+};
+
+// A box of the enemy on the playfield, 33 x 38 from its top-left corner; with a sheet, only
+// the pixels its frame (from that column of the sheet) covers.
+struct Box {
+  int32_t X, Y;
+  int32_t Column = 0;
+  const SpriteSheet* Sheet = nullptr;
+  bool Holds(int32_t x, int32_t y) const {
+    return x >= X && x < X + 33 && y >= Y && y < Y + 38 &&
+           (!Sheet || Sheet->Covers(Column, x - X, y - Y));
+  }
+};
+
+// The playfield pixels (x, y) where two pictures of it differ.
+std::vector<std::pair<int32_t, int32_t>> Differences(const std::vector<uint32_t>& a,
+                                                     const std::vector<uint32_t>& b) {
+  std::vector<std::pair<int32_t, int32_t>> at;
+  for (int32_t y = 0; y < 320; ++y) {
+    for (int32_t x = 0; x < 320; ++x) {
+      if (a[size_t(y * 320 + x)] != b[size_t(y * 320 + x)]) at.emplace_back(x, y);
+    }
+  }
+  return at;
+}
+
+// Whether every pixel that differs lies in one of the boxes, and each box has such a pixel.
+std::string OnlyIn(const std::vector<std::pair<int32_t, int32_t>>& differences,
+                   const std::vector<Box>& boxes) {
+  std::vector<size_t> hits(boxes.size());
+  for (const auto& [x, y] : differences) {
+    bool held = false;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (boxes[i].Holds(x, y)) held = true, ++hits[i];
+    }
+    if (!held) return "a pixel changed at " + std::to_string(x) + "," + std::to_string(y);
+  }
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    if (hits[i] == 0) {
+      return "nothing at the box " + std::to_string(boxes[i].X) + "," + std::to_string(boxes[i].Y);
+    }
+  }
+  return "";
+}
+
+// O over a paused window: the ghosts stand at every 33rd pass where the trace has the enemy, in
+// the frame it has then, along the 300 passes before and one round of the forecast ahead, and
+// nowhere else: only pixels the frames cover change; O again
+// takes them away, and --png is the playfield without them.
+TEST_F(LiveWindowTest, GhostsStandWhereTheTraceHasTheEnemyOverTheWindowOnly) {
+  const RunResult check = RunVantle("--dir " + ShellQuote(level_.Path()) + " --check");
+  const size_t from = check.Out.find("from pass "), every = check.Out.find("repeats every ");
+  ASSERT_NE(every, std::string::npos) << check.Out;
+  const int64_t roundFrom = std::stoll(check.Out.substr(from + 10));
+  const int64_t period = std::stoll(check.Out.substr(every + 14));
+  Open({"--png", (level_.Path() / "last.png").string()});
+  WaitForRows(40);
+  Type({"space"});
+  const int64_t paused = static_cast<int64_t>(SettledRows());
+  const std::vector<uint32_t> plain = PlayfieldShown();
+  const std::vector<Traced> trace = TraceOf(level_.Path(), paused + 3000);
+
+  const SpriteSheet sheet;
+  std::vector<Box> due;
+  const int64_t last = std::max(paused, roundFrom) + period;
+  for (int64_t pass = std::max<int64_t>(1, paused - 299); pass <= last; ++pass) {
+    const Traced& at = trace[size_t(pass)];
+    if (pass % 33 == 0) due.push_back(Box{at.X, at.Y, 33 * at.Frame, &sheet});
+  }
+  Type({"o"});
+  std::string wrong;
+  WaitUntil(
+      "the ghosts stand where the trace has the enemy",
+      [&] { return (wrong = OnlyIn(Differences(PlayfieldShown(), plain), due)).empty(); },
+      [&] { return wrong; });
+  Type({"o"});
+  WaitUntil("the ghosts are gone", [&] { return PlayfieldShown() == plain; });
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(Err(), "");
+  png_uint_32 width = 0, height = 0;
+  EXPECT_TRUE(ReadPixels(level_.Path() / "last.png", width, height) == plain);
+  EXPECT_TRUE(PictureOf(level_.Path(), paused) == plain);
+}
+
+// F9 with the pointer over a cell holds the run at each pass where the trace has the enemy
+// enter it, F5 runs on to the next; F9 again takes the breakpoint away, and set once more it
+// counts for the passes run before: Shift+F5 goes back to the last of them.
+TEST_F(LiveWindowTest, F9HoldsTheRunWhereTheTraceHasTheEnemyEnterTheCellPointedAt) {
+  const std::vector<Traced> trace = TraceOf(level_.Path(), 3000);
+  const std::vector<int64_t> entries = Entries(trace, 7, 5);
+  ASSERT_GE(entries.size(), 4u);
+  Open({"--status"});
+  Type({"space", "Home"});
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(4 + 6 * 32 + 16),
+           std::to_string(4 + 4 * 32 + 16)});
+  // The playfield without the breakpoint's mark: the edge of the cell and the dot in its
+  // corner, which the window draws over it.
+  const auto unmarked = [](std::vector<uint32_t> playfield) {
+    const int32_t left = 6 * 32, top = 4 * 32;
+    for (int32_t y = top; y < top + 32; ++y) {
+      for (int32_t x = left; x < left + 32; ++x) {
+        const bool edge = x == left || y == top || x == left + 31 || y == top + 31;
+        const bool dot = x >= left + 21 && x < left + 30 && y >= top + 2 && y < top + 11;
+        if (edge || dot) playfield[size_t(y * 320 + x)] = 0;
+      }
+    }
+    return playfield;
+  };
+  // The window shows the pass, and stays on it.
+  const auto showsPass = [&](int64_t pass) {
+    const std::vector<uint32_t> expected = unmarked(PictureOf(level_.Path(), pass));
+    WaitUntil("the window shows pass " + std::to_string(pass),
+              [&] { return unmarked(PlayfieldShown()) == expected; });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(unmarked(PlayfieldShown()) == expected) << "the window stays at pass " << pass;
+  };
+  // The run holds at the pass: the trace, written on past the furthest pass, ends there.
+  const auto holdsAt = [&](int64_t pass) {
+    WaitForRows(size_t(pass));
+    EXPECT_EQ(SettledRows(), size_t(pass));
+    showsPass(pass);
+  };
+  Type({"F9", "space"});
+  holdsAt(entries[0]);
+  Type({"F5"});
+  holdsAt(entries[1]);
+  Type({"F9", "F5"});
+  WaitForRows(size_t(entries[2]) + 40);
+  Type({"space"});
+  const int64_t paused = static_cast<int64_t>(SettledRows());
+  int64_t before = 0;
+  for (int64_t entry : entries) {
+    if (entry < paused) before = entry;
+  }
+  Type({"F9", "shift+F5"});
+  showsPass(before);
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(Err(), "");
+}
+
+// A restart while paused stands before pass 1, where the playfield holds the blocks alone: the
+// overlay shows the enemy on its start, in green, and nowhere else is green.
+TEST_F(LiveWindowTest, ARestartWhilePausedShowsTheEnemyOnItsStartInTheOverlay) {
+  Open({});
+  WaitForRows(20);
+  Type({"space", "g", "r"});
+  const Box start{64, 128};  // column 3, row 5
+  // The sprite's green, through the layer: green well above red and blue.
+  const auto green = [](uint32_t p) {
+    const int32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return g > r + 30 && g > b + 30;
+  };
+  std::string seen;
+  WaitUntil(
+      "the enemy stands on its start in the overlay",
+      [&] {
+        const std::vector<uint32_t> shown = PlayfieldShown();
+        size_t inside = 0, outside = 0;
+        for (int32_t y = 0; y < 320; ++y) {
+          for (int32_t x = 0; x < 320; ++x) {
+            if (green(shown[size_t(y * 320 + x)])) ++(start.Holds(x, y) ? inside : outside);
+          }
+        }
+        seen = std::to_string(inside) + " green pixels on the start, " + std::to_string(outside) +
+               " elsewhere";
+        return inside >= 100 && outside == 0;
+      },
+      [&] { return seen; });
+  EXPECT_EQ(RowsSoFar(TracePath()), 0u);
+  EXPECT_EQ(Close(), 0);
+}
+
+// In --edit, paused before pass 1, the enemy stands on its start in the layer; dragged by it,
+// it follows the pointer from cell to cell, and let go it stands on its new start.
+TEST_F(LiveWindowTest, TheEnemyDraggedInTheEditorFollowsThePointer) {
+  TempDir away;  // the blocks alone: the enemy out of sight
+  away.Write("map.txt", kPacingFloor);
+  away.Write("plonket.xml", UsualPlonket(30, 5));
+  const std::vector<uint32_t> blocks = PictureOf(away.Path(), 1);
+  Open({"--edit"});
+  WaitForRows(20);
+  Type({"space", "r"});
+  const auto standsIn = [&](const std::vector<Box>& boxes) {
+    std::string wrong;
+    WaitUntil(
+        "the enemy is shown at " + std::to_string(boxes.back().X) + "," +
+            std::to_string(boxes.back().Y),
+        [&] { return (wrong = OnlyIn(Differences(PlayfieldShown(), blocks), boxes)).empty(); },
+        [&] { return wrong; });
+  };
+  const Box start{64, 128}, dragged{160, 64};  // column 3, row 5; column 6, row 3
+  standsIn({start});
+  const std::string window = std::to_string(*window_);
+  const auto moveTo = [&](int32_t x, int32_t y) {
+    Xdotool({"mousemove", "--window", window, std::to_string(4 + x), std::to_string(4 + y)});
+  };
+  moveTo(start.X + 16, start.Y + 19);
+  Xdotool({"mousedown", "1"});
+  moveTo(4 * 32 + 16, 3 * 32 + 16);
+  moveTo(dragged.X + 16, dragged.Y + 16);
+  standsIn({start, dragged});
+  Xdotool({"mouseup", "1"});
+  standsIn({dragged});
+  Type({"ctrl+z"});  // nothing left unsaved to ask about at the close
+  standsIn({start});
+  EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/window/OverlayPainter.h"
 #include "platform/WindowGeometry.h"
+#include "playfield/Form1.h"
 #include "playfield/Geometry.h"
 #include "playfield/Module1.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -98,6 +102,61 @@ TEST(OverlayPainterTest, MarksEachCellTheRulesLookedAtInItsOwnColumnAndRow) {
       }
     }
     EXPECT_EQ(changedOutside, 0) << "pixels changed outside the marked cells at scale " << scale;
+  }
+}
+
+// How far apart two 0x00RRGGBB colours look: the difference of their brightness, 0 to 255.
+int32_t Contrast(uint32_t a, uint32_t b) {
+  const auto luma = [](uint32_t c) {
+    return (299 * int32_t((c >> 16) & 0xFF) + 587 * int32_t((c >> 8) & 0xFF) +
+            114 * int32_t(c & 0xFF)) /
+           1000;
+  };
+  return std::abs(luma(a) - luma(b));
+}
+
+// The grid and the cells' indices read on the white of an empty cell as on the bricks of a
+// block: across a grid line, and over the index in a cell's corner, the layer seen over either
+// changes the picture clearly, at every scale.
+TEST(OverlayPainterTest, TheGridAndIndicesReadOnWhiteAsOnBricks) {
+  TempDir dir;
+  std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  const Form1 form(*screen, dir.Path());
+  LiveState state;
+  state.OverlayShown = true;
+  for (int32_t scale : {1, 2, 3}) {
+    OverlayPainter painter(scale);
+    Layer layer = painter.MakeWindowLayer();
+    painter.Paint(layer, state);
+    for (const bool bricks : {false, true}) {
+      const std::string where =
+          std::string(bricks ? "on bricks" : "on white") + " at scale " + std::to_string(scale);
+      // The picture under the window pixel (x, y): white, or the block image of its cell.
+      const auto under = [&](int32_t x, int32_t y) {
+        return bricks ? form.picBlock.Pixel(PlayfieldX(x, scale) % kCellSize,
+                                            PlayfieldY(y, scale) % kCellSize)
+                      : 0xFFFFFFu;
+      };
+      const auto strongest = [&](int32_t left, int32_t top, int32_t width, int32_t height) {
+        int32_t most = 0;
+        for (int32_t y = top; y < top + height; ++y) {
+          for (int32_t x = left; x < left + width; ++x) {
+            const uint32_t back = under(x, y);
+            most = std::max(most, Contrast(BlendOverOpaque(layer.At(x, y), back), back));
+          }
+        }
+        return most;
+      };
+      // Across the line between columns 3 and 4, halfway down row 3.
+      const int32_t line = WindowX(CellEdge(4), scale);
+      EXPECT_GE(strongest(line - 2, WindowY(CellEdge(3) + 16, scale), 5, 1), 40)
+          << "the grid " << where;
+      // The index 23 in the top-left corner of its cell.
+      EXPECT_GE(strongest(WindowX(CellEdge(3), scale), WindowY(CellEdge(3), scale), 14 * scale,
+                          11 * scale),
+                80)
+          << "the index " << where;
+    }
   }
 }
 

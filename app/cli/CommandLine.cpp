@@ -106,6 +106,12 @@ const std::vector<KnownOption>& OptionTable() {
          const auto ahead = WholeNumber(v, 1, 1000000);
          return ahead && (o.Ahead = *ahead, true);
        }},
+      {"ghosts", "K", "O shows a ghost of the enemy every K passes (1 to 100000, default 33)",
+       "--ghosts needs a whole number from 1 to 100000", true,
+       [](Options& o, const char* v) {
+         const auto spacing = WholeNumber(v, 1, 100000);
+         return spacing && (o.Ghosts = *spacing, true);
+       }},
       {"strict", nullptr, "treat every warning as a problem: exit 1 when there is any", "", false,
        [](Options& o, const char*) { return o.Strict = true; }},
       {"dump", nullptr, "read the two files and print what was read, and the future, as JSON",
@@ -239,8 +245,8 @@ std::optional<std::string> StandardOutputClash(const Options& o) {
 std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE|-]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
-         "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--strict]\n"
-         "              [--break EVENT[,EVENT...]]\n"
+         "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--ghosts K]\n"
+         "              [--strict] [--break EVENT[,EVENT...]]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
@@ -344,6 +350,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
   if (chosen.Ahead && chosen.Headless) return Wrong("--ahead needs the window: drop --headless");
+  if (chosen.Ghosts && chosen.Headless) return Wrong("--ghosts needs the window: drop --headless");
   if (chosen.BreakWords) {
     ParsedBreakEvents parsed = ParseBreakEvents(*chosen.BreakWords, "--break");
     if (!parsed.Error.empty()) return Wrong(parsed.Error);

@@ -27,6 +27,7 @@ struct Options {
   bool Watch = false;                           // follow the files, outlive faults
   bool Status = false;                          // show the status line
   std::optional<int64_t> Ahead;                 // passes the overlay forecasts
+  std::optional<int64_t> Ghosts;                // passes between two ghosts of O
   bool Edit = false;                            // paint the level with the mouse; implies Watch
   std::optional<std::string> BreakWords;        // --break as written
   std::vector<BreakEvent> Break;                // --break: the window holds at these

@@ -136,13 +136,18 @@ int Run(const Options& options) {
     if (!options.Headless) {
       live.emplace(*screen, *session, dir, options.Watch || options.Status);
       if (options.Ahead) live->ForecastPasses(*options.Ahead);
+      if (options.Ghosts) live->GhostSpacing(*options.Ghosts);
+      live->TakeSprites(form->picPlonket);
       session->Observe(*live);
       listeners.Add(*live);
     }
+    // --break's events, and those F9 sets on the cell under the pointer.
     std::optional<Breakpoints> breakpoints;
-    if (live && !options.Break.empty()) {
-      breakpoints.emplace(*session, options.Break,
-                          [&live](std::string why) { live->ShowNotice(std::move(why)); });
+    if (live) {
+      breakpoints.emplace(
+          *session, options.Break, screen->Scale(),
+          [&live](std::string why) { live->ShowNotice(std::move(why)); },
+          [&live](std::vector<Coord> cells) { live->ShowBreakCells(std::move(cells)); });
       session->Observe(*breakpoints);
       listeners.Add(*breakpoints);
     }
@@ -157,9 +162,12 @@ int Run(const Options& options) {
       session->Observe(*editing);
       form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
-      screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });
     }
     if (live) {
+      screen->OnMouse([&editing, &breakpoints](const MouseEvent& event) {
+        breakpoints->Mouse(event);
+        if (editing) editing->Mouse(event);
+      });
       screen->OnKey([&live, &editing, &breakpoints](const KeyPress& key) {
         if (breakpoints && breakpoints->Pressed(key)) return;
         if (!editing || !editing->Pressed(key)) live->Pressed(key);

@@ -5,6 +5,7 @@
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
+#include "enemy/clsEnemy.h"
 #include "playfield/Geometry.h"
 
 EditController::EditController(Screen& screen, Session& session, LiveView& view,
@@ -49,6 +50,8 @@ void EditController::Mouse(const MouseEvent& event) {
       if ((stroke_ == Stroke::Paint || stroke_ == Stroke::Clear) && !session_.Halted()) {
         if (const std::optional<Coord> cell = CellAt(event.X, event.Y)) PaintAt(*cell);
       }
+      // The enemy follows the pointer from cell to cell, standing as it would start there.
+      if (stroke_ == Stroke::Enemy) view_.ShowDraggedTo(CellAt(event.X, event.Y));
       break;
     case MouseEvent::Kind::Release: {
       if (event.Which != strokeButton_ || stroke_ == Stroke::None) break;
@@ -58,6 +61,7 @@ void EditController::Mouse(const MouseEvent& event) {
         edit.Start = *cell;
         Apply(edit);
       }
+      if (stroke_ == Stroke::Enemy) view_.ShowDraggedTo(std::nullopt);
       stroke_ = Stroke::None;
       strokeButton_ = MouseEvent::Button::NoButton;
       editor_.EndStroke();
@@ -87,7 +91,11 @@ void EditController::Press(const MouseEvent& event) {
   }
   strokeButton_ = event.Which;
   lastWord_.clear();
-  if (stroke_ != Stroke::Enemy) PaintAt(*cell);
+  if (stroke_ == Stroke::Enemy) {
+    view_.ShowDraggedTo(cell);
+  } else {
+    PaintAt(*cell);
+  }
 }
 
 void EditController::PaintAt(const Coord& cell) {
@@ -122,6 +130,14 @@ Level EditController::TakeLevel() {
 std::optional<Coord> EditController::CellAt(int32_t x, int32_t y) const {
   const int32_t scale = screen_.Scale();
   return CellUnder(PlayfieldX(x, scale), PlayfieldY(y, scale));
+}
+
+void EditController::StartedUp(const clsEnemy& enemy) {
+  // Before the first pass the window shows the enemy on its start: it is grabbed there.
+  const auto at = [](int32_t cell, int32_t offset) {
+    return static_cast<int32_t>(int64_t{kCellSize} * cell + offset - kCoordsShift);
+  };
+  box_ = Coord{at(enemy.Cell.X, enemy.Offset.X), at(enemy.Cell.Y, enemy.Offset.Y)};
 }
 
 void EditController::PassEnded(const PassReport& pass) {

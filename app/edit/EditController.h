@@ -32,6 +32,7 @@ class EditController final : public PassObserver {
 
   // It follows the box on the screen, through every pass the window shows.
   bool SeesEveryPass() const override { return true; }
+  void StartedUp(const clsEnemy& enemy) override;
   void PassEnded(const PassReport& pass) override;
   void Restart() override { box_.reset(); }
 
@@ -55,8 +56,9 @@ class EditController final : public PassObserver {
   Session& session_;
   LiveView& view_;
   LevelEditor& editor_;
-  int16_t value_ = 1;         // what the left button paints
-  std::optional<Coord> box_;  // the top-left corner of the enemy's box after the last pass
+  int16_t value_ = 1;  // what the left button paints
+  // The top-left corner of the enemy's box after the last pass, or on its start before one.
+  std::optional<Coord> box_;
   Stroke stroke_ = Stroke::None;
   MouseEvent::Button strokeButton_ = MouseEvent::Button::NoButton;
   std::string lastWord_;

@@ -27,6 +27,7 @@ bool Forecast::RunTo(int64_t last, int64_t passes) {
       if (listener_ && !(enemy_.Direction == before)) {
         listener_->StepChanged(lastPass_, pose, before, enemy_.Direction);
       }
+      if (listener_ && every_ != 0 && lastPass_ % every_ == 0) listener_->Posed(lastPass_, pose);
     }
   } catch (const ::Fault& fault) {
     // The pass under way faulted; the enemy stands as the rules left it, as in a real run.

@@ -19,6 +19,9 @@ class ForecastListener {
   // The pass put the enemy at pose and changed its step from before to after.
   virtual void StepChanged(int64_t pass, const Pose& pose, const Coord& before,
                            const Coord& after) = 0;
+
+  // The pass, a multiple of the spacing given to Listen, put the enemy at pose.
+  virtual void Posed(int64_t, const Pose&) {}
 };
 
 // The passes a run will make, run ahead of it on a copy of the enemy's state, without a
@@ -37,8 +40,12 @@ class Forecast {
   // The same in slices of at most passes passes; whether it got to last or to a fault.
   bool RunTo(int64_t last, int64_t passes);
 
-  // Who hears of the changes of step from now on; nullptr for nobody. Not owned.
-  void Listen(ForecastListener* listener) { listener_ = listener; }
+  // Who hears of the changes of step from now on, and of the pose after every pass that is a
+  // multiple of every (none for 0); nullptr for nobody. Not owned.
+  void Listen(ForecastListener* listener, int64_t every = 0) {
+    listener_ = listener;
+    every_ = every;
+  }
 
   // The last pass that ran to its end, and the enemy and its pose after it.
   int64_t LastPass() const { return lastPass_; }
@@ -69,6 +76,7 @@ class Forecast {
   std::optional<Pose> outOfSightPose_;
   std::optional<std::string> outOfSightWarning_;
   ForecastListener* listener_ = nullptr;
+  int64_t every_ = 0;
 };
 
 // The first passes of level as a run of it would make them: its map becomes the one the rules

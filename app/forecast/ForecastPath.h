@@ -5,6 +5,17 @@
 #include <optional>
 #include <string>
 
+// The enemy's box on the playfield after one pass (its top-left corner), and the column of the
+// sprite sheet its frame is drawn from.
+struct EnemyBox {
+  int64_t Pass = 0;
+  int32_t X = 0;
+  int32_t Y = 0;
+  int16_t Column = 0;
+
+  bool operator==(const EnemyBox&) const = default;
+};
+
 // What the window shows of the enemy's future: the path it will take over the passes ahead,
 // where it will stop with a fault and where it will first walk out of sight.
 struct ForecastPath {
@@ -25,5 +36,7 @@ struct ForecastPath {
   std::deque<Waypoint> Round;
   std::optional<Waypoint> Stop;        // where the run stops with a fault
   std::optional<Waypoint> OutOfSight;  // where the enemy first walks out of sight
+  // The enemy's box at each pass ahead that is a multiple of the ghosts' spacing, in order.
+  std::deque<EnemyBox> Ghosts;
   std::string Words;  // the status line's word on it: a fault ahead, or going out of sight
 };

@@ -60,7 +60,7 @@ std::deque<Waypoint> RoundOf(const ExactForecast& exact) {
 
 void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
   forecast_.emplace(enemy, after);
-  forecast_->Listen(this);
+  forecast_->Listen(this, ghostSpacing_);
   exact_.emplace(enemy, after);
   state_ = ForecastPath{};
   state_.Round = RoundOf(*exact_);
@@ -81,6 +81,7 @@ void LiveForecast::Passed(int64_t pass) {
   // The first waypoint stays the one the enemy last went through; the line starts there.
   while (state_.Path.size() > 1 && state_.Path[1].Pass <= pass) state_.Path.pop_front();
   if (state_.OutOfSight && state_.OutOfSight->Pass <= pass) state_.OutOfSight.reset();
+  while (!state_.Ghosts.empty() && state_.Ghosts.front().Pass <= pass) state_.Ghosts.pop_front();
 }
 
 bool LiveForecast::Work(std::chrono::microseconds budget) {
@@ -107,6 +108,10 @@ void LiveForecast::StepChanged(int64_t pass, const Pose& pose, const Coord& befo
         At(pass, pose, falls ? Waypoint::Kind::StartsToFall : Waypoint::Kind::Lands));
   }
   if (after.X != before.X) state_.Path.push_back(At(pass, pose, Waypoint::Kind::Turns));
+}
+
+void LiveForecast::Posed(int64_t pass, const Pose& pose) {
+  state_.Ghosts.push_back(EnemyBox{pass, pose.X, pose.Y, pose.Column});
 }
 
 void LiveForecast::Chart() {

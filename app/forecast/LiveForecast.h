@@ -21,6 +21,10 @@ class LiveForecast final : private ForecastListener {
   // A forecast of the given number of passes ahead.
   explicit LiveForecast(int64_t passes = kDefaultPasses) : passes_(passes) {}
 
+  // The passes that leave a ghost of the enemy, from the next start on: the multiples of
+  // spacing (0: none).
+  void SpaceGhosts(int64_t spacing) { ghostSpacing_ = spacing; }
+
   // Starts again from enemy as it stands after pass `after` (0: before the first pass).
   void StartFrom(const clsEnemy& enemy, int64_t after);
 
@@ -41,9 +45,11 @@ class LiveForecast final : private ForecastListener {
  private:
   void StepChanged(int64_t pass, const Pose& pose, const Coord& before,
                    const Coord& after) override;
+  void Posed(int64_t pass, const Pose& pose) override;
   void Chart();
 
   int64_t passes_;
+  int64_t ghostSpacing_ = 0;
   int64_t target_ = 0;  // the last pass the forecast is to reach
   std::optional<Forecast> forecast_;
   std::optional<ExactForecast> exact_;  // the whole future, with no pass limit

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run/Narrator.h"
@@ -58,6 +59,9 @@ class EventSpotter final : public Narrator {
   std::optional<std::string> Take();
 
   bool Wants(BreakEvent::Kind kind) const;
+
+  // The events spotted from now on, in place of those given before.
+  void Want(std::vector<BreakEvent> events) { events_ = std::move(events); }
 
  private:
   void Said(Event event, const std::string& sentence) override;

@@ -44,8 +44,12 @@ void Narrator::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
   }
 }
 
+std::string EntersWords(const Coord& cell) {
+  return "enters column " + std::to_string(cell.X) + ", row " + std::to_string(cell.Y);
+}
+
 void Narrator::EntersCell(const clsEnemy&, const Coord& cell) {
-  Said(Event::Cell, "enters column " + std::to_string(cell.X) + ", row " + std::to_string(cell.Y));
+  Said(Event::Cell, EntersWords(cell));
 }
 
 void Narrator::IfDecided(const clsEnemy&, const ScriptCheck& check) {

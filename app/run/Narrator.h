@@ -28,5 +28,8 @@ class Narrator : public EnemyObserver {
   int32_t fallingStep_ = 0;  // the enemy's downward step as last told
 };
 
+// The decision log's words for the enemy entering cell: "enters column 3, row 5".
+std::string EntersWords(const Coord& cell);
+
 // A walking direction in the words of the screen, whatever the file's old names for it.
 std::string Walking(int32_t directionX);

@@ -1,5 +1,6 @@
 #include "app/window/Breakpoints.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -7,11 +8,56 @@
 #include "app/run/PassMessages.h"
 #include "app/run/Session.h"
 #include "enemy/clsEnemy.h"
+#include "playfield/Geometry.h"
 
-Breakpoints::Breakpoints(Session& session, std::vector<BreakEvent> events,
-                         std::function<void(std::string)> tell)
-    : session_(session), events_(std::move(events)), tell_(std::move(tell)) {
+Breakpoints::Breakpoints(Session& session, std::vector<BreakEvent> events, int32_t scale,
+                         std::function<void(std::string)> tell,
+                         std::function<void(std::vector<Coord>)> showCells)
+    : session_(session),
+      events_(std::move(events)),
+      scale_(scale),
+      tell_(std::move(tell)),
+      showCells_(std::move(showCells)) {
   spotter_.emplace(events_, 0);
+  showCells_(Cells());
+}
+
+std::vector<Coord> Breakpoints::Cells() const {
+  std::vector<Coord> cells;
+  for (const BreakEvent& event : events_) {
+    if (event.What == BreakEvent::Kind::Enter) cells.push_back(event.Cell);
+  }
+  return cells;
+}
+
+void Breakpoints::Mouse(const MouseEvent& event) {
+  pointer_ = CellUnder(PlayfieldX(event.X, scale_), PlayfieldY(event.Y, scale_));
+}
+
+void Breakpoints::Toggle(const Coord& cell) {
+  const BreakEvent entering{BreakEvent::Kind::Enter, cell};
+  const auto found = std::find(events_.begin(), events_.end(), entering);
+  const bool set = found == events_.end();
+  const std::string words = EntersWords(cell);
+  if (set) {
+    events_.push_back(entering);
+  } else {
+    events_.erase(std::remove(events_.begin(), events_.end(), entering), events_.end());
+  }
+  spotter_->Want(events_);
+  // The passes run that entered the cell are breakpoints for Shift+F5 now, or no longer.
+  for (const auto& [pass, entered] : entered_) {
+    if (!(entered == cell)) continue;
+    if (set) {
+      hits_.try_emplace(pass, words);
+    } else if (const auto hit = hits_.find(pass); hit != hits_.end() && hit->second == words) {
+      hits_.erase(hit);
+    }
+  }
+  showCells_(Cells());
+  const std::string place = "column " + std::to_string(cell.X) + ", row " + std::to_string(cell.Y);
+  tell_(set ? "breakpoint set: the run pauses when the enemy " + words
+            : "breakpoint removed from " + place);
 }
 
 void Breakpoints::StartedUp(const clsEnemy& enemy) {
@@ -25,9 +71,18 @@ void Breakpoints::GoesBackTo(int64_t) {
 void Breakpoints::Restart() {
   spotter_.emplace(events_, 0);
   hits_.clear();
+  entered_.clear();
 }
 
 bool Breakpoints::Pressed(const KeyPress& key) {
+  if (key.Pressed == Key::F9 && !key.Released) {
+    if (pointer_) {
+      Toggle(*pointer_);
+    } else {
+      tell_("F9 sets a breakpoint on the cell under the pointer: point at the playfield");
+    }
+    return true;
+  }
   if (key.Pressed != Key::F5 || !key.Shift || key.Released) return false;
   const auto after = hits_.lower_bound(session_.PassShown());
   if (after == hits_.begin()) {
@@ -40,15 +95,19 @@ bool Breakpoints::Pressed(const KeyPress& key) {
   return true;
 }
 
-void Breakpoints::PassBegins(int64_t) {
+void Breakpoints::PassBegins(int64_t pass) {
+  passUnderWay_ = pass;
   spotter_->Take();  // what the start-up or a pass not told said is no event of this pass
 }
 
 void Breakpoints::PassEnded(const PassReport& pass) {
+  if (events_.empty()) return;  // nothing to spot: the passes cost nothing more
   spotter_->Seen(OutOfSight(pass.Where), OutOfSightMessage(pass.Pass, pass.Enemy.Cell));
   const std::optional<std::string> hit = spotter_->Take();
-  const std::string prefix = "pass " + std::to_string(pass.Pass) + ": ";
-  if (hit) hits_[pass.Pass] = hit->rfind(prefix, 0) == 0 ? hit->substr(prefix.size()) : *hit;
+  if (hit) {
+    const std::string prefix = "pass " + std::to_string(pass.Pass) + ": ";
+    hits_[pass.Pass] = hit->rfind(prefix, 0) == 0 ? hit->substr(prefix.size()) : *hit;
+  }
   if (session_.Seeking()) return;
   if (hit) {
     Hold(pass.Pass, hits_[pass.Pass]);
@@ -75,6 +134,10 @@ void Breakpoints::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
   spotter_->Fell(enemy, fall);
 }
 void Breakpoints::EntersCell(const clsEnemy& enemy, const Coord& cell) {
+  // A pass run again after going back entered its cell the first time already.
+  if (entered_.empty() || entered_.back().first < passUnderWay_) {
+    entered_.emplace_back(passUnderWay_, cell);
+  }
   spotter_->EntersCell(enemy, cell);
 }
 void Breakpoints::IfDecided(const clsEnemy& enemy, const ScriptCheck& check) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run/BreakEvents.h"
@@ -14,18 +15,28 @@
 
 class Session;
 
-// --break: holds a window's run at the end of the pass that had one of the events, and says
-// why in the decision log's words. A fault is foreseen: the run holds on the pass before it.
-// The passes a seek runs through hold nothing: only a run going forward stops.
+// --break and F9: holds a window's run at the end of the pass that had one of the events, and
+// says why in the decision log's words. A fault is foreseen: the run holds on the pass before
+// it. The passes a seek runs through hold nothing: only a run going forward stops. F9 on a cell
+// is the event enter:C,R of that cell, the same breakpoint as --break gives it.
 class Breakpoints final : public PassObserver, public EnemyObserver {
  public:
-  // tell shows the reason: "paused at pass 198: breakpoint: <the log's words>".
-  Breakpoints(Session& session, std::vector<BreakEvent> events,
-              std::function<void(std::string)> tell);
+  // tell shows the reason: "paused at pass 198: breakpoint: <the log's words>"; showCells the
+  // cells whose entry holds the run, whenever they change. scale is the window's.
+  Breakpoints(Session& session, std::vector<BreakEvent> events, int32_t scale,
+              std::function<void(std::string)> tell,
+              std::function<void(std::vector<Coord>)> showCells);
 
-  // Shift+F5: back to the latest breakpoint before the pass shown, among the passes run.
-  // Whether the key was this one's.
+  // F9: a breakpoint on the cell under the pointer, or none when it has one. Shift+F5: back to
+  // the latest breakpoint before the pass shown, among the passes run. Whether the key was
+  // this one's.
   bool Pressed(const KeyPress& key);
+
+  // Where the pointer is, for F9.
+  void Mouse(const MouseEvent& event);
+
+  // The cells whose entry holds the run, in the order they were asked for.
+  std::vector<Coord> Cells() const;
 
   bool SeesEveryPass() const override { return true; }
   void GoesBackTo(int64_t) override;
@@ -41,10 +52,18 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
 
  private:
   void Hold(int64_t pass, const std::string& sentence);
+  void Toggle(const Coord& cell);
 
   Session& session_;
   std::vector<BreakEvent> events_;
+  int32_t scale_;
   std::function<void(std::string)> tell_;
+  std::function<void(std::vector<Coord>)> showCells_;
   std::optional<EventSpotter> spotter_;
   std::map<int64_t, std::string> hits_;  // the passes run that had an event, with its words
+  // Every cell the enemy entered in the passes run, with the pass, so that a breakpoint set on
+  // a cell afterwards knows where Shift+F5 goes back to.
+  std::vector<std::pair<int64_t, Coord>> entered_;
+  int64_t passUnderWay_ = 0;
+  std::optional<Coord> pointer_;  // the cell under the pointer, if any
 };

@@ -9,6 +9,7 @@ void LiveState::StartOver() {
   LastCheck.reset();
   LastDecision.clear();
   Trail.clear();
+  Start.reset();
   Fault.reset();
 }
 

@@ -4,15 +4,20 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/forecast/ForecastPath.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
+#include "playfield/Geometry.h"
 
-// Where the enemy's box was after one pass, on the playfield.
+// Where the enemy's box was after one pass, on the playfield: its top-left corner, the pass,
+// and the column of the sprite sheet its frame was drawn from.
 struct TrailPoint {
   int32_t X = 0;
   int32_t Y = 0;
+  int64_t Pass = 0;
+  int16_t Column = 0;
 };
 
 // Everything the live window shows beside the playfield itself: what the last pass did and
@@ -36,6 +41,8 @@ struct LiveState {
   std::string LastDecision;
   std::deque<TrailPoint> Trail;
   const ForecastPath* Forecast = nullptr;  // the enemy's future, while the overlay shows it
+  // The enemy as it stands on its start, before the first pass (its Pass is 0).
+  std::optional<EnemyBox> Start;
 
   // The run.
   std::string Speed = "×1";
@@ -43,11 +50,15 @@ struct LiveState {
   std::optional<std::string> Fault;  // the fault the run waits on
   std::string Notice;                // a word about the last thing done, e.g. a picture saved
   std::string EditWords;             // the editor's block value and its last word, when editing
+  std::optional<EnemyBox> Dragged;   // the enemy on the start cell a drag would give it
+  std::vector<Coord> BreakCells;     // the cells whose entry holds the run
 
   // What is shown.
   bool OverlayShown = false;
   bool StatusShown = false;
   bool HelpShown = false;
+  bool GhostsShown = false;
+  int64_t GhostSpacing = kPassesOfACell;  // a ghost at every pass that is a multiple of it
 
   // Forgets the run, for a restart; what is shown stays as it was.
   void StartOver();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/run/Session.h"
+#include "app/window/Ghosts.h"
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/Geometry.h"
@@ -28,6 +29,7 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
       painter_(screen.Scale()),
       layer_(painter_.MakeWindowLayer()) {
   state_.StatusShown = statusShown;
+  forecast_.SpaceGhosts(state_.GhostSpacing);
   Show();
 }
 
@@ -73,6 +75,10 @@ void LiveView::Pressed(const KeyPress& key) {
       state_.OverlayShown = !state_.OverlayShown;
       ForecastAgain();
       break;
+    case Key::O:
+      state_.GhostsShown = !state_.GhostsShown;
+      ForecastAgain();
+      break;
     case Key::H:
     case Key::F1:
       state_.HelpShown = !state_.HelpShown;
@@ -80,6 +86,7 @@ void LiveView::Pressed(const KeyPress& key) {
     case Key::F12:
       SaveWindow();
       break;
+    case Key::F9:  // the breakpoints' own
     case Key::Digit:
     case Key::Z:
     case Key::Y:
@@ -111,7 +118,7 @@ void LiveView::PassEnded(const PassReport& pass) {
   state_.BoxY = pass.Where.Y;
   state_.HasPass = true;
   enemy_ = &pass.Enemy;
-  state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y});
+  state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y, pass.Pass, pass.Where.Column});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
   // The passes a seek runs through are never seen: the forecast is made once, from the pass it
   // ends on, the same path as one that went along.
@@ -119,7 +126,7 @@ void LiveView::PassEnded(const PassReport& pass) {
     forecastBehind_ = true;
     return;
   }
-  if (state_.OverlayShown) {
+  if (Foreseeing()) {
     if (std::exchange(forecastBehind_, false)) {
       forecast_.StartFrom(pass.Enemy, pass.Pass);
     } else {
@@ -172,11 +179,12 @@ void LiveView::Show() {
   lastShown_ = Clock::now();
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
-  state_.Forecast = state_.OverlayShown ? &forecast_.State() : nullptr;
+  state_.Forecast = Foreseeing() ? &forecast_.State() : nullptr;
   if (state_.Forecast) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
   const bool anything = state_.OverlayShown || state_.StatusShown || state_.HelpShown ||
-                        state_.Fault || !state_.Notice.empty();
+                        state_.Fault || !state_.Notice.empty() || state_.GhostsShown ||
+                        state_.Dragged || !state_.BreakCells.empty() || StartShown(state_);
   const bool shown = anything && painter_.Paint(layer_, state_);
   if (shown) {
     screen_.ShowLayer(&layer_);
@@ -188,12 +196,45 @@ void LiveView::Show() {
 
 void LiveView::StartedUp(const clsEnemy& enemy) {
   enemy_ = &enemy;
+  // Before the first pass the playfield shows the blocks alone: the enemy stands on its start
+  // only in the layer, in the frame its first pass begins from.
+  if (state_.Pass == 0) {
+    const auto at = [](int32_t cell, int32_t offset) {
+      return static_cast<int32_t>(int64_t{kCellSize} * cell + offset - kCoordsShift);
+    };
+    startBox_ = EnemyBox{0, at(enemy.Cell.X, enemy.Offset.X), at(enemy.Cell.Y, enemy.Offset.Y),
+                         static_cast<int16_t>(int32_t{enemy.CurrentFrame} * kBoxWidth)};
+    startCell_ = enemy.Cell;
+    state_.Start = startBox_;
+  }
   ForecastAgain();
   Show();
 }
 
+void LiveView::ForecastPasses(int64_t passes) {
+  forecast_ = LiveForecast(passes);
+  forecast_.SpaceGhosts(state_.GhostSpacing);
+}
+
+void LiveView::GhostSpacing(int64_t spacing) {
+  state_.GhostSpacing = spacing;
+  forecast_.SpaceGhosts(spacing);
+}
+
+void LiveView::ShowDraggedTo(const std::optional<Coord>& cell) {
+  std::optional<EnemyBox> dragged;
+  if (cell && startBox_) {
+    dragged = *startBox_;
+    dragged->X += kCellSize * (cell->X - startCell_.X);
+    dragged->Y += kCellSize * (cell->Y - startCell_.Y);
+  }
+  if (dragged == state_.Dragged) return;
+  state_.Dragged = dragged;
+  Show();
+}
+
 void LiveView::ForecastAgain() {
-  if (!enemy_ || !state_.OverlayShown) return;
+  if (!enemy_ || !Foreseeing()) return;
   forecast_.StartFrom(*enemy_, state_.Pass);
   Foresee();
 }

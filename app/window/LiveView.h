@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/forecast/LiveForecast.h"
 #include "app/run/Narrator.h"
@@ -29,7 +31,22 @@ class LiveView final : public PassObserver, public Narrator {
   void Pressed(const KeyPress& key);
 
   // How many passes ahead the overlay forecasts (3,000 unless told).
-  void ForecastPasses(int64_t passes) { forecast_ = LiveForecast(passes); }
+  void ForecastPasses(int64_t passes);
+
+  // O shows a ghost of the enemy at every pass that is a multiple of spacing (33 unless told).
+  void GhostSpacing(int64_t spacing);
+
+  // The enemy's sprite sheet, which its ghosts are drawn from.
+  void TakeSprites(const Picture& sheet) { painter_.TakeSprites(sheet); }
+
+  // The cells whose entry holds the run, drawn over the playfield.
+  void ShowBreakCells(std::vector<Coord> cells) {
+    state_.BreakCells = std::move(cells);
+    Show();
+  }
+
+  // The enemy as it would stand on the start cell a drag of it points at; none when no drag.
+  void ShowDraggedTo(const std::optional<Coord>& cell);
 
   // The level changed under the run (an edit of the map): the forecast starts again from the
   // enemy as it stands now.
@@ -68,6 +85,8 @@ class LiveView final : public PassObserver, public Narrator {
   void SaveWindow();
   void Show();
   void Foresee();
+  // Whether anything shown needs the forecast: the overlay's path or the ghosts ahead.
+  bool Foreseeing() const { return state_.OverlayShown || state_.GhostsShown; }
 
   Screen& screen_;
   Session& session_;
@@ -80,8 +99,10 @@ class LiveView final : public PassObserver, public Narrator {
   Clock::time_point lastShown_;  // when the layer was last drawn
   int64_t passUnderWay_ = 0;
   LiveForecast forecast_;
-  const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
-  bool forecastBehind_ = false;      // the passes of a seek went by without the forecast
+  const clsEnemy* enemy_ = nullptr;   // the run's enemy, once it has started up
+  bool forecastBehind_ = false;       // the passes of a seek went by without the forecast
+  std::optional<EnemyBox> startBox_;  // the enemy on its start, as the last start-up put it
+  Coord startCell_;
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/window/ForecastPainter.h"
+#include "app/window/Ghosts.h"
 #include "app/window/KeyHelp.h"
 #include "platform/LayerDrawing.h"
 #include "platform/WindowGeometry.h"
@@ -14,8 +15,12 @@
 namespace {
 
 // Colours, 0xAARRGGBB.
+// The grid and the indices are light with a dark edge, so that they read on the white of an
+// empty cell as on the bricks of a block.
 constexpr uint32_t kGridLine = 0x60FFFFFF;
-constexpr uint32_t kIndexInk = 0xA0FFFFFF;
+constexpr uint32_t kGridEdge = 0x50000000;
+constexpr uint32_t kIndexInk = 0xD0FFFFFF;
+constexpr uint32_t kIndexEdge = 0xC0000000;
 constexpr uint32_t kEnemyCell = 0xFFFFD000;
 constexpr uint32_t kBlockTint = 0x60FF3030;
 constexpr uint32_t kEmptyTint = 0x6030FF60;
@@ -30,6 +35,12 @@ constexpr uint32_t kForecastInk = 0xFF30E0FF;
 constexpr uint32_t kDimming = 0xB0000000;
 constexpr uint32_t kFaultInk = 0xFFFFB0B0;
 constexpr uint32_t kHelpBack = 0xD0000000;
+constexpr uint32_t kBreakInk = 0xFFE02020;
+constexpr uint32_t kBreakEdge = 0xFFFFFFFF;
+// How much of the enemy a ghost shows: faint along the trail and the path, more of it where it
+// stands on its start or where a drag would put it.
+constexpr uint32_t kGhostAlpha = 0x58;
+constexpr uint32_t kStandingGhostAlpha = 0x90;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -63,13 +74,21 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   } else {
     ClearRows(layer, Size(kStripTop), layer.Height);
   }
-  paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown;
+  const std::optional<EnemyBox> standing = StartShown(state);
+  paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown || state.GhostsShown ||
+                       standing || state.Dragged || !state.BreakCells.empty();
   bool shown = false;
+  // The ghosts lie under the overlay's lines and marks.
+  if (PaintGhosts(layer, state)) shown = true;
   if (state.OverlayShown) {
     PaintGrid(layer);
     PaintTrail(layer, state);
     if (state.Forecast) PaintForecast(layer, *state.Forecast, scale_);
     PaintLooks(layer, state);
+    shown = true;
+  }
+  if (!state.BreakCells.empty()) {
+    PaintBreakCells(layer, state);
     shown = true;
   }
   if (state.Fault) {
@@ -95,15 +114,19 @@ void OverlayPainter::PaintGrid(Layer& layer) const {
   for (int32_t line = 0; line <= kColumns; ++line) {
     const int32_t x = AtX(line * kCellSize) - (line == kColumns ? 1 : 0);
     FillRect(layer, x, AtY(0), 1, Size(kPlayfieldSide), kGridLine);
+    FillRect(layer, x + (line == kColumns ? -1 : 1), AtY(0), 1, Size(kPlayfieldSide), kGridEdge);
   }
   for (int32_t line = 0; line <= kRows; ++line) {
     const int32_t y = AtY(line * kCellSize) - (line == kRows ? 1 : 0);
     FillRect(layer, AtX(0), y, Size(kPlayfieldSide), 1, kGridLine);
+    FillRect(layer, AtX(0), y + (line == kRows ? -1 : 1), Size(kPlayfieldSide), 1, kGridEdge);
   }
   for (int32_t index = 1; index <= TileMap::kLast; ++index) {
     const Coord cell = CellOf(index);
-    small_.Draw(layer, AtX(CellEdge(cell.X)) + Size(1) + 1, AtY(CellEdge(cell.Y)) + 1,
-                std::to_string(index), kIndexInk);
+    const int32_t x = AtX(CellEdge(cell.X)) + Size(1) + 1, y = AtY(CellEdge(cell.Y)) + 1;
+    const std::string text = std::to_string(index);
+    small_.Draw(layer, x + Size(1), y + Size(1), text, kIndexEdge);  // a shadow, below right
+    small_.Draw(layer, x, y, text, kIndexInk);
   }
 }
 
@@ -144,6 +167,71 @@ void OverlayPainter::PaintLooks(Layer& layer, const LiveState& state) const {
   }
 }
 
+bool OverlayPainter::PaintGhosts(Layer& layer, const LiveState& state) {
+  const std::optional<EnemyBox> standing = StartShown(state);
+  if (!state.GhostsShown && !standing && !state.Dragged) return false;
+  // The ghosts are blended over each other at scale 1; the layer above the strip is clear
+  // here, and a pixel blended over a clear one is that pixel, so each is then copied to its
+  // square at the scale: the same layer as blending each ghost there, in a fraction of the time.
+  ghosts_.assign(static_cast<size_t>(kPlayfieldSide) * kPlayfieldSide, 0);
+  if (state.GhostsShown) {
+    for (const EnemyBox& ghost : GhostsOf(state)) AddGhost(ghost, kGhostAlpha);
+  }
+  if (standing) AddGhost(*standing, kStandingGhostAlpha);
+  if (state.Dragged) AddGhost(*state.Dragged, kStandingGhostAlpha);
+  for (int32_t y = 0; y < kPlayfieldSide; ++y) {
+    const uint32_t* row = ghosts_.data() + static_cast<size_t>(y) * kPlayfieldSide;
+    for (int32_t x = 0; x < kPlayfieldSide; ++x) {
+      if (row[x] == 0) continue;
+      for (int32_t down = 0; down < scale_; ++down) {
+        uint32_t* to = layer.Pixels.data() + layer.Index(AtX(x), AtY(y) + down);
+        std::fill(to, to + scale_, row[x]);
+      }
+    }
+  }
+  return true;
+}
+
+void OverlayPainter::AddGhost(const EnemyBox& box, uint32_t alpha) {
+  // The part of the box off the playfield is not drawn, as a pass draws nothing there.
+  for (const FramePixel& pixel : FrameAt(box.Column)) {
+    const int64_t x = int64_t{box.X} + pixel.X, y = int64_t{box.Y} + pixel.Y;
+    if (!OnPlayfield(x, y)) continue;
+    uint32_t& to = ghosts_[static_cast<size_t>(y * kPlayfieldSide + x)];
+    to = BlendOver(alpha << 24 | pixel.Colour, to);
+  }
+}
+
+const std::vector<OverlayPainter::FramePixel>& OverlayPainter::FrameAt(int16_t column) {
+  const auto [found, added] = frames_.try_emplace(column);
+  std::vector<FramePixel>& frame = found->second;
+  if (!added || !sheet_ || 2 * kBoxHeight > sheet_->Height()) return frame;
+  // What the two blits of a pass would draw over white: the mask keeps what it does not cover
+  // (white, seen through), and the frame fills the rest. A frame past the sheet draws nothing,
+  // as a pass draws nothing of it.
+  for (int32_t y = 0; y < kBoxHeight; ++y) {
+    for (int32_t x = 0; x < kBoxWidth; ++x) {
+      const int32_t at = column + x;
+      if (at < 0 || at >= sheet_->Width()) continue;
+      const uint32_t mask = sheet_->Pixel(at, kBoxHeight + y) & 0xFFFFFF;
+      if (mask != 0xFFFFFF) frame.push_back({x, y, (mask | sheet_->Pixel(at, y)) & 0xFFFFFF});
+    }
+  }
+  return frame;
+}
+
+void OverlayPainter::PaintBreakCells(Layer& layer, const LiveState& state) const {
+  // A red dot with a white edge in the cell's top-right corner, and a red frame round the cell.
+  for (const Coord& cell : state.BreakCells) {
+    if (cell.X < 1 || cell.X > kColumns || cell.Y < 1 || cell.Y > kRows) continue;
+    const int32_t x = AtX(CellEdge(cell.X)), y = AtY(CellEdge(cell.Y));
+    RectOutline(layer, x, y, Size(kCellSize), Size(kCellSize), Size(1), kBreakInk);
+    const int32_t dot = Size(9), left = x + Size(kCellSize - 11), top = y + Size(2);
+    FillRect(layer, left, top, dot, dot, kBreakEdge);
+    FillRect(layer, left + Size(1), top + Size(1), dot - Size(2), dot - Size(2), kBreakInk);
+  }
+}
+
 void OverlayPainter::PaintTrail(Layer& layer, const LiveState& state) const {
   // The trail follows the middle of the enemy's box, pass after pass.
   const TrailPoint* last = nullptr;
@@ -173,7 +261,9 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
     }
   };
   say(facts, kStripInk);
-  if (state.Forecast && !state.Fault) say(state.Forecast->Words, kForecastInk);
+  if (state.OverlayShown && state.Forecast && !state.Fault) {
+    say(state.Forecast->Words, kForecastInk);
+  }
   say(state.Fault ? *state.Fault : state.LastDecision, state.Fault ? kFaultInk : kDecisionInk);
 }
 

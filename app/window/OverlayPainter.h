@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "app/window/LiveState.h"
 #include "platform/Layer.h"
+#include "platform/Picture.h"
 #include "platform/TextPainter.h"
 
 // Draws what the live window shows over the game into the window's layer, at the window's
@@ -20,6 +24,12 @@ class OverlayPainter {
   // Draws state into layer afresh; whether anything at all is to be seen.
   bool Paint(Layer& layer, const LiveState& state);
 
+  // The enemy's sprite sheet (its frames, their masks below them), which ghosts are drawn from.
+  void TakeSprites(const Picture& sheet) {
+    sheet_ = sheet;
+    frames_.clear();
+  }
+
  private:
   // A point of the playfield (or the strip below it), across or down, in the layer's pixels;
   // a length in the layer's pixels.
@@ -31,6 +41,17 @@ class OverlayPainter {
   void PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint, int32_t thickness,
                  const std::string& label) const;
   void PaintLooks(Layer& layer, const LiveState& state) const;
+  // Whether any ghost was drawn. They are drawn first, over the layer cleared above the strip.
+  bool PaintGhosts(Layer& layer, const LiveState& state);
+  // Blends the ghost into ghosts_, at scale 1.
+  void AddGhost(const EnemyBox& box, uint32_t alpha);
+  // A pixel of the enemy's frame at a column of the sheet: where in the box, and its colour.
+  struct FramePixel {
+    int32_t X, Y;
+    uint32_t Colour;
+  };
+  const std::vector<FramePixel>& FrameAt(int16_t column);
+  void PaintBreakCells(Layer& layer, const LiveState& state) const;
   void PaintTrail(Layer& layer, const LiveState& state) const;
   void PaintStatus(Layer& layer, const LiveState& state) const;
   void PaintHelp(Layer& layer) const;
@@ -38,6 +59,9 @@ class OverlayPainter {
   void PaintNotice(Layer& layer, const std::string& notice) const;
 
   int32_t scale_;
+  std::optional<Picture> sheet_;                       // the enemy's sprite sheet, once taken
+  std::map<int16_t, std::vector<FramePixel>> frames_;  // the sheet's frames met so far
+  std::vector<uint32_t> ghosts_;   // the ghosts over the playfield at scale 1, 0 where none
   bool paintedAboveStrip_ = true;  // the layer may hold something above the strip
   TextPainter small_;              // the cells' indices and values
   TextPainter text_;               // a fault
