@@ -66,6 +66,14 @@ void EditController::Mouse(const MouseEvent& event) {
   }
 }
 
+void EditController::TurnValue(const ValueAddress& value, int32_t steps) {
+  if (stroke_ != Stroke::None || !MayEdit()) return;
+  std::string why = editor_.Turn(value, steps);
+  if (!why.empty()) return Tell(std::move(why));
+  lastWord_.clear();
+  Restarted();
+}
+
 void EditController::Press(const MouseEvent& event) {
   // The status line, the window's border and a fault over the playfield take no edits.
   const std::optional<Coord> cell = CellAt(event.X, event.Y);

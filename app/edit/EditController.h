@@ -24,6 +24,11 @@ class EditController final : public PassObserver {
 
   void Mouse(const MouseEvent& event);
 
+  // Turns a value of plonket.xml by steps (the panel's wheel, drag, click or Up and Down; see
+  // LevelEditor::Turn): the run starts again on the edited level at once, as after painting,
+  // also from a fault the run holds on; a value that does not turn says why in the status line.
+  void TurnValue(const ValueAddress& value, int32_t steps);
+
   // The level for the run's start-up, as the editor holds it.
   Level TakeLevel();
 

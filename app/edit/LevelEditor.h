@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/ValueAddress.h"
 #include "enemy/Coord.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 
-// What the designer edits of a level: the blocks of the map and the enemy's start cell.
+// What the designer edits of a level: the blocks of the map, the enemy's start cell and the
+// definition's bytes with every other value changed in them (the start is never written into
+// them before a save: it comes from Start).
 struct LevelEdit {
   TileMap Map;
   Coord Start;
+  std::string Definition;
   friend bool operator==(const LevelEdit&, const LevelEdit&) = default;
 };
 
@@ -51,6 +55,12 @@ class LevelEditor {
   void Change(const LevelEdit& edit);
   void EndStroke() { strokeOpen_ = false; }
 
+  // Turns a value of the definition by steps (see TurnValueText), as one edit of its own: the
+  // start's XValue and YValue move the start, any other value is written into Definition.
+  // Empty when it turned, else why not (the value comes from a reference, it is no value the
+  // rules read, ...).
+  std::string Turn(const ValueAddress& value, int32_t steps);
+
   // Steps back or forward through the states; false when there is none to go to.
   bool Undo();
   bool Redo();
@@ -71,12 +81,17 @@ class LevelEditor {
   Level ReadFiles();
   // The level with only the warnings the last start-up did not tell.
   Level Told(Level level);
+  // The level of the state edited now, read from its definition's bytes in memory.
+  Level EditedNow();
 
   std::filesystem::path dir_;
   std::function<void()> forgetOwnWrites_;
   LevelFiles read_;  // the files' bytes as last read or written
   LevelEdit saved_;  // what those bytes hold
-  Level level_;      // the level as last read, which edits are copies of
+  Level level_;      // the level as last read from definitionRead_, which edits are copies of
+  std::string definitionRead_;
+  Level turned_;  // the level read from turnedDefinition_, the last edited bytes read
+  std::string turnedDefinition_;
   bool levelRead_ = false;
   bool rereadWanted_ = false;
   bool editPending_ = false;        // the next start-up is for an edit
