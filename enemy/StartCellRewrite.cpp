@@ -135,8 +135,7 @@ std::string Where(const ValueInFile& value, const std::string& attribute) {
 // Whether the document read from after holds the values written and, everywhere else, what
 // before holds; the reason when not.
 std::optional<std::string> CheckRewrite(std::string_view before, std::string_view after,
-                                        const std::string& label,
-                                        const std::vector<TagSpans>& tags,
+                                        const std::string& label, const std::vector<TagSpans>& tags,
                                         const std::vector<AttributeValue>& values) {
   XmlDocument was, is;
   was.LoadBytes(before, label);

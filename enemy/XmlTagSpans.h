@@ -19,9 +19,9 @@ struct AttributeSpan {
 
 // A start tag of a definition as it stands in its code units (see XmlCodeUnits).
 struct TagSpans {
-  std::string Name;    // ASCII; any other character is '?'
-  int32_t Depth = 0;   // 0 for the root, 1 for its children ...
-  int32_t Parent = -1; // the number of the enclosing start tag, -1 for the root
+  std::string Name;     // ASCII; any other character is '?'
+  int32_t Depth = 0;    // 0 for the root, 1 for its children ...
+  int32_t Parent = -1;  // the number of the enclosing start tag, -1 for the root
   std::vector<AttributeSpan> Attributes;
 
   // The value of the attribute written in the tag under that name, if there is one.

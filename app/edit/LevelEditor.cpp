@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/edit/ValueTurn.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
-#include "app/edit/ValueTurn.h"
 #include "enemy/StartCellRewrite.h"
 #include "platform/SafeWrite.h"
 #include "playfield/MapFile.h"
@@ -64,7 +64,8 @@ Level LevelEditor::EditedNow() {
   if (now.Definition == definitionRead_) return EditedLevel(level_, now.Map, now.Start);
   // Turning one value reads the definition once, for every start-up until the next turn.
   if (now.Definition != turnedDefinition_) {
-    turned_ = ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel, now.Definition});
+    turned_ =
+        ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel, now.Definition});
     turnedDefinition_ = now.Definition;
   }
   return EditedLevel(turned_, now.Map, now.Start);
@@ -81,9 +82,9 @@ std::string LevelEditor::Turn(const ValueAddress& address, int32_t steps) {
   } else {
     const TurnedValue turned = TurnValueText(value, address.Attribute, steps);
     if (!turned.Text) return turned.WhyNot;
-    StartCellRewrite rewrite = RewriteValues(
-        edit.Definition, read_.EnemyLabel,
-        {AttributeValue{address.Element, address.Attribute, *turned.Text}});
+    StartCellRewrite rewrite =
+        RewriteValues(edit.Definition, read_.EnemyLabel,
+                      {AttributeValue{address.Element, address.Attribute, *turned.Text}});
     if (!rewrite.Bytes) return rewrite.WhyNot;
     edit.Definition = *std::move(rewrite.Bytes);
   }

@@ -51,8 +51,9 @@ const std::array<Kind, 11> kKinds{{
 bool StandsAs(const ValueInFile& value, const Kind& kind) {
   static const std::vector<std::string_view> kSection{""}, kIf{"nextBlock", ""},
       kCommand{"if", "nextBlock", ""};
-  const std::vector<std::string_view>& chain =
-      kind.Within.empty() ? kSection : kind.Within == "nextBlock" ? kIf : kCommand;
+  const std::vector<std::string_view>& chain = kind.Within.empty()          ? kSection
+                                               : kind.Within == "nextBlock" ? kIf
+                                                                            : kCommand;
   if (value.Element != kind.Element || value.Enclosing.size() != chain.size()) return false;
   // The root's name is the designer's own.
   for (size_t i = 0; i + 1 < chain.size(); ++i) {
