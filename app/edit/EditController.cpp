@@ -10,6 +10,7 @@
 EditController::EditController(Screen& screen, Session& session, LiveView& view,
                                LevelEditor& editor)
     : screen_(screen), session_(session), view_(view), editor_(editor) {
+  view_.ShowBlockValues();
   ShowWords();
 }
 

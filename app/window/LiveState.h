@@ -48,6 +48,7 @@ struct LiveState {
   bool OverlayShown = false;
   bool StatusShown = false;
   bool HelpShown = false;
+  bool BlockValuesShown = false;  // every block of the map whose value is not 1 carries it
 
   // Forgets the run, for a restart; what is shown stays as it was.
   void StartOver();

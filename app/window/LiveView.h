@@ -41,6 +41,12 @@ class LiveView final : public PassObserver, public Narrator {
     Show();
   }
 
+  // Labels every block whose value is not 1 with its value (the overlay does too), for editing.
+  void ShowBlockValues() {
+    state_.BlockValuesShown = true;
+    Show();
+  }
+
   // Shows a word for the designer in the status line, until the next key.
   void ShowNotice(std::string notice) {
     state_.Notice = std::move(notice);
