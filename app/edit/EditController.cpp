@@ -47,7 +47,7 @@ void EditController::Mouse(const MouseEvent& event) {
       if (stroke_ == Stroke::None) Press(event);
       break;
     case MouseEvent::Kind::Move:
-      if ((stroke_ == Stroke::Paint || stroke_ == Stroke::Clear) && !session_.Halted()) {
+      if ((stroke_ == Stroke::Paint || stroke_ == Stroke::Clear) && Paintable()) {
         if (const std::optional<Coord> cell = CellAt(event.X, event.Y)) PaintAt(*cell);
       }
       break;
@@ -78,10 +78,10 @@ void EditController::TurnValue(const ValueAddress& value, int32_t steps) {
 void EditController::Press(const MouseEvent& event) {
   // The status line, the window's border and a fault over the playfield take no edits.
   const std::optional<Coord> cell = CellAt(event.X, event.Y);
-  if (!cell || session_.Halted() || !MayEdit()) return;
+  if (!cell || !Paintable() || !MayEdit()) return;
   switch (event.Which) {
     case MouseEvent::Button::Left:
-      stroke_ = OnEnemy(event.X, event.Y) ? Stroke::Enemy : Stroke::Paint;
+      stroke_ = !editor_.MapOnly() && OnEnemy(event.X, event.Y) ? Stroke::Enemy : Stroke::Paint;
       break;
     case MouseEvent::Button::Right:
       stroke_ = Stroke::Clear;
@@ -112,8 +112,28 @@ void EditController::Apply(const LevelEdit& edit) {
 }
 
 void EditController::Restarted() {
-  session_.Restart();
+  if (editor_.MapOnly()) {
+    // The definition still does not read: the map is drawn again, and the fault stays.
+    if (redrawMap_) redrawMap_();
+  } else {
+    session_.Restart();
+  }
   ShowWords();
+}
+
+bool EditController::Paintable() const {
+  // A fault over the playfield takes no edits, unless the map is all there is to edit.
+  return !session_.Halted() || editor_.MapOnly();
+}
+
+std::optional<std::string> EditController::FilesChanged() {
+  if (!editor_.Unsaved()) return std::nullopt;
+  const std::optional<std::string> files = editor_.ChangedOnDisk();
+  if (!files) return std::nullopt;
+  const std::string notice =
+      *files + " changed on disk while edits are unsaved: Ctrl+S asks " + "whether to overwrite it";
+  view_.ShowNotice(notice);
+  return notice;
 }
 
 Level EditController::TakeLevel() {
@@ -145,7 +165,7 @@ bool EditController::OnEnemy(int32_t x, int32_t y) const {
 }
 
 bool EditController::MayEdit() {
-  if (editor_.HasLevel()) return true;
+  if (editor_.HasMap()) return true;
   Tell("editing waits until the level reads: mend the file first");
   return false;
 }

@@ -36,15 +36,45 @@ Level LevelEditor::TakeLevel() {
     return Told(ReadFiles());
   } catch (const Fault&) {
     told_.clear();  // a level that does not read has no warnings; the next one tells all its own
+    ReadMapAlone();
     throw;
+  }
+}
+
+void LevelEditor::ReadMapAlone() {
+  if (mapOnly_ && Unsaved()) return;  // the map painted stays until it is saved
+  const std::filesystem::path path = dir_ / kMapFileName;
+  std::string text;
+  TileMap map;
+  try {
+    text = ReadWholeFile(path);
+    ReadMapText(text, FileLabel(path), map);
+  } catch (const Fault&) {
+    mapOnly_ = false;
+    return;
+  }
+  mapOnly_ = true;
+  read_.MapLabel = FileLabel(path);
+  read_.MapText = std::move(text);
+  LevelEdit state = history_.empty() ? LevelEdit{} : Current();
+  state.Map = map;
+  saved_ = state;
+  if (history_.empty()) {
+    history_.push_back(state);
+  } else if (Current() != state) {
+    Arrive(state);
   }
 }
 
 Level LevelEditor::ReadFiles() {
   rereadWanted_ = false;
   levelRead_ = false;
+  // The map painted while the definition did not read stays an edit of the level that reads.
+  const std::optional<TileMap> painted =
+      mapOnly_ && Unsaved() ? std::optional<TileMap>(Current().Map) : std::nullopt;
   LevelFiles files = ReadLevelFiles(dir_);
   Level level = ReadLevel(files);
+  mapOnly_ = false;
   read_ = std::move(files);
   saved_ = LevelEdit{level.Map, level.Enemy.StartCell, read_.EnemyText};
   level_ = level;
@@ -55,6 +85,12 @@ Level LevelEditor::ReadFiles() {
     history_.push_back(saved_);
   } else if (Current() != saved_) {
     Arrive(saved_);
+  }
+  if (painted && *painted != saved_.Map) {
+    LevelEdit edit = saved_;
+    edit.Map = *painted;
+    Arrive(edit);
+    return EditedNow();
   }
   return level;
 }
@@ -101,6 +137,20 @@ Level LevelEditor::Told(Level level) {
   });
   told_ = std::move(all);
   return level;
+}
+
+std::optional<std::string> LevelEditor::ChangedOnDisk() {
+  std::string changed;
+  const auto check = [&](const char* name, const std::string& read,
+                         std::optional<std::string>& noticed) {
+    const std::optional<std::string> now = OnDisk(dir_ / name);
+    if (now == read || now == noticed) return;
+    noticed = now;
+    changed += std::string(changed.empty() ? "" : " and ") + name;
+  };
+  check(kMapFileName, read_.MapText, mapNoticed_);
+  if (levelRead_) check(kEnemyFileName, read_.EnemyText, enemyNoticed_);
+  return changed.empty() ? std::nullopt : std::optional<std::string>(changed);
 }
 
 void LevelEditor::Arrive(const LevelEdit& state) {
@@ -153,12 +203,13 @@ bool SamePlaces(std::string_view before, std::string_view after,
 }  // namespace
 
 std::string LevelEditor::Save(const AskConflict& ask) {
-  if (!levelRead_) return "not saved: the level has not read";
+  if (!HasMap()) return "not saved: the level has not read";
   const std::filesystem::path mapPath = dir_ / kMapFileName;
   const std::filesystem::path enemyPath = dir_ / kEnemyFileName;
   const bool startMoved = Current().Start != saved_.Start;
   const bool valuesTurned = Current().Definition != saved_.Definition;
-  const bool enemyEdited = startMoved || valuesTurned;
+  // A definition that does not read is not written: the map alone is saved.
+  const bool enemyEdited = levelRead_ && (startMoved || valuesTurned);
 
   // Another program's save since the files were read is not overwritten without asking.
   std::string changed;
@@ -187,7 +238,8 @@ std::string LevelEditor::Save(const AskConflict& ask) {
   std::string words;
   std::optional<std::string> enemyText;
   bool valuesWritten = false, startWritten = false;
-  if (valuesTurned) {
+  if (!levelRead_) words = "plonket.xml is not written: it does not read";
+  if (enemyEdited && valuesTurned) {
     const std::optional<std::vector<AttributeValue>> values =
         ChangedValues(saved_.Definition, Current().Definition);
     if (!values) {
@@ -201,7 +253,7 @@ std::string LevelEditor::Save(const AskConflict& ask) {
       valuesWritten = enemyText.has_value();
     }
   }
-  if (startMoved && (valuesWritten || !valuesTurned)) {
+  if (enemyEdited && startMoved && (valuesWritten || !valuesTurned)) {
     StartCellRewrite rewrite =
         RewriteStartCell(enemyText ? *enemyText : enemyBase, read_.EnemyLabel, Current().Start);
     if (rewrite.Bytes) {

@@ -46,9 +46,19 @@ class LevelEditor {
   // Whether the level has read, so that there is something to edit.
   bool HasLevel() const { return levelRead_; }
 
-  // The state edited now; only while HasLevel.
+  // Whether only the map has read (the definition does not): the map can still be painted and
+  // saved, and each start-up tries the definition again, keeping the map painted.
+  bool MapOnly() const { return mapOnly_; }
+  bool HasMap() const { return levelRead_ || mapOnly_; }
+
+  // The map a level that did not read still shows, while MapOnly.
+  std::optional<TileMap> MapShown() const {
+    return mapOnly_ ? std::optional<TileMap>(Current().Map) : std::nullopt;
+  }
+
+  // The state edited now; only while HasMap.
   const LevelEdit& Current() const { return history_[at_]; }
-  bool Unsaved() const { return levelRead_ && Current() != saved_; }
+  bool Unsaved() const { return HasMap() && Current() != saved_; }
 
   // Changes the level while a stroke (a click or a drag) goes on; the first change of a stroke
   // opens a new state for undo, later ones change that state. EndStroke closes it.
@@ -72,6 +82,10 @@ class LevelEditor {
   // Overwrite keeps the rest of another program's changes to it.
   std::string Save(const AskConflict& ask);
 
+  // The files another program changed on disk since they were read or saved ("map.txt",
+  // "plonket.xml" or both), each save of theirs told once; nothing when none changed.
+  std::optional<std::string> ChangedOnDisk();
+
   // Whether the last save wants the run to start again on the files as they are on disk: it
   // was answered with Reload, or Overwrite kept another program's changes to the definition.
   bool RereadWanted() const { return rereadWanted_; }
@@ -79,6 +93,8 @@ class LevelEditor {
  private:
   void Arrive(const LevelEdit& state);
   Level ReadFiles();
+  // After the definition did not read: the map alone, when nothing painted is unsaved.
+  void ReadMapAlone();
   // The level with only the warnings the last start-up did not tell.
   Level Told(Level level);
   // The level of the state edited now, read from its definition's bytes in memory.
@@ -93,10 +109,14 @@ class LevelEditor {
   Level turned_;  // the level read from turnedDefinition_, the last edited bytes read
   std::string turnedDefinition_;
   bool levelRead_ = false;
+  bool mapOnly_ = false;
   bool rereadWanted_ = false;
-  bool editPending_ = false;        // the next start-up is for an edit
-  std::vector<Warning> told_;       // the warnings of the last level handed over
-  bool layoutNoted_ = false;        // the rewrite of an unusual map layout was told of
+  bool editPending_ = false;   // the next start-up is for an edit
+  std::vector<Warning> told_;  // the warnings of the last level handed over
+  bool layoutNoted_ = false;
+  std::optional<std::string> mapNoticed_,
+      enemyNoticed_;  // their bytes last told of        // the rewrite of an unusual map layout was
+                      // told of
   std::vector<LevelEdit> history_;  // empty until the level first reads
   size_t at_ = 0;
   bool strokeOpen_ = false;
