@@ -19,7 +19,7 @@
 namespace {
 
 // Start tags of Definition, counted as the window counts them.
-constexpr int32_t kRoot = 0, kProperties = 2, kAnimation = 3, kIf = 5, kSetDirection = 6;
+constexpr int32_t kProperties = 2, kAnimation = 3, kIf = 5;
 
 struct Values {
   std::string Direction = "Left";

@@ -69,8 +69,10 @@ void EditController::Mouse(const MouseEvent& event) {
 
 void EditController::TurnValue(const ValueAddress& value, int32_t steps) {
   if (stroke_ != Stroke::None || !MayEdit()) return;
+  const LevelEdit before = editor_.Current();
   std::string why = editor_.Turn(value, steps);
   if (!why.empty()) return Tell(std::move(why));
+  if (editor_.Current() == before) return;  // at its bound: nothing to start again for
   lastWord_.clear();
   Restarted();
 }
