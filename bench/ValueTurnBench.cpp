@@ -6,12 +6,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
+#include "app/edit/EditController.h"
 #include "app/edit/LevelEditor.h"
 #include "app/forecast/LiveForecast.h"
+#include "app/run/Session.h"
 #include "app/window/ForecastPainter.h"
+#include "app/window/LiveView.h"
+#include "bench/BenchRuns.h"
+#include "platform/Screen.h"
 #include "platform/WindowGeometry.h"
+#include "playfield/Form1.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 
@@ -43,6 +51,60 @@ void TurnOfAValue(benchmark::State& state) {
   }
 }
 BENCHMARK(TurnOfAValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Turns the value before each pass (or not), and stops the run after so many passes.
+class Turner final : public PassObserver {
+ public:
+  bool SeesEveryPass() const override { return true; }
+  void PassBegins(int64_t) override {
+    if (Turn) Turn();
+  }
+  void PassEnded(const PassReport&) override { ++passes_; }
+  bool StopsRun() const override { return passes_ >= Passes; }
+
+  std::function<void()> Turn;
+  int64_t Passes = 0;
+
+ private:
+  int64_t passes_ = 0;
+};
+
+// The same in the window's own parts, on a screen that shows nothing: the editor, its
+// controller and the live view with the overlay and its forecast on, each turn starting the run
+// again at the next pass, whose forecast is worked out in it. 1,000 passes of levels/room with
+// a turn of delay before every one (argument 1) or none (0): the difference per pass is what a
+// turn costs the window, beside the 16.7 ms frame it is to take at most 1 % of.
+void WindowPassesTurning(benchmark::State& state) {
+  constexpr int64_t kPasses = 1000;
+  for (auto _ : state) {
+    const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+    Form1 form(*screen, SampleLevel(0));
+    Session session(form, std::nullopt, true);
+    LiveView view(*screen, session, SampleLevel(0), true);
+    view.Pressed(KeyPress{Key::G});
+    LevelEditor editor(SampleLevel(0), [] {});
+    EditController editing(*screen, session, view, editor);
+    form.TakeLevelFrom([&editing] { return editing.TakeLevel(); });
+    form.ObserveEnemy(&view);
+    Turner turner;
+    turner.Passes = kPasses;
+    bool up = true;
+    if (state.range(0) == 1) {
+      turner.Turn = [&] {
+        editing.TurnValue(ValueAddress{2, "delay"}, up ? 1 : -1);
+        up = !up;
+      };
+    }
+    session.Observe(view);
+    session.Observe(editing);
+    session.Observe(turner);
+    session.Run();
+  }
+  // Seconds per pass, shown with an SI prefix (u: microseconds).
+  state.counters["per_pass"] = benchmark::Counter(
+      kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(WindowPassesTurning)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Yardstick: a frame of a 60 Hz display, the time between two turns.
 void FrameReference(benchmark::State& state) {

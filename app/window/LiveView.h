@@ -37,6 +37,7 @@ class LiveView final : public PassObserver, public Narrator {
 
   // Shows the editor's words in the status line.
   void ShowEditWords(std::string words) {
+    if (words == state_.EditWords) return;  // a turn of a value a frame repaints nothing for it
     state_.EditWords = std::move(words);
     Show();
   }
