@@ -370,3 +370,60 @@ TEST(ValueAddressTest, TheEditorCountsStartTagsAsTheWindowDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the definition does not read, the map alone is edited and saved; the definition's
+// bytes stay as they are, and once it reads the level has the map as painted.
+TEST(LevelEditorTest, TheMapAloneIsEditedWhileTheDefinitionDoesNotRead) {
+  TempDir dir;
+  dir.Write("map.txt", kPacingFloor);
+  dir.Write("plonket.xml", "<plonket>");
+  LevelEditor editor(dir.Path(), [] {});
+  EXPECT_NE(FaultOf([&] { editor.TakeLevel(); }), "no fault");
+  ASSERT_TRUE(editor.MapOnly());
+  EXPECT_FALSE(editor.HasLevel());
+  EXPECT_EQ(editor.Turn({1, "delay"}, 1), "the level has not read");
+  LevelEdit paint = editor.Current();
+  paint.Map.Set(MapIndex(2, 2), 7);
+  editor.Change(paint);
+  editor.EndStroke();
+  EXPECT_EQ(editor.MapShown().value()(MapIndex(2, 2)), 7);
+  EXPECT_TRUE(editor.Unsaved());
+  EXPECT_NE(FaultOf([&] { editor.TakeLevel(); }), "no fault");  // tried again: still broken
+  EXPECT_EQ(editor.MapShown().value()(MapIndex(2, 2)), 7);      // and the paint stays
+
+  EXPECT_EQ(editor.Save([](const std::string&) { return LevelEditor::Conflict::Cancel; }),
+            "saved the map; plonket.xml is not written: it does not read");
+  EXPECT_FALSE(editor.Unsaved());
+  EXPECT_EQ(Slurp(dir.Path() / "plonket.xml"), "<plonket>");
+  EXPECT_EQ(ReadMapAlone(dir.Path()).value()(MapIndex(2, 2)), 7);
+
+  paint.Map.Set(MapIndex(3, 3), 2);
+  editor.Change(paint);
+  editor.EndStroke();
+  dir.Write("plonket.xml", UsualPlonket(3, 5));
+  const Level mended = editor.TakeLevel();
+  EXPECT_FALSE(editor.MapOnly());
+  EXPECT_EQ(mended.Map(MapIndex(2, 2)), 7);
+  EXPECT_EQ(mended.Map(MapIndex(3, 3)), 2);
+  EXPECT_TRUE(editor.Unsaved());
+}
+
+// Another program's saves while edits are unsaved are told once each; none while nothing is.
+TEST(LevelEditorTest, AnotherProgramsSavesAreToldOnceEach) {
+  TempDir dir;
+  dir.Write("map.txt", kPacingFloor);
+  dir.Write("plonket.xml", UsualPlonket(3, 5));
+  LevelEditor editor(dir.Path(), [] {});
+  editor.TakeLevel();
+  EXPECT_EQ(editor.ChangedOnDisk(), std::nullopt);
+  dir.Write("plonket.xml", UsualPlonket(4, 5));
+  EXPECT_EQ(editor.ChangedOnDisk().value_or("none"), "plonket.xml");
+  EXPECT_EQ(editor.ChangedOnDisk(), std::nullopt);  // the same save again: told already
+  dir.Write("map.txt", "1\n");
+  dir.Write("plonket.xml", UsualPlonket(5, 5));
+  EXPECT_EQ(editor.ChangedOnDisk().value_or("none"), "map.txt and plonket.xml");
+}
+
+}  // namespace
