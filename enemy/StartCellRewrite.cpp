@@ -4,152 +4,13 @@
 #include <vector>
 
 #include "base/Fault.h"
+#include "base/Quote.h"
 #include "enemy/XmlCodeUnits.h"
+#include "enemy/XmlTagSpans.h"
 #include "enemy/clsEnemy.h"
 #include "platform/XmlDocument.h"
 
 namespace {
-
-// Where an attribute's value lies, in code units, between its quotes.
-struct ValueSpan {
-  size_t Begin = 0;
-  size_t End = 0;
-};
-
-struct StartAttributes {
-  std::optional<ValueSpan> X;
-  std::optional<ValueSpan> Y;
-};
-
-bool IsSpace(uint32_t c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Finds the last <properties> child of the root in the units, by the markup alone: comments,
-// processing instructions, CDATA and the DOCTYPE are passed over, elements counted in depth.
-class PropertiesFinder {
- public:
-  explicit PropertiesFinder(const std::vector<uint32_t>& units) : u_(units) {}
-
-  std::optional<StartAttributes> Find() {
-    std::optional<StartAttributes> last;
-    int depth = 0;
-    while (SkipTo('<')) {
-      if (At("<!--")) {
-        SkipPast("-->");
-      } else if (At("<?")) {
-        SkipPast("?>");
-      } else if (At("<![CDATA[")) {
-        SkipPast("]]>");
-      } else if (At("<!")) {
-        SkipDoctype();
-      } else if (At("</")) {
-        --depth;
-        SkipPast(">");
-      } else {
-        ++at_;
-        const std::string name = Name();
-        StartAttributes attributes;
-        const bool empty = Attributes(attributes);
-        if (depth == 1 && name == "properties") last = attributes;
-        if (!empty) ++depth;
-      }
-    }
-    return last;
-  }
-
- private:
-  bool At(std::string_view text) const {
-    if (at_ + text.size() > u_.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (u_[at_ + i] != static_cast<unsigned char>(text[i])) return false;
-    }
-    return true;
-  }
-  bool SkipTo(uint32_t c) {
-    while (at_ < u_.size() && u_[at_] != c) ++at_;
-    return at_ < u_.size();
-  }
-  void SkipPast(std::string_view end) {
-    while (at_ < u_.size() && !At(end)) ++at_;
-    at_ = std::min(u_.size(), at_ + end.size());
-  }
-  void SkipSpace() {
-    while (at_ < u_.size() && IsSpace(u_[at_])) ++at_;
-  }
-
-  // The DOCTYPE with its internal subset, whose declarations may hold '>' in quotes. Comments
-  // and processing instructions in the subset are passed over whole, as the parser reads them:
-  // a quote or a bracket in them ("<?note it's mine ?>") opens nothing.
-  void SkipDoctype() {
-    int brackets = 0;
-    for (at_ += 2; at_ < u_.size(); ++at_) {
-      const uint32_t c = u_[at_];
-      if (At("<!--")) {
-        SkipPast("-->");
-        --at_;
-      } else if (At("<?")) {
-        SkipPast("?>");
-        --at_;
-      } else if (c == '"' || c == '\'') {
-        ++at_;
-        SkipTo(c);
-      } else if (c == '[') {
-        ++brackets;
-      } else if (c == ']') {
-        --brackets;
-      } else if (c == '>' && brackets <= 0) {
-        ++at_;
-        return;
-      }
-    }
-  }
-
-  std::string Name() {
-    std::string name;
-    while (at_ < u_.size() && !IsSpace(u_[at_]) && u_[at_] != '/' && u_[at_] != '>' &&
-           u_[at_] != '=') {
-      name += u_[at_] < 128 ? static_cast<char>(u_[at_]) : '?';
-      ++at_;
-    }
-    return name;
-  }
-
-  // Reads the attributes up to the tag's end; whether the element is empty.
-  bool Attributes(StartAttributes& found) {
-    for (;;) {
-      SkipSpace();
-      if (at_ >= u_.size()) return true;
-      if (At("/>")) {
-        at_ += 2;
-        return true;
-      }
-      if (u_[at_] == '>') {
-        ++at_;
-        return false;
-      }
-      const std::string name = Name();
-      SkipSpace();
-      if (!At("=")) {
-        ++at_;  // not well-formed: the parser has the last word on it
-        continue;
-      }
-      ++at_;
-      SkipSpace();
-      if (at_ >= u_.size()) return true;
-      const uint32_t quote = u_[at_++];
-      const size_t begin = at_;
-      SkipTo(quote);
-      const ValueSpan span{begin, at_};
-      if (at_ < u_.size()) ++at_;
-      if (name == "XValue") found.X = span;
-      if (name == "YValue") found.Y = span;
-    }
-  }
-
-  const std::vector<uint32_t>& u_;
-  size_t at_ = 0;
-};
 
 bool SameParams(const std::optional<ParamList>& a, const std::optional<ParamList>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -199,9 +60,17 @@ bool Plain(const XmlCodeUnits& units, const ValueSpan& span) {
 StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& label, Coord start) {
   const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);
   if (!units) return Refused("the start is not saved: the file's encoding cannot be rewritten");
-  const std::optional<StartAttributes> found = PropertiesFinder(units->Units).Find();
-  if (!found) return Refused("the start is not saved: no <properties> in the file sets it");
-  for (const auto& [span, name] : {std::pair{found->X, "XValue"}, std::pair{found->Y, "YValue"}}) {
+  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  // The last <properties> under the root sets the start: the last one read wins.
+  const auto properties = std::find_if(tags.rbegin(), tags.rend(), [](const TagSpans& tag) {
+    return tag.Depth == 1 && tag.Name == "properties";
+  });
+  if (properties == tags.rend()) {
+    return Refused("the start is not saved: no <properties> in the file sets it");
+  }
+  const std::optional<ValueSpan> x = properties->Find("XValue");
+  const std::optional<ValueSpan> y = properties->Find("YValue");
+  for (const auto& [span, name] : {std::pair{x, "XValue"}, std::pair{y, "YValue"}}) {
     if (!span) {
       return Refused(std::string("the start is not saved: <properties> has no ") + name +
                      " written in the file");
@@ -212,7 +81,7 @@ StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& lab
     }
   }
   // The two values are replaced from the later one back, so the earlier one's place holds.
-  std::vector<std::pair<ValueSpan, int32_t>> edits{{*found->X, start.X}, {*found->Y, start.Y}};
+  std::vector<std::pair<ValueSpan, int32_t>> edits{{*x, start.X}, {*y, start.Y}};
   std::sort(edits.begin(), edits.end(),
             [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
   std::string out(bytes);
@@ -230,4 +99,158 @@ StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& lab
     return Refused(std::string("the start is not saved: ") + fault.what());
   }
   return StartCellRewrite{std::move(out), ""};
+}
+
+namespace {
+
+// The units of a value as text: ASCII as it is, any other character as '?'.
+std::string TextOf(const XmlCodeUnits& units, const ValueSpan& span) {
+  std::string text;
+  for (size_t i = span.Begin; i < span.End; ++i) {
+    text += units.Units[i] < 128 ? static_cast<char>(units.Units[i]) : '?';
+  }
+  return text;
+}
+
+bool SameUnits(const XmlCodeUnits& a, const ValueSpan& x, const XmlCodeUnits& b,
+               const ValueSpan& y) {
+  return std::equal(a.Units.begin() + static_cast<std::ptrdiff_t>(x.Begin),
+                    a.Units.begin() + static_cast<std::ptrdiff_t>(x.End),
+                    b.Units.begin() + static_cast<std::ptrdiff_t>(y.Begin),
+                    b.Units.begin() + static_cast<std::ptrdiff_t>(y.End));
+}
+
+// The elements of a document in document order, as the parser read them.
+void Elements(const XmlNode& node, std::vector<XmlNode>& out) {
+  out.push_back(node);
+  for (const XmlNode& child : node.ChildNodes()) {
+    if (child.IsElement()) Elements(child, out);
+  }
+}
+
+std::string Where(const ValueInFile& value, const std::string& attribute) {
+  return attribute + " of <" + value.Element + ">";
+}
+
+// Whether the document read from after holds the values written and, everywhere else, what
+// before holds; the reason when not.
+std::optional<std::string> CheckRewrite(std::string_view before, std::string_view after,
+                                        const std::string& label, const std::vector<TagSpans>& tags,
+                                        const std::vector<AttributeValue>& values) {
+  XmlDocument was, is;
+  was.LoadBytes(before, label);
+  is.LoadBytes(after, label);
+  std::vector<XmlNode> old, now;
+  Elements(was.FirstChild(), old);
+  Elements(is.FirstChild(), now);
+  // Elements from an entity's text have no tag of their own in the file.
+  if (old.size() != tags.size() || now.size() != tags.size()) {
+    return "the file has elements from entities, whose values cannot be rewritten";
+  }
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (old[i].NodeName() != now[i].NodeName()) return "the file's elements change";
+    for (const AttributeSpan& attribute : tags[i].Attributes) {
+      std::optional<std::string> expected = old[i].GetNamedItem(attribute.Name);
+      for (const AttributeValue& value : values) {
+        if (static_cast<size_t>(value.Element) == i && value.Attribute == attribute.Name) {
+          expected = value.Text;
+        }
+      }
+      if (now[i].GetNamedItem(attribute.Name) != expected) {
+        return attribute.Name + " of <" + tags[i].Name + "> reads back otherwise";
+      }
+    }
+  }
+  clsEnemy enemy;
+  enemy.LoadEnemy(is, label);  // the definition still reads, or the fault says why not
+  return std::nullopt;
+}
+
+}  // namespace
+
+ValueInFile FindValue(std::string_view bytes, int32_t element, const std::string& attribute) {
+  ValueInFile value;
+  const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);
+  if (!units) {
+    value.WhyNot = "the file's encoding cannot be rewritten";
+    return value;
+  }
+  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  if (element < 0 || static_cast<size_t>(element) >= tags.size()) {
+    value.WhyNot = "the file has no element number " + std::to_string(element);
+    return value;
+  }
+  const TagSpans& tag = tags[static_cast<size_t>(element)];
+  value.Element = tag.Name;
+  for (int32_t up = tag.Parent; up >= 0; up = tags[static_cast<size_t>(up)].Parent) {
+    value.Enclosing.push_back(tags[static_cast<size_t>(up)].Name);
+  }
+  value.SetsStart = tag.Depth == 1 && tag.Name == "properties" &&
+                    std::none_of(tags.begin() + element + 1, tags.end(), [](const TagSpans& t) {
+                      return t.Depth == 1 && t.Name == "properties";
+                    });
+  const std::optional<ValueSpan> span = tag.Find(attribute);
+  if (!span) {
+    value.WhyNot = "<" + tag.Name + "> has no " + attribute + " written in the file";
+  } else if (!Plain(*units, *span)) {
+    value.WhyNot = Where(value, attribute) + " comes from a reference";
+  } else {
+    value.Text = TextOf(*units, *span);
+  }
+  return value;
+}
+
+StartCellRewrite RewriteValues(std::string_view bytes, const std::string& label,
+                               const std::vector<AttributeValue>& values) {
+  const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);
+  if (!units) return Refused("the file's encoding cannot be rewritten");
+  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  std::vector<std::pair<ValueSpan, const AttributeValue*>> edits;
+  for (const AttributeValue& value : values) {
+    const ValueInFile found = FindValue(bytes, value.Element, value.Attribute);
+    if (!found.Text) return Refused(found.WhyNot);
+    const bool ascii = std::all_of(value.Text.begin(), value.Text.end(), [](char c) {
+      return c >= ' ' && c < 127 && c != '"' && c != '\'' && c != '&' && c != '<';
+    });
+    if (!ascii) return Refused(Quote(value.Text) + " is no value");
+    edits.emplace_back(*tags[static_cast<size_t>(value.Element)].Find(value.Attribute), &value);
+  }
+  // From the last value back, so that the places of the earlier ones hold.
+  std::sort(edits.begin(), edits.end(),
+            [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
+  std::string out(bytes);
+  for (const auto& [span, value] : edits) {
+    const size_t from = units->ByteAt(span.Begin);
+    out.replace(from, units->ByteAt(span.End) - from, units->Encode(value->Text));
+  }
+  try {
+    if (const std::optional<std::string> why = CheckRewrite(bytes, out, label, tags, values)) {
+      return Refused(*why);
+    }
+  } catch (const Fault& fault) {
+    return Refused(fault.what());
+  }
+  return StartCellRewrite{std::move(out), ""};
+}
+
+std::optional<std::vector<AttributeValue>> ChangedValues(std::string_view before,
+                                                         std::string_view after) {
+  const std::optional<XmlCodeUnits> was = CodeUnitsOf(before), is = CodeUnitsOf(after);
+  if (!was || !is) return std::nullopt;
+  const std::vector<TagSpans> old = FindTagSpans(was->Units), now = FindTagSpans(is->Units);
+  if (old.size() != now.size()) return std::nullopt;
+  std::vector<AttributeValue> changed;
+  for (size_t i = 0; i < old.size(); ++i) {
+    const std::vector<AttributeSpan>& a = old[i].Attributes;
+    const std::vector<AttributeSpan>& b = now[i].Attributes;
+    if (old[i].Name != now[i].Name || a.size() != b.size()) return std::nullopt;
+    for (size_t k = 0; k < a.size(); ++k) {
+      if (a[k].Name != b[k].Name) return std::nullopt;
+      if (!SameUnits(*was, a[k].Value, *is, b[k].Value)) {
+        changed.push_back(
+            AttributeValue{static_cast<int32_t>(i), b[k].Name, TextOf(*is, b[k].Value)});
+      }
+    }
+  }
+  return changed;
 }

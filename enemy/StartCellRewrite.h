@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "enemy/Coord.h"
 
@@ -18,3 +20,37 @@ struct StartCellRewrite {
 // read again and must give the new start and the same everything else; a value that is not
 // written out plainly (a reference, an entity, a default from the DTD) cannot be rewritten.
 StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& label, Coord start);
+
+// A value of the definition: the attribute of the file's start tag number Element, counted from
+// 0 in document order as FindTagSpans counts them, and the ASCII text it is to hold.
+struct AttributeValue {
+  int32_t Element = 0;
+  std::string Attribute;
+  std::string Text;
+  friend bool operator==(const AttributeValue&, const AttributeValue&) = default;
+};
+
+// Where a value stands in a definition: its element's name and the names of the elements round
+// it (innermost first), and its text as written, when it can be rewritten in place; else why
+// not (no such element or attribute written in the file, a reference in the value, an encoding
+// that cannot be rewritten).
+struct ValueInFile {
+  std::string Element;
+  std::vector<std::string> Enclosing;
+  bool SetsStart = false;  // the <properties> that sets the start: the last one under the root
+  std::optional<std::string> Text;
+  std::string WhyNot;
+};
+ValueInFile FindValue(std::string_view bytes, int32_t element, const std::string& attribute);
+
+// Writes each value into its attribute, between the quotes that are there, changing no other
+// byte of the file (as RewriteStartCell does). The result is read again and must give the new
+// values and the same everything else, or the values are refused with the reason.
+StartCellRewrite RewriteValues(std::string_view bytes, const std::string& label,
+                               const std::vector<AttributeValue>& values);
+
+// The values of after that differ from before, where the two files have the same elements with
+// the same attributes written in them (after being before with values rewritten); nothing when
+// they differ in more than values.
+std::optional<std::vector<AttributeValue>> ChangedValues(std::string_view before,
+                                                         std::string_view after);

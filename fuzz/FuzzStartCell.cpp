@@ -3,13 +3,17 @@
 // refuses with a reason, or its file reads with the real reader and gives the new start and
 // every other field unchanged, differs from the input only between the quotes of the two
 // values, and rewritten back to the old start gives the input's bytes (with the old start
-// written as the rewrite writes numbers, which the input's own values may not be).
+// written as the rewrite writes numbers, which the input's own values may not be). Any other
+// value of the file, chosen by the same two bytes, is rewritten as the editor turns one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Fault.h"
 #include "enemy/StartCellRewrite.h"
+#include "enemy/XmlCodeUnits.h"
+#include "enemy/XmlTagSpans.h"
 #include "enemy/clsEnemy.h"
 #include "fuzz/FuzzFiles.h"
 
@@ -89,6 +93,47 @@ bool ChangedOnlyInTheValues(const std::string& in, const std::string& out) {
   return open > 0 && close < in.size();
 }
 
+// Any value of the file, chosen by the two bytes, rewritten to "7": refused with a reason, or
+// the file differs from the input only between that value's quotes, reads back with it and no
+// other change, and takes its old text back to the input's bytes.
+void RewriteAValue(const std::string& in, Coord choice) {
+  const std::optional<XmlCodeUnits> units = CodeUnitsOf(in);
+  if (!units) return;
+  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  if (tags.empty()) return;
+  const auto element = static_cast<int32_t>(static_cast<size_t>(choice.X & 0x7F) % tags.size());
+  const std::vector<AttributeSpan>& attributes = tags[static_cast<size_t>(element)].Attributes;
+  if (attributes.empty()) return;
+  const std::string attribute =
+      attributes[static_cast<size_t>(choice.Y & 0x7F) % attributes.size()].Name;
+  const ValueInFile old = FindValue(in, element, attribute);
+  const StartCellRewrite rewrite = RewriteValues(in, "plonket.xml", {{element, attribute, "7"}});
+  if (!rewrite.Bytes) {
+    Expect(!rewrite.WhyNot.empty(), "a refused value says why");
+    return;
+  }
+  const std::string& out = *rewrite.Bytes;
+  // Everything before the value's first byte and after its last stays (its quotes included).
+  const ValueSpan span = *tags[static_cast<size_t>(element)].Find(attribute);
+  const size_t from = units->ByteAt(span.Begin), tail = in.size() - units->ByteAt(span.End);
+  Expect(out.size() >= from + tail && out.compare(0, from, in, 0, from) == 0 &&
+             out.compare(out.size() - tail, tail, in, in.size() - tail, tail) == 0 &&
+             (tail > 0 && from > 0),
+         "only the bytes between the value's quotes change");
+  Expect(FindValue(out, element, attribute).Text == "7", "the value reads back as written");
+  const std::optional<std::vector<AttributeValue>> changed = ChangedValues(in, out);
+  Expect(changed &&
+             (changed->empty() ||
+              (changed->size() == 1 && (*changed)[0] == AttributeValue{element, attribute, "7"})),
+         "no other value changes");
+  const StartCellRewrite back =
+      RewriteValues(out, "plonket.xml", {{element, attribute, *old.Text}});
+  // A character beyond ASCII shows as '?' in the text, which then cannot give it back.
+  if (back.Bytes && old.Text->find('?') == std::string::npos) {
+    Expect(*back.Bytes == in, "the old value written back gives the input's bytes");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -107,6 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 std::to_string(start.Y) +
                                                 plain.substr(plain.find("\" Dir")),
          "a plain file takes any start");
+
+  RewriteAValue(in, start);
 
   const StartCellRewrite rewrite = RewriteStartCell(in, "plonket.xml", start);
   if (!rewrite.Bytes) {

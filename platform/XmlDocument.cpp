@@ -310,6 +310,10 @@ std::string XmlNode::NodeName() const {
   }
 }
 
+bool XmlNode::IsElement() const {
+  return node_->type == XML_ELEMENT_NODE;
+}
+
 std::vector<XmlNode> XmlNode::ChildNodes() const {
   std::vector<XmlNode> children;
   for (xmlNode* child = node_->children; child; child = child->next) {

@@ -18,6 +18,9 @@ class XmlNode {
   // "#cdata-section", or a processing instruction's target.
   std::string NodeName() const;
 
+  // Whether the node is an element (not text, a comment, CDATA or a processing instruction).
+  bool IsElement() const;
+
   // The node's children in document order. Text of white space only gives no node.
   std::vector<XmlNode> ChildNodes() const;
 

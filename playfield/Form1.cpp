@@ -98,8 +98,21 @@ const LoopOwner::PassPlan& Form1::TopOfPass(LoopOwner& owner) {
 
 void Form1::StartUp(LoopOwner& owner) {
   screen_.Show();
-  start_ = levelSource_ ? levelSource_() : ReadLevel(dataDirectory_);
+  try {
+    start_ = levelSource_ ? levelSource_() : ReadLevel(dataDirectory_);
+  } catch (const Fault&) {
+    DrawMapOfABrokenLevel();
+    throw;
+  }
   PutOnStart(owner, start_->Warnings);
+}
+
+void Form1::DrawMapOfABrokenLevel() {
+  const std::optional<TileMap> map = mapSource_ ? mapSource_() : ReadMapAlone(dataDirectory_);
+  if (!map) return;
+  Map = *map;
+  picMain.Cls();
+  DrawMap();
 }
 
 void Form1::BackToStart(LoopOwner& owner, const EnemyMoment* resume, bool drawn) {

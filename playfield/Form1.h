@@ -91,6 +91,15 @@ class Form1 {
   using LevelSource = std::function<Level()>;
   void TakeLevelFrom(LevelSource source) { levelSource_ = std::move(source); }
 
+  // Where a start-up that fails takes the map it still shows from (map.txt read alone unless
+  // told): a level whose definition does not read shows its map under the message. Nothing
+  // leaves the playfield as it was.
+  using MapSource = std::function<std::optional<TileMap>()>;
+  void TakeMapOfABrokenLevelFrom(MapSource source) { mapSource_ = std::move(source); }
+
+  // Draws the map of a level that did not read, as its source gives it now, into the playfield.
+  void DrawMapOfABrokenLevel();
+
   // Asked when the user closes the window, before Form_Unload: it may set Cancel to keep the
   // window open. The run's own ends (the last pass) never ask.
   using CloseQuery = std::function<void(int16_t& Cancel)>;
@@ -135,6 +144,7 @@ class Form1 {
   clsEnemy enemy_;
   EnemyObserver* enemyObserver_ = nullptr;
   LevelSource levelSource_;
+  MapSource mapSource_;
   std::optional<Level> start_;  // the level the last start-up read, as it was read
   CloseQuery closeQuery_;
   // What the window does on a close request: made once, not at every pass's event pump.

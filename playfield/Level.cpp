@@ -88,6 +88,17 @@ LevelFiles ReadLevelFiles(const std::filesystem::path& dir) {
   return files;
 }
 
+std::optional<TileMap> ReadMapAlone(const std::filesystem::path& dir) {
+  const std::filesystem::path path = dir / kMapFileName;
+  try {
+    TileMap map;
+    ReadMapText(ReadWholeFile(path), FileLabel(path), map);
+    return map;
+  } catch (const Fault&) {
+    return std::nullopt;
+  }
+}
+
 Level ReadLevel(const std::filesystem::path& dir) {
   return ReadLevel(ReadLevelFiles(dir));
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ LevelFiles ReadLevelFiles(const std::filesystem::path& dir);
 
 // Reads a level from its files' bytes, as ReadLevel does from disk.
 Level ReadLevel(const LevelFiles& files);
+
+// The map of dir's map.txt alone, or nothing when it does not read: what the window still shows
+// of a level whose definition does not read.
+std::optional<TileMap> ReadMapAlone(const std::filesystem::path& dir);
 
 // A copy of a level read with its map and start cell edited: the enemy stands on the new start,
 // and the warnings are those of the edited level. A map that differs from the one read is

@@ -181,6 +181,26 @@ class EditWindowTest : public VantleWindowTest {
     return RunVantle("--dir " + ShellQuote(dir) + " --dump").Out;
   }
 
+  // Saves content into the level's file as editors do: a new file renamed over the old one.
+  void SaveByRename(const std::string& name, const std::string& content) {
+    const std::filesystem::path temporary = level_.Path() / ("." + name + ".new");
+    std::ofstream(temporary, std::ios::binary) << content;
+    std::filesystem::rename(temporary, level_.Path() / name);
+  }
+
+  // How bright a cell of the playfield is shown, its pixels' mean of red, green and blue.
+  double CellBrightness(int column, int row) {
+    const Snapshot shot = x_->Grab(*x_->AreaOf(*window_));
+    double sum = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const uint32_t pixel = shot.At(4 + 32 * (column - 1) + x, 4 + 32 * (row - 1) + y);
+        sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+      }
+    }
+    return sum / (3 * 32 * 32);
+  }
+
   int pictures_ = 0;
 };
 
@@ -405,6 +425,61 @@ TEST_F(EditWindowTest, EditingWaitsForALevelThatReads) {
   WaitUntil("the run starts", [&] { return RowsSoFar(TracePath()) >= 1; });
   Click(2, 2);
   SaveAndExpectMap(FloorWith({{2, 2, 1}}));
+}
+
+// A definition that does not read leaves the map on the screen, dimmed under the message, and
+// the map can still be painted and saved: map.txt alone is written. Mended, the level runs with
+// the map as painted.
+TEST_F(EditWindowTest, TheMapOfALevelWhoseDefinitionDoesNotReadIsShownAndPainted) {
+  level_.Write("plonket.xml", "<plonket><properties XValue=\"4\"");
+  Start({"--edit"});
+  window_ = WaitForWindow(true);
+  WaitUntil("the fault is told", [&] { return Err().find("plonket.xml:1:") != std::string::npos; });
+  WaitUntil(
+      "the floor's block is shown darker than the empty cell above it",
+      [&] { return CellBrightness(3, 6) + 10 < CellBrightness(3, 4); },
+      [&] {
+        return std::to_string(CellBrightness(3, 6)) + " and " +
+               std::to_string(CellBrightness(3, 4));
+      });
+  const double empty = CellBrightness(3, 4);
+  EXPECT_LT(empty, 0.6 * 255);  // dimmed
+  Click(3, 4);
+  WaitUntil("the cell painted shows a block", [&] { return CellBrightness(3, 4) + 10 < empty; });
+  EXPECT_TRUE(Marked());
+  Type({"ctrl+s"});
+  WaitForFile(MapPath(), FloorWith({{3, 4, 1}}));
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
+  EXPECT_EQ(Slurp(DefinitionPath()), "<plonket><properties XValue=\"4\"");
+  EXPECT_EQ(ErrLinesWith("plonket.xml:1:"), 1u) << Err();  // painting tells the fault no more
+
+  // Painted again, then mended by another program: the run goes on the map as painted.
+  Click(5, 4);
+  SaveByRename("plonket.xml", Definition(3, 5));
+  WaitUntil("the run starts", [&] { return RowsSoFar(TracePath()) >= 1; });
+  EXPECT_TRUE(Marked());
+  SaveAndExpectMap(FloorWith({{3, 4, 1}, {5, 4, 1}}));
+}
+
+// Another program's save while edits are unsaved is told at once, on the status line and
+// standard error, once for each save; one while nothing is unsaved is simply taken up.
+TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
+  Open();
+  const std::string notice = "changed on disk while edits are unsaved";
+  SaveByRename("plonket.xml", Definition(4, 5));
+  WaitUntil("the run starts again at column 4",
+            [&] { return Slurp(TracePath()).find("\n1,4,5,") != std::string::npos; });
+  Click(2, 2);
+  Settle();
+  SaveByRename("plonket.xml", Definition(4, 5, 3, 9));
+  WaitUntil(
+      "the save is told", [&] { return ErrLinesWith(notice) == 1; }, [&] { return Err(); });
+  EXPECT_EQ(ErrLinesWith("vantle: plonket.xml " + notice), 1u) << Err();
+  SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
+  WaitUntil(
+      "the next save is told", [&] { return ErrLinesWith(notice) == 2; }, [&] { return Err(); });
+  EXPECT_EQ(ErrLinesWith("vantle: map.txt " + notice), 1u) << Err();
+  EXPECT_TRUE(Marked());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/forecast/AnimationFuture.h"
 #include "app/forecast/Duration.h"
+#include "app/forecast/ExactForecast.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/Level.h"
 #include "tests/TestFiles.h"
@@ -258,6 +259,24 @@ TEST(ExactForecast, SaysHowLongAWaitIs) {
       {86400.0 * (6 * 365 + 293) + 5000, "6 years 293 days"},
   };
   for (const auto& c : cases) EXPECT_EQ(DurationWords(c.Seconds), c.Words) << c.Seconds;
+}
+
+}  // namespace
+
+namespace {
+
+// Forecasts one after another in one process, as the window makes one at every turn of a
+// value, each say what a forecast alone says: none sees the states of the one before.
+TEST(ExactForecast, EachForecastInTurnIsItsOwn) {
+  const auto line = [](const std::filesystem::path& dir) {
+    return ExactForecastLine(ExactForecastLevel(ReadLevel(dir)));
+  };
+  const std::filesystem::path levels = std::filesystem::path(VANTLE_SOURCE_DIR) / "levels";
+  const std::string room = line(levels / "room"), pit = line(levels / "pit");
+  EXPECT_EQ(line(levels / "room"), room);
+  EXPECT_EQ(line(levels / "pit"), pit);
+  const RunResult alone = RunVantle("--dir " + ShellQuote((levels / "pit").string()) + " --check");
+  EXPECT_EQ(alone.Out, "ok\n" + pit + "\n");
 }
 
 }  // namespace

@@ -161,3 +161,36 @@ TEST(OverlayPainterTest, TheGridAndIndicesReadOnWhiteAsOnBricks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block whose value is not 1 carries its value, while editing or with the overlay: drawn in
+// its own cell and nowhere else; blocks of 1 and empty cells carry nothing.
+TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
+  const TileMap saved = Map;
+  Map.Clear();
+  Map.Set(MapIndex(4, 7), 5);
+  Map.Set(MapIndex(6, 2), 1);
+  for (const int32_t scale : {1, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    OverlayPainter painter(scale);
+    Layer layer = painter.MakeWindowLayer();
+    LiveState state;
+    EXPECT_FALSE(painter.Paint(layer, state));
+    state.BlockValuesShown = true;
+    EXPECT_TRUE(painter.Paint(layer, state));
+    const Square labelled = SquareOf(Mark{4, 7, 0, false}, scale);
+    int32_t inside = 0, outside = 0;
+    for (int32_t y = 0; y < layer.Height; ++y) {
+      for (int32_t x = 0; x < layer.Width; ++x) {
+        if (layer.Pixels[static_cast<size_t>(y * layer.Width + x)] == 0) continue;
+        ++(labelled.Holds(x, y) ? inside : outside);
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+  }
+  Map = saved;
+}
+
+}  // namespace

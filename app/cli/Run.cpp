@@ -161,6 +161,8 @@ int Run(const Options& options) {
       editing.emplace(*screen, *session, *live, *editor);
       session->Observe(*editing);
       form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
+      form->TakeMapOfABrokenLevelFrom([&editing] { return editing->MapShown(); });
+      editing->RedrawMapWith([&form] { form->DrawMapOfABrokenLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
     }
     if (live) {
@@ -177,8 +179,14 @@ int Run(const Options& options) {
     if (options.Watch) {
       watcher.emplace(dir, std::vector<std::string>{kMapFileName, kEnemyFileName});
       session->Follow(
-          [&watcher, &live] {
+          [&watcher, &live, &editing] {
             const bool changed = watcher->Changed();
+            // Another program's save while edits are unsaved is told at once, not at Ctrl+S.
+            if (changed && editing) {
+              if (const std::optional<std::string> notice = editing->FilesChanged()) {
+                ReportFault(*notice);
+              }
+            }
             // The level's directory gone or back is told once, as a fault of the run is.
             if (const std::optional<std::string> notice = watcher->Notice()) {
               ReportFault(*notice);

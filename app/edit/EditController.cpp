@@ -11,6 +11,7 @@
 EditController::EditController(Screen& screen, Session& session, LiveView& view,
                                LevelEditor& editor)
     : screen_(screen), session_(session), view_(view), editor_(editor) {
+  view_.ShowBlockValues();
   ShowWords();
 }
 
@@ -47,7 +48,7 @@ void EditController::Mouse(const MouseEvent& event) {
       if (stroke_ == Stroke::None) Press(event);
       break;
     case MouseEvent::Kind::Move:
-      if ((stroke_ == Stroke::Paint || stroke_ == Stroke::Clear) && !session_.Halted()) {
+      if ((stroke_ == Stroke::Paint || stroke_ == Stroke::Clear) && Paintable()) {
         if (const std::optional<Coord> cell = CellAt(event.X, event.Y)) PaintAt(*cell);
       }
       // The enemy follows the pointer from cell to cell, standing as it would start there.
@@ -70,13 +71,23 @@ void EditController::Mouse(const MouseEvent& event) {
   }
 }
 
+void EditController::TurnValue(const ValueAddress& value, int32_t steps) {
+  if (stroke_ != Stroke::None || !MayEdit()) return;
+  const LevelEdit before = editor_.Current();
+  std::string why = editor_.Turn(value, steps);
+  if (!why.empty()) return Tell(std::move(why));
+  if (editor_.Current() == before) return;  // at its bound: nothing to start again for
+  lastWord_.clear();
+  Restarted();
+}
+
 void EditController::Press(const MouseEvent& event) {
   // The status line, the window's border and a fault over the playfield take no edits.
   const std::optional<Coord> cell = CellAt(event.X, event.Y);
-  if (!cell || session_.Halted() || !MayEdit()) return;
+  if (!cell || !Paintable() || !MayEdit()) return;
   switch (event.Which) {
     case MouseEvent::Button::Left:
-      stroke_ = OnEnemy(event.X, event.Y) ? Stroke::Enemy : Stroke::Paint;
+      stroke_ = !editor_.MapOnly() && OnEnemy(event.X, event.Y) ? Stroke::Enemy : Stroke::Paint;
       break;
     case MouseEvent::Button::Right:
       stroke_ = Stroke::Clear;
@@ -111,8 +122,28 @@ void EditController::Apply(const LevelEdit& edit) {
 }
 
 void EditController::Restarted() {
-  session_.Restart();
+  if (editor_.MapOnly()) {
+    // The definition still does not read: the map is drawn again, and the fault stays.
+    if (redrawMap_) redrawMap_();
+  } else {
+    session_.Restart();
+  }
   ShowWords();
+}
+
+bool EditController::Paintable() const {
+  // A fault over the playfield takes no edits, unless the map is all there is to edit.
+  return !session_.Halted() || editor_.MapOnly();
+}
+
+std::optional<std::string> EditController::FilesChanged() {
+  if (!editor_.Unsaved()) return std::nullopt;
+  const std::optional<std::string> files = editor_.ChangedOnDisk();
+  if (!files) return std::nullopt;
+  const std::string notice =
+      *files + " changed on disk while edits are unsaved: Ctrl+S asks " + "whether to overwrite it";
+  view_.ShowNotice(notice);
+  return notice;
 }
 
 Level EditController::TakeLevel() {
@@ -152,7 +183,7 @@ bool EditController::OnEnemy(int32_t x, int32_t y) const {
 }
 
 bool EditController::MayEdit() {
-  if (editor_.HasLevel()) return true;
+  if (editor_.HasMap()) return true;
   Tell("editing waits until the level reads: mend the file first");
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,8 +25,24 @@ class EditController final : public PassObserver {
 
   void Mouse(const MouseEvent& event);
 
+  // Turns a value of plonket.xml by steps (the panel's wheel, drag, click or Up and Down; see
+  // LevelEditor::Turn): the run starts again on the edited level at once, as after painting,
+  // also from a fault the run holds on; a value that does not turn says why in the status line.
+  void TurnValue(const ValueAddress& value, int32_t steps);
+
   // The level for the run's start-up, as the editor holds it.
   Level TakeLevel();
+
+  // The map a level whose definition does not read still shows, as painted.
+  std::optional<TileMap> MapShown() const { return editor_.MapShown(); }
+
+  // How the playfield shows the map again after a paint while the definition does not read:
+  // the run, which holds on its fault, does not start again for it.
+  void RedrawMapWith(std::function<void()> redraw) { redrawMap_ = std::move(redraw); }
+
+  // The files changed on disk: while edits are unsaved the designer hears of it at once (the
+  // status line); what to say on standard error, if anything.
+  std::optional<std::string> FilesChanged();
 
   // The window is being closed: unsaved edits are saved, discarded or keep the window open.
   void BeforeClosing(int16_t& Cancel);
@@ -44,6 +61,7 @@ class EditController final : public PassObserver {
   bool OnEnemy(int32_t x, int32_t y) const;
   // Whether editing may go on now; says why not when it may not.
   bool MayEdit();
+  bool Paintable() const;
   void Press(const MouseEvent& event);
   void PaintAt(const Coord& cell);
   void Apply(const LevelEdit& edit);
@@ -63,4 +81,5 @@ class EditController final : public PassObserver {
   MouseEvent::Button strokeButton_ = MouseEvent::Button::NoButton;
   std::string lastWord_;
   bool captionMarked_ = false;
+  std::function<void()> redrawMap_;
 };

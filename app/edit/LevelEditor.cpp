@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/edit/ValueTurn.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
 #include "enemy/StartCellRewrite.h"
@@ -29,24 +30,55 @@ LevelEditor::LevelEditor(std::filesystem::path dir, std::function<void()> forget
 Level LevelEditor::TakeLevel() {
   const bool edited = std::exchange(editPending_, false);
   if (levelRead_ && !rereadWanted_ && (edited || Unsaved())) {
-    return Told(EditedLevel(level_, Current().Map, Current().Start));
+    return Told(EditedNow());
   }
   try {
     return Told(ReadFiles());
   } catch (const Fault&) {
     told_.clear();  // a level that does not read has no warnings; the next one tells all its own
+    ReadMapAlone();
     throw;
+  }
+}
+
+void LevelEditor::ReadMapAlone() {
+  if (mapOnly_ && Unsaved()) return;  // the map painted stays until it is saved
+  const std::filesystem::path path = dir_ / kMapFileName;
+  std::string text;
+  TileMap map;
+  try {
+    text = ReadWholeFile(path);
+    ReadMapText(text, FileLabel(path), map);
+  } catch (const Fault&) {
+    mapOnly_ = false;
+    return;
+  }
+  mapOnly_ = true;
+  read_.MapLabel = FileLabel(path);
+  read_.MapText = std::move(text);
+  LevelEdit state = history_.empty() ? LevelEdit{} : Current();
+  state.Map = map;
+  saved_ = state;
+  if (history_.empty()) {
+    history_.push_back(state);
+  } else if (Current() != state) {
+    Arrive(state);
   }
 }
 
 Level LevelEditor::ReadFiles() {
   rereadWanted_ = false;
   levelRead_ = false;
+  // The map painted while the definition did not read stays an edit of the level that reads.
+  const std::optional<TileMap> painted =
+      mapOnly_ && Unsaved() ? std::optional<TileMap>(Current().Map) : std::nullopt;
   LevelFiles files = ReadLevelFiles(dir_);
   Level level = ReadLevel(files);
+  mapOnly_ = false;
   read_ = std::move(files);
-  saved_ = LevelEdit{level.Map, level.Enemy.StartCell};
+  saved_ = LevelEdit{level.Map, level.Enemy.StartCell, read_.EnemyText};
   level_ = level;
+  definitionRead_ = read_.EnemyText;
   levelRead_ = true;
   // The files as read are a state of their own, which undo can leave again.
   if (history_.empty()) {
@@ -54,7 +86,48 @@ Level LevelEditor::ReadFiles() {
   } else if (Current() != saved_) {
     Arrive(saved_);
   }
+  if (painted && *painted != saved_.Map) {
+    LevelEdit edit = saved_;
+    edit.Map = *painted;
+    Arrive(edit);
+    return EditedNow();
+  }
   return level;
+}
+
+Level LevelEditor::EditedNow() {
+  const LevelEdit& now = Current();
+  if (now.Definition == definitionRead_) return EditedLevel(level_, now.Map, now.Start);
+  // Turning one value reads the definition once, for every start-up until the next turn.
+  if (now.Definition != turnedDefinition_) {
+    turned_ =
+        ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel, now.Definition});
+    turnedDefinition_ = now.Definition;
+  }
+  return EditedLevel(turned_, now.Map, now.Start);
+}
+
+std::string LevelEditor::Turn(const ValueAddress& address, int32_t steps) {
+  if (!levelRead_) return "the level has not read";
+  LevelEdit edit = Current();
+  const ValueInFile value = FindValue(edit.Definition, address.Element, address.Attribute);
+  if (value.SetsStart && (address.Attribute == "XValue" || address.Attribute == "YValue")) {
+    // The start moves as a drag moves it; a start from a reference is refused only by a save.
+    int32_t& start = address.Attribute == "XValue" ? edit.Start.X : edit.Start.Y;
+    start = TurnedStartValue(start, steps);
+  } else {
+    const TurnedValue turned = TurnValueText(value, address.Attribute, steps);
+    if (!turned.Text) return turned.WhyNot;
+    StartCellRewrite rewrite =
+        RewriteValues(edit.Definition, read_.EnemyLabel,
+                      {AttributeValue{address.Element, address.Attribute, *turned.Text}});
+    if (!rewrite.Bytes) return rewrite.WhyNot;
+    edit.Definition = *std::move(rewrite.Bytes);
+  }
+  strokeOpen_ = false;
+  Change(edit);
+  strokeOpen_ = false;
+  return "";
 }
 
 Level LevelEditor::Told(Level level) {
@@ -64,6 +137,20 @@ Level LevelEditor::Told(Level level) {
   });
   told_ = std::move(all);
   return level;
+}
+
+std::optional<std::string> LevelEditor::ChangedOnDisk() {
+  std::string changed;
+  const auto check = [&](const char* name, const std::string& read,
+                         std::optional<std::string>& noticed) {
+    const std::optional<std::string> now = OnDisk(dir_ / name);
+    if (now == read || now == noticed) return;
+    noticed = now;
+    changed += std::string(changed.empty() ? "" : " and ") + name;
+  };
+  check(kMapFileName, read_.MapText, mapNoticed_);
+  if (levelRead_) check(kEnemyFileName, read_.EnemyText, enemyNoticed_);
+  return changed.empty() ? std::nullopt : std::optional<std::string>(changed);
 }
 
 void LevelEditor::Arrive(const LevelEdit& state) {
@@ -100,18 +187,36 @@ bool LevelEditor::Redo() {
   return true;
 }
 
+namespace {
+
+// Whether the values go into elements of the same names, within the same elements, in after as
+// in before: another program's save may have moved them.
+bool SamePlaces(std::string_view before, std::string_view after,
+                const std::vector<AttributeValue>& values) {
+  return std::all_of(values.begin(), values.end(), [&](const AttributeValue& value) {
+    const ValueInFile was = FindValue(before, value.Element, value.Attribute);
+    const ValueInFile is = FindValue(after, value.Element, value.Attribute);
+    return was.Element == is.Element && was.Enclosing == is.Enclosing;
+  });
+}
+
+}  // namespace
+
 std::string LevelEditor::Save(const AskConflict& ask) {
-  if (!levelRead_) return "not saved: the level has not read";
+  if (!HasMap()) return "not saved: the level has not read";
   const std::filesystem::path mapPath = dir_ / kMapFileName;
   const std::filesystem::path enemyPath = dir_ / kEnemyFileName;
   const bool startMoved = Current().Start != saved_.Start;
+  const bool valuesTurned = Current().Definition != saved_.Definition;
+  // A definition that does not read is not written: the map alone is saved.
+  const bool enemyEdited = levelRead_ && (startMoved || valuesTurned);
 
   // Another program's save since the files were read is not overwritten without asking.
   std::string changed;
   const std::optional<std::string> enemyOnDisk =
-      startMoved ? OnDisk(enemyPath) : std::optional<std::string>();
+      enemyEdited ? OnDisk(enemyPath) : std::optional<std::string>();
   if (OnDisk(mapPath) != read_.MapText) changed = kMapFileName;
-  if (startMoved && enemyOnDisk != read_.EnemyText) {
+  if (enemyEdited && enemyOnDisk != read_.EnemyText) {
     changed += std::string(changed.empty() ? "" : " and ") + kEnemyFileName;
   }
   if (!changed.empty()) {
@@ -126,16 +231,37 @@ std::string LevelEditor::Save(const AskConflict& ask) {
     }
   }
 
-  // The start goes into the definition as it is on disk now: what another program changed in
-  // it stays (a definition that cannot be read keeps the bytes read).
+  // The values and the start go into the definition as it is on disk now: what another program
+  // changed in it stays (a definition that cannot be read keeps the bytes read).
   const std::string& enemyBase = enemyOnDisk ? *enemyOnDisk : read_.EnemyText;
-  const bool theirsKept = startMoved && enemyBase != read_.EnemyText;
+  const bool theirsKept = enemyEdited && enemyBase != read_.EnemyText;
   std::string words;
   std::optional<std::string> enemyText;
-  if (startMoved) {
-    StartCellRewrite rewrite = RewriteStartCell(enemyBase, read_.EnemyLabel, Current().Start);
-    enemyText = std::move(rewrite.Bytes);
-    if (!enemyText) words = rewrite.WhyNot;
+  bool valuesWritten = false, startWritten = false;
+  if (!levelRead_) words = "plonket.xml is not written: it does not read";
+  if (enemyEdited && valuesTurned) {
+    const std::optional<std::vector<AttributeValue>> values =
+        ChangedValues(saved_.Definition, Current().Definition);
+    if (!values) {
+      words = "the values are not saved: plonket.xml was read again since they were changed";
+    } else if (!SamePlaces(saved_.Definition, enemyBase, *values)) {
+      words = "the values are not saved: plonket.xml on disk has other elements in their places";
+    } else {
+      StartCellRewrite rewrite = RewriteValues(enemyBase, read_.EnemyLabel, *values);
+      enemyText = std::move(rewrite.Bytes);
+      if (!enemyText) words = "the values are not saved: " + rewrite.WhyNot;
+      valuesWritten = enemyText.has_value();
+    }
+  }
+  if (enemyEdited && startMoved && (valuesWritten || !valuesTurned)) {
+    StartCellRewrite rewrite =
+        RewriteStartCell(enemyText ? *enemyText : enemyBase, read_.EnemyLabel, Current().Start);
+    if (rewrite.Bytes) {
+      enemyText = std::move(rewrite.Bytes);
+      startWritten = true;
+    } else {
+      words = rewrite.WhyNot;
+    }
   }
   const std::string mapText = UsualMapText(Current().Map);
   try {
@@ -159,7 +285,8 @@ std::string LevelEditor::Save(const AskConflict& ask) {
   saved_.Map = Current().Map;
   if (enemyText) {
     read_.EnemyText = *enemyText;
-    saved_.Start = Current().Start;
+    if (valuesWritten) saved_.Definition = Current().Definition;
+    if (startWritten) saved_.Start = Current().Start;
     // The run goes on with the other program's definition, as saved, from its next start-up.
     if (theirsKept) rereadWanted_ = true;
   }

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/ValueAddress.h"
 #include "enemy/Coord.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 
-// What the designer edits of a level: the blocks of the map and the enemy's start cell.
+// What the designer edits of a level: the blocks of the map, the enemy's start cell and the
+// definition's bytes with every other value changed in them (the start is never written into
+// them before a save: it comes from Start).
 struct LevelEdit {
   TileMap Map;
   Coord Start;
+  std::string Definition;
   friend bool operator==(const LevelEdit&, const LevelEdit&) = default;
 };
 
@@ -42,14 +46,30 @@ class LevelEditor {
   // Whether the level has read, so that there is something to edit.
   bool HasLevel() const { return levelRead_; }
 
-  // The state edited now; only while HasLevel.
+  // Whether only the map has read (the definition does not): the map can still be painted and
+  // saved, and each start-up tries the definition again, keeping the map painted.
+  bool MapOnly() const { return mapOnly_; }
+  bool HasMap() const { return levelRead_ || mapOnly_; }
+
+  // The map a level that did not read still shows, while MapOnly.
+  std::optional<TileMap> MapShown() const {
+    return mapOnly_ ? std::optional<TileMap>(Current().Map) : std::nullopt;
+  }
+
+  // The state edited now; only while HasMap.
   const LevelEdit& Current() const { return history_[at_]; }
-  bool Unsaved() const { return levelRead_ && Current() != saved_; }
+  bool Unsaved() const { return HasMap() && Current() != saved_; }
 
   // Changes the level while a stroke (a click or a drag) goes on; the first change of a stroke
   // opens a new state for undo, later ones change that state. EndStroke closes it.
   void Change(const LevelEdit& edit);
   void EndStroke() { strokeOpen_ = false; }
+
+  // Turns a value of the definition by steps (see TurnValueText), as one edit of its own: the
+  // start's XValue and YValue move the start, any other value is written into Definition.
+  // Empty when it turned, else why not (the value comes from a reference, it is no value the
+  // rules read, ...).
+  std::string Turn(const ValueAddress& value, int32_t steps);
 
   // Steps back or forward through the states; false when there is none to go to.
   bool Undo();
@@ -62,6 +82,10 @@ class LevelEditor {
   // Overwrite keeps the rest of another program's changes to it.
   std::string Save(const AskConflict& ask);
 
+  // The files another program changed on disk since they were read or saved ("map.txt",
+  // "plonket.xml" or both), each save of theirs told once; nothing when none changed.
+  std::optional<std::string> ChangedOnDisk();
+
   // Whether the last save wants the run to start again on the files as they are on disk: it
   // was answered with Reload, or Overwrite kept another program's changes to the definition.
   bool RereadWanted() const { return rereadWanted_; }
@@ -69,19 +93,30 @@ class LevelEditor {
  private:
   void Arrive(const LevelEdit& state);
   Level ReadFiles();
+  // After the definition did not read: the map alone, when nothing painted is unsaved.
+  void ReadMapAlone();
   // The level with only the warnings the last start-up did not tell.
   Level Told(Level level);
+  // The level of the state edited now, read from its definition's bytes in memory.
+  Level EditedNow();
 
   std::filesystem::path dir_;
   std::function<void()> forgetOwnWrites_;
   LevelFiles read_;  // the files' bytes as last read or written
   LevelEdit saved_;  // what those bytes hold
-  Level level_;      // the level as last read, which edits are copies of
+  Level level_;      // the level as last read from definitionRead_, which edits are copies of
+  std::string definitionRead_;
+  Level turned_;  // the level read from turnedDefinition_, the last edited bytes read
+  std::string turnedDefinition_;
   bool levelRead_ = false;
+  bool mapOnly_ = false;
   bool rereadWanted_ = false;
-  bool editPending_ = false;        // the next start-up is for an edit
-  std::vector<Warning> told_;       // the warnings of the last level handed over
-  bool layoutNoted_ = false;        // the rewrite of an unusual map layout was told of
+  bool editPending_ = false;   // the next start-up is for an edit
+  std::vector<Warning> told_;  // the warnings of the last level handed over
+  bool layoutNoted_ = false;
+  std::optional<std::string> mapNoticed_,
+      enemyNoticed_;  // their bytes last told of        // the rewrite of an unusual map layout was
+                      // told of
   std::vector<LevelEdit> history_;  // empty until the level first reads
   size_t at_ = 0;
   bool strokeOpen_ = false;

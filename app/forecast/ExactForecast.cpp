@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "app/forecast/AnimationFuture.h"
 #include "app/forecast/Duration.h"
@@ -41,6 +42,46 @@ struct Seen {
   int32_t Row = 0;
 };
 
+// The table of states seen by one forecast. Its zeroed pages (a few MB, of which a run of a
+// level touches a few) are kept for the next forecast of the thread, and only the slots this
+// one wrote are zeroed again: a forecast after every turn of a value costs its passes, not the
+// pages.
+class SeenStates {
+ public:
+  SeenStates() {
+    static thread_local std::unique_ptr<Seen[], decltype(&std::free)> kept(nullptr, &std::free);
+    static thread_local bool inUse = false;
+    if (inUse) {  // a forecast within a forecast has a table of its own
+      own_.reset(static_cast<Seen*>(std::calloc(static_cast<size_t>(kStates), sizeof(Seen))));
+      table_ = own_.get();
+    } else {
+      if (!kept)
+        kept.reset(static_cast<Seen*>(std::calloc(static_cast<size_t>(kStates), sizeof(Seen))));
+      table_ = kept.get();
+      inUse_ = &inUse;
+      inUse = table_ != nullptr;
+    }
+    if (!table_) throw std::bad_alloc();
+  }
+  ~SeenStates() {
+    for (const size_t slot : written_) table_[slot] = Seen{};
+    if (inUse_) *inUse_ = false;
+  }
+  SeenStates(const SeenStates&) = delete;
+  SeenStates& operator=(const SeenStates&) = delete;
+
+  Seen& At(size_t slot) {
+    written_.push_back(slot);
+    return table_[slot];
+  }
+
+ private:
+  std::unique_ptr<Seen[], decltype(&std::free)> own_{nullptr, &std::free};
+  Seen* table_ = nullptr;
+  bool* inUse_ = nullptr;
+  std::vector<size_t> written_;
+};
+
 // Moves the enemy on by passes of its motion alone. Used only over passes that were run once
 // already, so that nothing in them can fault.
 void MotionPasses(clsEnemy& enemy, int64_t passes) {
@@ -51,11 +92,7 @@ void MotionPasses(clsEnemy& enemy, int64_t passes) {
 
 ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
   Forecast run(enemy, after);
-  // Zeroed pages that only the states seen touch: a few MB at most, of which a run of a
-  // level uses a few pages.
-  const std::unique_ptr<Seen[], decltype(&std::free)> seen(
-      static_cast<Seen*>(std::calloc(static_cast<size_t>(kStates), sizeof(Seen))), &std::free);
-  if (!seen) throw std::bad_alloc();
+  SeenStates seen;
   for (;;) {
     run.RunTo(run.LastPass() + 1);
     if (run.FaultPass()) {
@@ -66,7 +103,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
     const clsEnemy& now = run.Enemy();
     const std::optional<size_t> slot = Slot(now);
     if (!slot) continue;  // the next pass faults
-    Seen& before = seen[*slot];
+    Seen& before = seen.At(*slot);
     const auto ran = static_cast<uint32_t>(run.LastPass() - after);
     if (before.Passes != 0) {
       if (before.Row != now.Cell.Y) {

@@ -59,6 +59,7 @@ struct LiveState {
   bool HelpShown = false;
   bool GhostsShown = false;
   int64_t GhostSpacing = kPassesOfACell;  // a ghost at every pass that is a multiple of it
+  bool BlockValuesShown = false;  // every block of the map whose value is not 1 carries it
 
   // Forgets the run, for a restart; what is shown stays as it was.
   void StartOver();

@@ -54,7 +54,14 @@ class LiveView final : public PassObserver, public Narrator {
 
   // Shows the editor's words in the status line.
   void ShowEditWords(std::string words) {
+    if (words == state_.EditWords) return;  // a turn of a value a frame repaints nothing for it
     state_.EditWords = std::move(words);
+    Show();
+  }
+
+  // Labels every block whose value is not 1 with its value (the overlay does too), for editing.
+  void ShowBlockValues() {
+    state_.BlockValuesShown = true;
     Show();
   }
 

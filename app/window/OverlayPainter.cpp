@@ -27,6 +27,7 @@ constexpr uint32_t kEmptyTint = 0x6030FF60;
 constexpr uint32_t kFallOutline = 0xFFFF8020;
 constexpr uint32_t kScriptOutline = 0xFF40A0FF;
 constexpr uint32_t kLabelInk = 0xFFFFFFFF;
+constexpr uint32_t kBlockValueBacking = 0xC0000000;
 constexpr uint32_t kTrail = 0xC0FFE040;
 constexpr uint32_t kStripBack = 0xFF202020;
 constexpr uint32_t kStripInk = 0xFFE8E8E8;
@@ -76,10 +77,15 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   }
   const std::optional<EnemyBox> standing = StartShown(state);
   paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown || state.GhostsShown ||
-                       standing || state.Dragged || !state.BreakCells.empty();
+                       standing || state.Dragged || !state.BreakCells.empty() ||
+                       state.BlockValuesShown;
   bool shown = false;
   // The ghosts lie under the overlay's lines and marks.
   if (PaintGhosts(layer, state)) shown = true;
+  if (state.OverlayShown || state.BlockValuesShown) {
+    shown = true;
+    PaintBlockValues(layer);
+  }
   if (state.OverlayShown) {
     PaintGrid(layer);
     PaintTrail(layer, state);
@@ -127,6 +133,21 @@ void OverlayPainter::PaintGrid(Layer& layer) const {
     const std::string text = std::to_string(index);
     small_.Draw(layer, x + Size(1), y + Size(1), text, kIndexEdge);  // a shadow, below right
     small_.Draw(layer, x, y, text, kIndexInk);
+  }
+}
+
+void OverlayPainter::PaintBlockValues(Layer& layer) const {
+  // Every block looks alike in the picture; the script tells their values apart, so the
+  // designer sees them: on a dark backing, at the cell's bottom left.
+  for (int32_t index = 1; index <= TileMap::kLast; ++index) {
+    const int16_t value = Map(index);
+    if (value == 0 || value == 1) continue;
+    const Coord cell = CellOf(index);
+    const std::string label = std::to_string(value);
+    const int32_t x = AtX(CellEdge(cell.X)) + Size(1) + 1;
+    const int32_t y = AtY(CellEdge(cell.Y)) + Size(kCellSize) - small_.LineHeight() - Size(1);
+    FillRect(layer, x - 1, y, small_.Width(label) + 2, small_.LineHeight(), kBlockValueBacking);
+    small_.Draw(layer, x, y, label, kLabelInk);
   }
 }
 

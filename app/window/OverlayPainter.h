@@ -38,6 +38,7 @@ class OverlayPainter {
   int32_t Size(int32_t pixels) const { return pixels * scale_; }
 
   void PaintGrid(Layer& layer) const;
+  void PaintBlockValues(Layer& layer) const;
   void PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint, int32_t thickness,
                  const std::string& label) const;
   void PaintLooks(Layer& layer, const LiveState& state) const;

@@ -1,0 +1,115 @@
+// What a turn of a value costs the window: the value written into the definition's bytes, the
+// edited level read from them, the run started on it and its future worked out and drawn again.
+// Turned 60 times a second (a wheel or a drag), it is to stay within 1 % of the time: read the
+// ratio to the 16.7 ms frame off one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/edit/EditController.h"
+#include "app/edit/LevelEditor.h"
+#include "app/forecast/LiveForecast.h"
+#include "app/run/Session.h"
+#include "app/window/ForecastPainter.h"
+#include "app/window/LiveView.h"
+#include "bench/BenchRuns.h"
+#include "platform/Screen.h"
+#include "platform/WindowGeometry.h"
+#include "playfield/Form1.h"
+#include "playfield/Level.h"
+#include "playfield/Module1.h"
+
+namespace {
+
+// levels/room's animation is its third start tag: <plonket>, <properties>, <animation>.
+void TurnOfAValue(benchmark::State& state) {
+  LevelEditor editor(std::filesystem::path(VANTLE_SOURCE_DIR) / "levels/room", [] {});
+  editor.TakeLevel();
+  const ValueAddress value{2, state.range(0) == 0 ? "delay" : "frames"};
+  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  bool up = true;
+  for (auto _ : state) {
+    // Up and back, so that the history of undo stays two states long.
+    if (up) {
+      editor.Turn(value, 1);
+    } else {
+      editor.Undo();
+    }
+    up = !up;
+    const Level level = editor.TakeLevel();
+    Map = level.Map;
+    LiveForecast ahead;
+    ahead.StartFrom(level.Enemy, 0);
+    while (!ahead.Work(std::chrono::microseconds(1000000))) {
+    }
+    PaintForecast(layer, ahead.State(), 1);
+    benchmark::DoNotOptimize(layer.Pixels.data());
+  }
+}
+BENCHMARK(TurnOfAValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Turns the value before each pass (or not), and stops the run after so many passes.
+class Turner final : public PassObserver {
+ public:
+  bool SeesEveryPass() const override { return true; }
+  void PassBegins(int64_t) override {
+    if (Turn) Turn();
+  }
+  void PassEnded(const PassReport&) override { ++passes_; }
+  bool StopsRun() const override { return passes_ >= Passes; }
+
+  std::function<void()> Turn;
+  int64_t Passes = 0;
+
+ private:
+  int64_t passes_ = 0;
+};
+
+// The same in the window's own parts, on a screen that shows nothing: the editor, its
+// controller and the live view with the overlay and its forecast on, each turn starting the run
+// again at the next pass, whose forecast is worked out in it. 1,000 passes of levels/room with
+// a turn of delay before every one (argument 1) or none (0): the difference per pass is what a
+// turn costs the window, beside the 16.7 ms frame it is to take at most 1 % of.
+void WindowPassesTurning(benchmark::State& state) {
+  constexpr int64_t kPasses = 1000;
+  for (auto _ : state) {
+    const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+    Form1 form(*screen, SampleLevel(0));
+    Session session(form, std::nullopt, true);
+    LiveView view(*screen, session, SampleLevel(0), true);
+    view.Pressed(KeyPress{Key::G});
+    LevelEditor editor(SampleLevel(0), [] {});
+    EditController editing(*screen, session, view, editor);
+    form.TakeLevelFrom([&editing] { return editing.TakeLevel(); });
+    form.ObserveEnemy(&view);
+    Turner turner;
+    turner.Passes = kPasses;
+    bool up = true;
+    if (state.range(0) == 1) {
+      turner.Turn = [&] {
+        editing.TurnValue(ValueAddress{2, "delay"}, up ? 1 : -1);
+        up = !up;
+      };
+    }
+    session.Observe(view);
+    session.Observe(editing);
+    session.Observe(turner);
+    session.Run();
+  }
+  // Seconds per pass, shown with an SI prefix (u: microseconds).
+  state.counters["per_pass"] = benchmark::Counter(
+      kPasses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(WindowPassesTurning)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Yardstick: a frame of a 60 Hz display, the time between two turns.
+void FrameReference(benchmark::State& state) {
+  for (auto _ : state) std::this_thread::sleep_for(std::chrono::microseconds(16667));
+}
+BENCHMARK(FrameReference)->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+}  // namespace
