@@ -189,6 +189,10 @@ Key KeyOf(SDL_Keycode key) {
       return Key::Y;
     case SDLK_s:
       return Key::S;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
     default:
       return Key::Other;
   }
@@ -260,13 +264,13 @@ class SdlVideo {
 // The window "Vantle" with the playfield in it, drawn straight into SDL's window surface.
 class SdlScreen final : public Screen {
  public:
-  explicit SdlScreen(int32_t scale) : scale_(scale) {
+  SdlScreen(int32_t scale, bool panel) : scale_(scale), panelShown_(panel) {
     // A window keeps the pace of its passes: the thread's sleeps end when asked, not up to
     // 50 us later as the kernel may otherwise let them.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     window_.reset(SDL_CreateWindow("Vantle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   kWindowInsideWidth * scale, kWindowInsideHeight * scale,
-                                   SDL_WINDOW_HIDDEN));
+                                   (kWindowInsideWidth + (panel ? kPanelWidth : 0)) * scale,
+                                   kWindowInsideHeight * scale, SDL_WINDOW_HIDDEN));
     if (!window_) ThrowOpenFault();
     if (const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get())) {
       watchedWindow = x11->info.x11.window;
@@ -311,7 +315,9 @@ class SdlScreen final : public Screen {
     if (closeRequested && !closed_) Unload(onUnload);
     const bool marked = picMain.TakeRepaintMark();
     const bool layerChanged = layerChanged_.w > 0 && layerChanged_.h > 0;
-    if ((marked || exposed || layerChanged) && !closed_) Repaint(picMain, exposed);
+    if ((marked || exposed || layerChanged || panelChanged_) && !closed_) {
+      Repaint(picMain, exposed);
+    }
   }
 
   // The sleep as asked, to the tenth of a millisecond: the kernel's usual timer slack of 50 us
@@ -379,6 +385,16 @@ class SdlScreen final : public Screen {
     SDL_UnionRect(&layerChanged_, &changed, &layerChanged_);
   }
 
+  void ShowPanel(const Layer* panel) override {
+    if (panel && (!panelShown_ || panel->Width != kPanelWidth * scale_ ||
+                  panel->Height != kPanelHeight * scale_)) {
+      throw Fault("the panel must be " + std::to_string(kPanelWidth * scale_) + " x " +
+                  std::to_string(kPanelHeight * scale_) + " pixels, in a window opened with one");
+    }
+    panel_ = panel;
+    panelChanged_ = true;
+  }
+
   void SaveShown(const std::filesystem::path& png) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
@@ -412,6 +428,18 @@ class SdlScreen final : public Screen {
         mouseHandler_(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton,
                                  event.motion.x, event.motion.y});
         break;
+      case SDL_MOUSEWHEEL: {
+        // The wheel's event tells no place: the pointer is where it turned.
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int32_t notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches != 0) {
+          mouseHandler_(
+              MouseEvent{MouseEvent::Kind::Wheel, MouseEvent::Button::NoButton, x, y, notches});
+        }
+        break;
+      }
       default:
         break;
     }
@@ -468,15 +496,17 @@ class SdlScreen final : public Screen {
     }
     SDL_Rect layerArea = whole ? SDL_Rect{0, 0, 0, 0} : RepaintUnderLayer(surface, picture.get());
     layerChanged_ = SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect panelArea =
+        whole || panelChanged_ ? RepaintPanel(surface) : SDL_Rect{0, 0, 0, 0};
     if (whole) {
       if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowDrawFault();
       return;
     }
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
-    SDL_Rect areas[2];
+    SDL_Rect areas[3];
     int count = 0;
-    for (const SDL_Rect& area : {to, layerArea}) {
+    for (const SDL_Rect& area : {to, layerArea, panelArea}) {
       if (SDL_IntersectRect(&area, &bounds, &areas[count]) == SDL_TRUE) ++count;
     }
     if (count > 0 && SDL_UpdateWindowSurfaceRects(window_.get(), areas, count) != 0) {
@@ -510,6 +540,30 @@ class SdlScreen final : public Screen {
     return area;
   }
 
+  // Draws the panel, or the window's background where it goes, beside the inside; that area.
+  SDL_Rect RepaintPanel(SDL_Surface* surface) {
+    panelChanged_ = false;
+    if (!panelShown_) return SDL_Rect{0, 0, 0, 0};
+    SDL_Rect area{kWindowInsideWidth * scale_, 0, kPanelWidth * scale_, kPanelHeight * scale_};
+    if (!panel_) {
+      if (SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) !=
+          0) {
+        ThrowDrawFault();
+      }
+      return area;
+    }
+    // SDL only reads the panel's pixels through this surface; they are opaque.
+    const SurfaceHandle pixels(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(panel_->Pixels.data()), panel_->Width, panel_->Height, 32,
+        panel_->Width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888));
+    if (!pixels || SDL_SetSurfaceBlendMode(pixels.get(), SDL_BLENDMODE_NONE) != 0) {
+      ThrowDrawFault();
+    }
+    SDL_Rect to = area;
+    if (SDL_BlitSurface(pixels.get(), nullptr, surface, &to) != 0) ThrowDrawFault();
+    return area;
+  }
+
   [[noreturn]] static void ThrowDrawFault() {
     throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
   }
@@ -525,6 +579,9 @@ class SdlScreen final : public Screen {
   MouseHandler mouseHandler_;
   SdlOverlay overlay_;
   SDL_Rect layerChanged_{0, 0, 0, 0};  // where the layer changed since the last repaint
+  bool panelShown_;                    // the window has room for a panel
+  const Layer* panel_ = nullptr;       // the panel shown there, if any
+  bool panelChanged_ = false;          // the panel is to be drawn again
 };
 }  // namespace
 
@@ -533,5 +590,5 @@ std::unique_ptr<Screen> MakeWindowScreen(const WindowOptions& options) {
     throw Fault("the window scale must be a whole number from " + std::to_string(kSmallestScale) +
                 " to " + std::to_string(kLargestScale) + ", not " + std::to_string(options.Scale));
   }
-  return std::make_unique<SdlScreen>(options.Scale);
+  return std::make_unique<SdlScreen>(options.Scale, options.Panel);
 }

@@ -81,7 +81,8 @@ int RunUntil(const Options& options, const std::filesystem::path& dir) {
 }
 
 std::unique_ptr<Screen> MakeScreen(const Options& options) {
-  return options.Headless ? MakeHeadlessScreen() : MakeWindowScreen(WindowOptions{options.Scale});
+  return options.Headless ? MakeHeadlessScreen()
+                          : MakeWindowScreen(WindowOptions{options.Scale, options.PanelShown()});
 }
 
 }  // namespace
@@ -136,6 +137,7 @@ int Run(const Options& options) {
     if (!options.Headless) {
       live.emplace(*screen, *session, dir, options.Watch || options.Status);
       if (options.Ahead) live->ForecastPasses(*options.Ahead);
+      if (options.PanelShown()) live->OpenPanel([&form] { return form->LevelRead(); });
       session->Observe(*live);
       listeners.Add(*live);
     }
@@ -157,7 +159,11 @@ int Run(const Options& options) {
       session->Observe(*editing);
       form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
-      screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });
+    }
+    if (live && (editing || live->Panel())) {
+      screen->OnMouse([&live, &editing](const MouseEvent& event) {
+        if (!live->PanelMouse(event) && editing) editing->Mouse(event);
+      });
     }
     if (live) {
       screen->OnKey([&live, &editing, &breakpoints](const KeyPress& key) {

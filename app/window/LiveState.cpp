@@ -9,6 +9,9 @@ void LiveState::StartOver() {
   LastCheck.reset();
   LastDecision.clear();
   Trail.clear();
+  Log.clear();
+  LastEntry = 0;
+  RunWarnings.clear();
   Fault.reset();
 }
 

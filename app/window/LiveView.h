@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/forecast/LiveForecast.h"
 #include "app/run/Narrator.h"
 #include "app/run/PassObserver.h"
+#include "app/window/InspectorPanel.h"
 #include "app/window/LiveState.h"
 #include "app/window/OverlayPainter.h"
 #include "platform/Layer.h"
@@ -27,6 +30,16 @@ class LiveView final : public PassObserver, public Narrator {
 
   // A key pressed in the window.
   void Pressed(const KeyPress& key);
+
+  // Opens the panel beside the playfield, in a window opened with room for it: it shows the
+  // level that levelRead gives at each start-up (the one the run started from, or nullptr).
+  void OpenPanel(std::function<const Level*()> levelRead);
+
+  // The panel, once opened: who turns its values, the rows it shows.
+  InspectorPanel* Panel() { return panel_ ? &*panel_ : nullptr; }
+
+  // A mouse event of the window: whether the panel took it.
+  bool PanelMouse(const MouseEvent& event);
 
   // How many passes ahead the overlay forecasts (3,000 unless told).
   void ForecastPasses(int64_t passes) { forecast_ = LiveForecast(passes); }
@@ -62,12 +75,15 @@ class LiveView final : public PassObserver, public Narrator {
 
   void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
   void IfDecided(const clsEnemy& enemy, const ScriptCheck& check) override;
+  void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override;
 
  private:
   void Said(Event event, const std::string& sentence) override;
   void SaveWindow();
   void Show();
   void Foresee();
+  // Whether the forecast is worked out: for the overlay, or for the panel's words.
+  bool Forecasting() const { return state_.OverlayShown || panel_.has_value(); }
 
   Screen& screen_;
   Session& session_;
@@ -82,6 +98,10 @@ class LiveView final : public PassObserver, public Narrator {
   LiveForecast forecast_;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
   bool forecastBehind_ = false;      // the passes of a seek went by without the forecast
+  std::optional<InspectorPanel> panel_;
+  std::function<const Level*()> levelRead_;
+  const Level* level_ = nullptr;  // the level of the last start-up, for the panel
+  bool levelCurrent_ = false;     // the files read as that level at the last start
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.
