@@ -91,7 +91,7 @@ void InspectorPanel::Press(size_t index) {
     }
   } else if (row.About) {
     // A warning or the fault selects the value it is about.
-    selected_ = ValueAt(rows_, *row.About, definition_);
+    selected_ = ValueAt(rows_, *row.About, definition_, row.Text);
     if (selected_) ScrollTo(*selected_);
   }
   Paint();

@@ -1,5 +1,6 @@
 #include "app/window/PanelRows.h"
 
+#include <cctype>
 #include <regex>
 
 #include "app/run/Narrator.h"
@@ -274,6 +275,19 @@ void AddLegend(std::vector<PanelRow>& rows) {
   }
 }
 
+// Whether the words name the attribute: as a word of its own, letter case included.
+bool Names(const std::string& words, const std::string& name) {
+  const auto isNamePart = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+  };
+  for (size_t at = words.find(name); at != std::string::npos; at = words.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if ((at == 0 || !isNamePart(words[at - 1])) && (end == words.size() || !isNamePart(words[end])))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<FilePlace> PlaceOf(const std::string& words) {
@@ -303,16 +317,19 @@ bool FileSpan::Holds(int32_t line, int32_t column) const {
 }
 
 std::optional<ValueAddress> ValueAt(const std::vector<PanelRow>& rows, const FilePlace& place,
-                                    const std::string& definition) {
+                                    const std::string& definition, const std::string& words) {
   if (place.File != definition || place.Line == 0) return std::nullopt;
   const int32_t column = place.Column == 0 ? 1 : place.Column;
   for (const PanelRow& row : rows) {
     if (row.Value && row.Attribute.Holds(place.Line, column)) return row.Value;
   }
+  std::optional<ValueAddress> first;
   for (const PanelRow& row : rows) {
-    if (row.Value && row.Tag.Holds(place.Line, column)) return row.Value;
+    if (!row.Value || !row.Tag.Holds(place.Line, column)) continue;
+    if (Names(words, row.Value->Attribute)) return row.Value;
+    if (!first) first = row.Value;
   }
-  return std::nullopt;
+  return first;
 }
 
 std::string ReadableEntry(const std::vector<ScriptEntry>& script, int32_t entry) {

@@ -60,10 +60,11 @@ std::vector<PanelRow> PanelRows(const LiveState& state, const Level* level, bool
                                 const std::string& forecast);
 
 // The value a fault or warning at place is about: the value row whose attribute holds the
-// place, else the first of the tag that holds it. Nothing for a place in another file than
-// definition (the definition's name in messages) or in no value's tag.
+// place, else, of the tag that holds it, the first value whose attribute words name (a warning
+// at an element names the attribute it means), else its first value. Nothing for a place in
+// another file than definition (the definition's name in messages) or in no value's tag.
 std::optional<ValueAddress> ValueAt(const std::vector<PanelRow>& rows, const FilePlace& place,
-                                    const std::string& definition);
+                                    const std::string& definition, const std::string& words);
 
 // The readable line of script entry number entry of the script, e.g. "if the cell ahead ≠ 0 →
 // turn around".
