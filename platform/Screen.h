@@ -117,10 +117,11 @@ class Screen {
 
   // Shows the panel beside the playfield, to the right of the inside, at the window's scale
   // (WindowGeometry.h), opaque, from the next PumpEvents on; nullptr shows the window's
-  // background there. Calling it again tells the window the panel's pixels changed. Only a
-  // window opened with a panel has room for one; a panel of another size is a fault. Back ends
-  // without a display ignore it.
-  virtual void ShowPanel(const Layer* panel) = 0;
+  // background there. The window keeps the pointer; calling it again tells it that the panel's
+  // rows from top up to (not including) bottom changed, and only they are drawn again (all of
+  // them when the panel is another one). Only a window opened with a panel has room for one; a
+  // panel of another size is a fault. Back ends without a display ignore it.
+  virtual void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) = 0;
 
   // Writes what the window shows now, its whole inside at its size on the screen with the
   // layer, as a PNG file. A file that cannot be written is a fault, and so is a back end

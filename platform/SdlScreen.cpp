@@ -11,12 +11,14 @@
 #undef Screen
 #undef KeyPress
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Fault.h"
@@ -315,7 +317,8 @@ class SdlScreen final : public Screen {
     if (closeRequested && !closed_) Unload(onUnload);
     const bool marked = picMain.TakeRepaintMark();
     const bool layerChanged = layerChanged_.w > 0 && layerChanged_.h > 0;
-    if ((marked || exposed || layerChanged || panelChanged_) && !closed_) {
+    const bool panelChanged = panelChangedTop_ < panelChangedBottom_;
+    if ((marked || exposed || layerChanged || panelChanged) && !closed_) {
       Repaint(picMain, exposed);
     }
   }
@@ -385,14 +388,22 @@ class SdlScreen final : public Screen {
     SDL_UnionRect(&layerChanged_, &changed, &layerChanged_);
   }
 
-  void ShowPanel(const Layer* panel) override {
+  void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
     if (panel && (!panelShown_ || panel->Width != kPanelWidth * scale_ ||
                   panel->Height != kPanelHeight * scale_)) {
       throw Fault("the panel must be " + std::to_string(kPanelWidth * scale_) + " x " +
                   std::to_string(kPanelHeight * scale_) + " pixels, in a window opened with one");
     }
+    if (panel != panel_) {
+      top = 0;
+      bottom = kPanelHeight * scale_;
+    }
     panel_ = panel;
-    panelChanged_ = true;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kPanelHeight * scale_);
+    if (top >= bottom) return;
+    panelChangedTop_ = std::min(panelChangedTop_, top);
+    panelChangedBottom_ = std::max(panelChangedBottom_, bottom);
   }
 
   void SaveShown(const std::filesystem::path& png) override {
@@ -496,8 +507,7 @@ class SdlScreen final : public Screen {
     }
     SDL_Rect layerArea = whole ? SDL_Rect{0, 0, 0, 0} : RepaintUnderLayer(surface, picture.get());
     layerChanged_ = SDL_Rect{0, 0, 0, 0};
-    const SDL_Rect panelArea =
-        whole || panelChanged_ ? RepaintPanel(surface) : SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect panelArea = RepaintPanel(surface, whole);
     if (whole) {
       if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowDrawFault();
       return;
@@ -540,11 +550,17 @@ class SdlScreen final : public Screen {
     return area;
   }
 
-  // Draws the panel, or the window's background where it goes, beside the inside; that area.
-  SDL_Rect RepaintPanel(SDL_Surface* surface) {
-    panelChanged_ = false;
-    if (!panelShown_) return SDL_Rect{0, 0, 0, 0};
-    SDL_Rect area{kWindowInsideWidth * scale_, 0, kPanelWidth * scale_, kPanelHeight * scale_};
+  // Draws the panel's rows that changed, or all of them for the whole window, or the window's
+  // background where it goes, beside the inside; that area.
+  SDL_Rect RepaintPanel(SDL_Surface* surface, bool whole) {
+    if (whole) {
+      panelChangedTop_ = 0;
+      panelChangedBottom_ = kPanelHeight * scale_;
+    }
+    const int32_t top = std::exchange(panelChangedTop_, kPanelHeight * scale_);
+    const int32_t bottom = std::exchange(panelChangedBottom_, 0);
+    if (!panelShown_ || top >= bottom) return SDL_Rect{0, 0, 0, 0};
+    SDL_Rect area{kWindowInsideWidth * scale_, top, kPanelWidth * scale_, bottom - top};
     if (!panel_) {
       if (SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) !=
           0) {
@@ -559,8 +575,9 @@ class SdlScreen final : public Screen {
     if (!pixels || SDL_SetSurfaceBlendMode(pixels.get(), SDL_BLENDMODE_NONE) != 0) {
       ThrowDrawFault();
     }
+    SDL_Rect from{0, top, area.w, area.h};
     SDL_Rect to = area;
-    if (SDL_BlitSurface(pixels.get(), nullptr, surface, &to) != 0) ThrowDrawFault();
+    if (SDL_BlitSurface(pixels.get(), &from, surface, &to) != 0) ThrowDrawFault();
     return area;
   }
 
@@ -581,7 +598,10 @@ class SdlScreen final : public Screen {
   SDL_Rect layerChanged_{0, 0, 0, 0};  // where the layer changed since the last repaint
   bool panelShown_;                    // the window has room for a panel
   const Layer* panel_ = nullptr;       // the panel shown there, if any
-  bool panelChanged_ = false;          // the panel is to be drawn again
+  // The panel's rows to be drawn again, from the top one up to the bottom one (none when top
+  // is not above bottom).
+  int32_t panelChangedTop_ = 0;
+  int32_t panelChangedBottom_ = 0;
 };
 }  // namespace
 

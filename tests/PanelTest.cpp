@@ -2,12 +2,15 @@
 // a run, the places of the definition's values, and its text wrapped to its width.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/window/InspectorPanel.h"
 #include "app/window/PanelPainter.h"
 #include "app/window/PanelRows.h"
+#include "platform/Screen.h"
 #include "platform/WindowGeometry.h"
 #include "platform/XmlStartTags.h"
 #include "playfield/Level.h"
@@ -292,6 +295,56 @@ TEST(PanelPainterTest, WrapsEveryRowWithinThePanelAndKeepsEveryWord) {
     }
     EXPECT_EQ(joined, row.Text);
     EXPECT_EQ(boxes[0].Height, static_cast<int32_t>(boxes[0].Lines.size()) * painter.LineHeight());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// However the rows change, the panel's picture is the one a panel showing the new rows from
+// the start has: rows changed in place, rows added to the log (which moves those below),
+// warnings that come and go, a scrolled panel.
+TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  const Level level = LevelOf(UsualPlonket());
+  LiveState state;
+  state.HasPass = true;
+  state.Pass = 30;
+  const auto rows = [&](const std::string& forecast) {
+    return PanelRows(state, &level, true, forecast);
+  };
+  const auto fresh = [&](const std::vector<PanelRow>& shown, int32_t notches) {
+    InspectorPanel panel(*screen);
+    panel.Show(shown, "plonket.xml");
+    if (notches != 0) panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, 400, 100, notches});
+    return panel.Picture().Pixels;
+  };
+  for (int32_t notches : {0, -2}) {
+    InspectorPanel panel(*screen);
+    state = LiveState{};
+    panel.Show(rows("stops at pass 900 (in 8.7 s)"), "plonket.xml");
+    panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, 400, 100, notches});
+    const auto step = [&](const std::string& what, const std::string& forecast) {
+      panel.Show(rows(forecast), "plonket.xml");
+      EXPECT_TRUE(panel.Picture().Pixels == fresh(rows(forecast), notches))
+          << what << ", scrolled by " << notches;
+    };
+    step("the forecast's words", "stops at pass 900 (in 8.6 s)");
+    state.Log.push_back(LogLine{31, "enters column 4, row 5"});
+    step("a line of the log", "stops at pass 900 (in 8.6 s)");
+    state.Log.push_back(LogLine{31,
+                                "if 1 looks at the cell ahead, cell 45 (column 5, row 5): "
+                                "holds 1, NotEqual 0: true"});
+    state.Pass = 31;
+    state.HasPass = true;
+    state.LastEntry = 1;
+    step("a long line of the log, the if that ran", "stops at pass 900 (in 8.5 s)");
+    state.RunWarnings.push_back(Warning{"", 0, 0, "pass 31: the enemy walked out of sight"});
+    step("a warning", "stops at pass 900 (in 8.5 s)");
+    state.RunWarnings.clear();
+    state.Log.clear();
+    step("the warning and the log gone", "");
   }
 }
 

@@ -12,6 +12,13 @@ constexpr int32_t kDragStep = 8;
 // A notch of the wheel over no number scrolls the panel by so many lines.
 constexpr int32_t kLinesANotch = 3;
 
+// Whether two layouts put every row in the same place.
+bool SameBoxes(const std::vector<PanelBox>& a, const std::vector<PanelBox>& b) {
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const PanelBox& x, const PanelBox& y) { return x.Top == y.Top && x.Height == y.Height; });
+}
+
 }  // namespace
 
 InspectorPanel::InspectorPanel(Screen& screen)
@@ -21,16 +28,42 @@ InspectorPanel::InspectorPanel(Screen& screen)
 
 void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
   if (rows == rows_ && definition == definition_) return;
+  std::vector<PanelBox> boxes = painter_.Layout(rows);
+  const bool sameBoxes = rows.size() == rows_.size() && SameBoxes(boxes, boxes_);
+  std::vector<size_t> changed;  // the rows that differ, while the boxes stay where they were
+  size_t first = 0;             // the first row that differs
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i < rows_.size() && rows[i] == rows_[i] && boxes[i].Lines == boxes_[i].Lines) continue;
+    if (changed.empty()) first = i;
+    changed.push_back(i);
+  }
   rows_ = std::move(rows);
-  definition_ = std::move(definition);
-  boxes_ = painter_.Layout(rows_);
+  boxes_ = std::move(boxes);
+  const int32_t scroll = scroll_;
+  ScrollBy(0);
+  bool same = std::exchange(definition_, std::move(definition)) == definition_ && scroll == scroll_;
   // A value that is gone (the file changed) is selected no more.
   if (selected_ && std::none_of(rows_.begin(), rows_.end(),
                                 [this](const PanelRow& row) { return row.Value == selected_; })) {
     selected_.reset();
+    same = false;
   }
-  ScrollBy(0);
-  Paint();
+  if (!same || changed.empty() || first == 0) return Paint();
+  if (sameBoxes) {
+    // A row or two changed in place (the forecast's words): only they are drawn again, which at
+    // a large scale is a small part of the panel.
+    int32_t top = layer_.Height, bottom = 0;
+    for (size_t i : changed) {
+      painter_.PaintRow(layer_, rows_[i], boxes_[i], scroll_, selected_);
+      top = std::min(top, boxes_[i].Top - scroll_);
+      bottom = std::max(bottom, boxes_[i].Top + boxes_[i].Height - scroll_);
+    }
+    return screen_.ShowPanel(&layer_, top, bottom);
+  }
+  // The rows above the first that changed stay as they are: the decision log, which gains a
+  // line at every cell, and the legend below it are the panel's last rows.
+  const int32_t top = painter_.PaintFrom(layer_, rows_, boxes_, first, scroll_, selected_);
+  screen_.ShowPanel(&layer_, top, layer_.Height);
 }
 
 bool InspectorPanel::Mouse(const MouseEvent& event) {
@@ -140,5 +173,5 @@ std::optional<std::pair<int32_t, int32_t>> InspectorPanel::WindowPointOf(size_t 
 
 void InspectorPanel::Paint() {
   painter_.Paint(layer_, rows_, boxes_, scroll_, selected_);
-  screen_.ShowPanel(&layer_);
+  screen_.ShowPanel(&layer_, 0, layer_.Height);
 }

@@ -34,6 +34,7 @@ class InspectorPanel {
   bool Pressed(const KeyPress& key);
 
   const std::vector<PanelRow>& Rows() const { return rows_; }
+  const Layer& Picture() const { return layer_; }  // what the window shows as the panel
   const std::optional<ValueAddress>& Selected() const { return selected_; }
 
   // The window pixel at the middle of the first line of the row numbered row, when it is in

@@ -11,18 +11,22 @@ namespace {
 constexpr uint32_t kBack = 0xFF202428;
 constexpr uint32_t kHighlightBack = 0xFF34506C;
 constexpr uint32_t kSelectedBack = 0xFF2C6A44;
-constexpr uint32_t kScrollBar = 0xFF707880;
+constexpr uint32_t kMoreInk = 0xFF8898A8;
 
 // Pixels at scale 1: the text's size, the margin around it, the space above a heading.
 constexpr int32_t kTextSize = 11;
 constexpr int32_t kMargin = 4;
 constexpr int32_t kHeadingSpace = 4;
-constexpr int32_t kScrollBarWidth = 3;
+constexpr int32_t kScrollBarWidth = 6;  // the room beside the text for the marks of more
+constexpr int32_t kMoreMark = 4;
 
 // Characters a row with a mark before it is moved in by, and those a wrapped row's later
 // lines are moved in by, so that they read as one.
 constexpr int32_t kMarkIndent = 2;
 constexpr int32_t kWrapIndent = 2;
+
+// Texts whose lines are kept at most.
+constexpr size_t kWrappedKept = 256;
 
 }  // namespace
 
@@ -43,7 +47,7 @@ std::vector<PanelBox> PanelPainter::Layout(const std::vector<PanelRow>& rows) co
     // Every line gets the room of the later ones, which are moved in further.
     const int32_t width = std::max(character_, room - (indent + kWrapIndent) * character_);
     PanelBox box;
-    box.Lines = text_.Wrap(row.Text, width);
+    box.Lines = Wrapped(row.Text, width);
     if (box.Lines.empty()) box.Lines.emplace_back();
     box.Top = top;
     box.Height = static_cast<int32_t>(box.Lines.size()) * text_.LineHeight();
@@ -53,6 +57,15 @@ std::vector<PanelBox> PanelPainter::Layout(const std::vector<PanelRow>& rows) co
   return boxes;
 }
 
+const std::vector<std::string>& PanelPainter::Wrapped(const std::string& text,
+                                                      int32_t width) const {
+  // The log and the forecast bring new text all the time: what is kept stays few.
+  if (wrapped_.size() > kWrappedKept) wrapped_.clear();
+  auto [at, added] = wrapped_.try_emplace(std::make_pair(width, text));
+  if (added) at->second = text_.Wrap(text, width);
+  return at->second;
+}
+
 int32_t PanelPainter::ContentHeight(const std::vector<PanelBox>& boxes) {
   return boxes.empty() ? 0 : boxes.back().Top + boxes.back().Height;
 }
@@ -60,34 +73,49 @@ int32_t PanelPainter::ContentHeight(const std::vector<PanelBox>& boxes) {
 void PanelPainter::Paint(Layer& panel, const std::vector<PanelRow>& rows,
                          const std::vector<PanelBox>& boxes, int32_t scroll,
                          const std::optional<ValueAddress>& selected) const {
-  FillRect(panel, 0, 0, panel.Width, panel.Height, kBack);
-  for (size_t i = 0; i < rows.size() && i < boxes.size(); ++i) {
-    const PanelRow& row = rows[i];
-    const PanelBox& box = boxes[i];
-    const int32_t top = box.Top - scroll;
-    if (top + box.Height <= 0 || top >= panel.Height) continue;
-    if (row.Highlighted || (selected && row.Value == selected)) {
-      FillRect(panel, 0, top, panel.Width - Size(kScrollBarWidth), box.Height,
-               row.Highlighted ? kHighlightBack : kSelectedBack);
-    }
-    int32_t x = Size(kMargin) + row.Indent * character_;
-    if (row.Swatch != 0) {
-      const int32_t side = text_.LineHeight() / 2;
-      FillRect(panel, x, top + (text_.LineHeight() - side) / 2, side, side, row.Swatch);
-      x += kMarkIndent * character_;
-    }
-    for (size_t line = 0; line < box.Lines.size(); ++line) {
-      const int32_t lineX = x + (line == 0 ? 0 : kWrapIndent * character_);
-      text_.Draw(panel, lineX, top + static_cast<int32_t>(line) * text_.LineHeight(),
-                 box.Lines[line], row.Ink);
-    }
+  PaintFrom(panel, rows, boxes, 0, scroll, selected);
+}
+
+int32_t PanelPainter::PaintFrom(Layer& panel, const std::vector<PanelRow>& rows,
+                                const std::vector<PanelBox>& boxes, size_t first, int32_t scroll,
+                                const std::optional<ValueAddress>& selected) const {
+  // From the bottom of the row before: the space above a heading belongs to no row.
+  const int32_t top = std::clamp(first == 0 || first > boxes.size()
+                                     ? 0
+                                     : boxes[first - 1].Top + boxes[first - 1].Height - scroll,
+                                 0, panel.Height);
+  FillRect(panel, 0, top, panel.Width, panel.Height - top, kBack);
+  for (size_t i = first; i < rows.size() && i < boxes.size(); ++i) {
+    PaintRow(panel, rows[i], boxes[i], scroll, selected);
   }
-  // A bar on the right tells how much of the content the panel shows, and where.
-  const int32_t content = ContentHeight(boxes) + Size(kMargin);
-  if (content > panel.Height) {
-    const int32_t bar = std::max(Size(8), panel.Height * panel.Height / content);
-    const int32_t at = (panel.Height - bar) * scroll / std::max(1, content - panel.Height);
-    FillRect(panel, panel.Width - Size(kScrollBarWidth), at, Size(kScrollBarWidth), bar,
-             kScrollBar);
+  // Marks at the right edge tell that there is more above or below, for the wheel.
+  const int32_t side = Size(kMoreMark);
+  const int32_t x = panel.Width - side - Size(1);
+  if (scroll > 0 && top == 0) FillRect(panel, x, Size(1), side, side, kMoreInk);
+  if (ContentHeight(boxes) + Size(kMargin) - scroll > panel.Height) {
+    FillRect(panel, x, panel.Height - side - Size(1), side, side, kMoreInk);
+  }
+  return top;
+}
+
+void PanelPainter::PaintRow(Layer& panel, const PanelRow& row, const PanelBox& box, int32_t scroll,
+                            const std::optional<ValueAddress>& selected) const {
+  const int32_t top = box.Top - scroll;
+  if (top + box.Height <= 0 || top >= panel.Height) return;
+  const bool marked = row.Highlighted || (selected && row.Value == selected);
+  FillRect(panel, 0, top, panel.Width - Size(kScrollBarWidth), box.Height,
+           !marked           ? kBack
+           : row.Highlighted ? kHighlightBack
+                             : kSelectedBack);
+  int32_t x = Size(kMargin) + row.Indent * character_;
+  if (row.Swatch != 0) {
+    const int32_t side = text_.LineHeight() / 2;
+    FillRect(panel, x, top + (text_.LineHeight() - side) / 2, side, side, row.Swatch);
+    x += kMarkIndent * character_;
+  }
+  for (size_t line = 0; line < box.Lines.size(); ++line) {
+    const int32_t lineX = x + (line == 0 ? 0 : kWrapIndent * character_);
+    text_.Draw(panel, lineX, top + static_cast<int32_t>(line) * text_.LineHeight(), box.Lines[line],
+               row.Ink);
   }
 }

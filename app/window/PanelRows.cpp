@@ -349,7 +349,8 @@ std::string ReadableEntry(const std::vector<ScriptEntry>& script, int32_t entry)
   std::string block;
   for (size_t e = static_cast<size_t>(entry) + 1; e < script.size(); ++e) {
     if (AsciiLowerCase(script[e].Name) == "endif") break;
-    block += (block.empty() ? "" : ", ") + CommandWords(script[e]);
+    if (!block.empty()) block += ", ";
+    block += CommandWords(script[e]);
   }
   return text + " → " + (block.empty() ? "nothing" : block);
 }
