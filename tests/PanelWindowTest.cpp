@@ -18,6 +18,9 @@ using namespace window_test;
 constexpr uint32_t kWarningMark = 0xFFA000;
 constexpr uint32_t kFaultMark = 0xFF3030;
 constexpr uint32_t kPanelBack = 0x202428;
+// The size of the screen of the tests' X server.
+constexpr int32_t kTestScreenWidth = 1024;
+constexpr int32_t kTestScreenHeight = 768;
 
 class PanelWindowTest : public VantleWindowTest {
  protected:
@@ -249,5 +252,52 @@ TEST_P(PanelTurnTest, ClicksWheelDragsAndKeysTurnTheValueUnderThem) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, PanelTurnTest, ::testing::Values(1, 2),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// The window shows the panel's pixels beside its inside exactly, and after a change of some of
+// its rows, told as such, those rows as they are now and the others as they were.
+TEST_P(PanelTurnTest, ShowsThePanelsChangedRowsExactly) {
+  const int32_t scale = GetParam();
+  Layer panel = MakeLayer(kPanelWidth * scale, kPanelHeight * scale);
+  for (int32_t y = 0; y < panel.Height; ++y) {
+    for (int32_t x = 0; x < panel.Width; ++x) {
+      panel.At(x, y) = 0xFF000000 | static_cast<uint32_t>((x * 7) << 16 | (y * 3) << 8 | (x ^ y));
+    }
+  }
+  // The part of the panel on the test's screen (a large window reaches beyond it).
+  const WindowArea window = *x_.AreaOf(*window_);
+  WindowArea seen{window.X + kWindowInsideWidth * scale, window.Y, panel.Width, panel.Height};
+  const int32_t left = std::max(0, -seen.X), top = std::max(0, -seen.Y);
+  seen.X += left;
+  seen.Y += top;
+  seen.Width = std::min(seen.Width - left, kTestScreenWidth - seen.X);
+  seen.Height = std::min(seen.Height - top, kTestScreenHeight - seen.Y);
+  ASSERT_GT(seen.Width, 100);
+  ASSERT_GT(seen.Height, 100);
+  const auto shows = [&](const Layer& expected) {
+    const Snapshot shot = x_.Grab(seen);
+    for (int32_t y = 0; y < shot.Height; ++y) {
+      for (int32_t x = 0; x < shot.Width; ++x) {
+        if (shot.At(x, y) != (expected.At(left + x, top + y) & 0xFFFFFF)) return false;
+      }
+    }
+    return true;
+  };
+  screen_->ShowPanel(&panel, 0, panel.Height);
+  Until("the panel is shown", [&] { return shows(panel); });
+  Layer shown = panel;  // what the window is to show after the change
+  for (int32_t y = 0; y < panel.Height; ++y) {
+    for (int32_t x = 0; x < panel.Width; ++x) {
+      if (y >= 40 * scale && y < 60 * scale) shown.At(x, y) = 0xFF20C040;
+      panel.At(x, y) = y >= 40 * scale && y < 60 * scale ? 0xFF20C040 : 0xFFFFFFFF;
+    }
+  }
+  // Only rows 40 to 59 are told: the others keep what the window showed.
+  screen_->ShowPanel(&panel, 40 * scale, 60 * scale);
+  Until("the changed rows are shown", [&] { return shows(shown); });
+}
 
 }  // namespace
