@@ -90,4 +90,24 @@ void PanelOneRowChanged(benchmark::State& state) {
 }
 BENCHMARK(PanelOneRowChanged)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
 
+// What the panel does when the decision log gains a line, at each cell the enemy enters: the
+// rows from the log down (the log and the legend) drawn again.
+void PanelLogLineAdded(benchmark::State& state) {
+  const Level level = SampleLevel();
+  const auto scale = static_cast<int32_t>(state.range(0));
+  PanelPainter painter(scale);
+  Layer layer = painter.MakePanelLayer();
+  int64_t pass = 300;
+  for (auto _ : state) {
+    const std::vector<PanelRow> rows =
+        PanelRows(RunState(++pass), &level, true, "never stops: repeats every 68 passes");
+    const std::vector<PanelBox> boxes = painter.Layout(rows);
+    size_t first = 0;
+    while (first < rows.size() && rows[first].What != PanelRow::Kind::Log) ++first;
+    painter.PaintFrom(layer, rows, boxes, first, 0, std::nullopt);
+    benchmark::DoNotOptimize(layer.Pixels.data());
+  }
+}
+BENCHMARK(PanelLogLineAdded)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
