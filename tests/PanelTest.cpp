@@ -142,12 +142,12 @@ TEST(PanelRowsTest, PropertiesWithTheirAddresses) {
     bool Choice;
   };
   const Case cases[] = {
-      {{2, "XValue"}, "start column  4   XValue=\"4\"", false},
-      {{2, "YValue"}, "start row     1   YValue=\"1\"", false},
-      {{2, "Direction"}, "Direction     \"Right\": walking left", true},
-      {{2, "Gravity"}, "Gravity       False (all fall)   Gravity=\"False\"", true},
-      {{3, "frames"}, "frames        3   frames=\"3\"", false},
-      {{3, "delay"}, "delay         5 passes a frame   delay=\"5\"", false},
+      {{2, "XValue"}, "start column 4   XValue=\"4\"", false},
+      {{2, "YValue"}, "start row    1   YValue=\"1\"", false},
+      {{2, "Direction"}, "Direction    \"Right\": walking left", true},
+      {{2, "Gravity"}, "Gravity      False (unused)   Gravity=\"False\"", true},
+      {{3, "frames"}, "frames       3   frames=\"3\"", false},
+      {{3, "delay"}, "delay        5 passes a frame   delay=\"5\"", false},
   };
   for (const Case& c : cases) {
     const PanelRow* row = RowOf(rows, c.Value);

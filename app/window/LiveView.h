@@ -38,6 +38,11 @@ class LiveView final : public PassObserver, public Narrator {
   // The panel, once opened: who turns its values, the rows it shows.
   InspectorPanel* Panel() { return panel_ ? &*panel_ : nullptr; }
 
+  // Who turns the panel's values from now on (the editor); values are shown only without one.
+  void SetTurnValue(TurnValue turn) {
+    if (panel_) panel_->SetTurnValue(std::move(turn));
+  }
+
   // A mouse event of the window: whether the panel took it.
   bool PanelMouse(const MouseEvent& event);
 

@@ -25,7 +25,7 @@ constexpr uint32_t kFaultMark = 0xFFFF3030;
 // A label and its value in a column wide enough for the properties' labels.
 std::string Labelled(const std::string& label, const std::string& value) {
   std::string text = label;
-  text.resize(14, ' ');
+  text.resize(13, ' ');
   return text + value;
 }
 
@@ -186,7 +186,7 @@ void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
       tags, properties, "Direction",
       Labelled("Direction", Quote(direction) + ": " + Walking(enemy.StartDirection.X)), true));
   value(properties, "Gravity", "Gravity",
-        std::string(enemy.Gravity ? "True" : "False") + " (all fall)", true);
+        std::string(enemy.Gravity ? "True" : "False") + " (unused)", true);
   value(animation, "frames", "frames", std::to_string(enemy.FrameCount), false);
   value(
       animation, "delay", "delay",
