@@ -142,6 +142,24 @@ TEST_F(PanelWindowTest, ShowsAWarningAndAFaultUntilTheNextGoodSave) {
   EXPECT_NE(err.find("plonket.xml:2:"), std::string::npos) << err;
 }
 
+// The run's own warning, the enemy walking out of sight, shows in the panel too.
+TEST_F(PanelWindowTest, ShowsTheRunsOutOfSightWarning) {
+  std::string map;
+  for (int32_t row = 1; row <= 10; ++row) {
+    for (int32_t column = 1; column <= 10; ++column) {
+      map += std::string(row == 6 ? "1" : "0") + (column < 10 ? "," : "\n");
+    }
+  }
+  level_.Write("map.txt", map);
+  level_.Write("plonket.xml", UsualPlonket(9, 5));
+  const std::string check = RunVantle("--dir " + ShellQuote(level_.Path()) + " --check").Err;
+  ASSERT_EQ(check.rfind("vantle: warning: pass ", 0), 0u) << check;
+  ASSERT_EQ(check.find("plonket.xml"), std::string::npos) << "the level warns of nothing itself";
+  OpenWindow({"--panel"});
+  WaitUntil("the panel shows the warning", [&] { return PanelShows(kWarningMark); });
+  EXPECT_NE(Err().find("the enemy walked out of sight"), std::string::npos) << Err();
+}
+
 // The panel of a window of this test process, showing the usual level's rows, with a callback
 // that writes down every value it is asked to turn.
 class PanelTurnTest : public ::testing::TestWithParam<int32_t> {

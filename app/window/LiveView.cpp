@@ -130,15 +130,16 @@ void LiveView::PassEnded(const PassReport& pass) {
   enemy_ = &pass.Enemy;
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
+  // The run's own warning, for the panel: the first pass (seen or run through by a seek) that
+  // leaves the enemy out of sight.
+  if (state_.RunWarnings.empty() && OutOfSight(pass.Where)) {
+    state_.RunWarnings.push_back(Warning{"", 0, 0, OutOfSightMessage(pass.Pass, pass.Enemy.Cell)});
+  }
   // The passes a seek runs through are never seen: the forecast is made once, from the pass it
   // ends on, the same path as one that went along.
   if (!pass.Playfield && session_.Seeking()) {
     forecastBehind_ = true;
     return;
-  }
-  // The run's own warning, for the panel: the first pass that leaves the enemy out of sight.
-  if (state_.RunWarnings.empty() && OutOfSight(pass.Where)) {
-    state_.RunWarnings.push_back(Warning{"", 0, 0, OutOfSightMessage(pass.Pass, pass.Enemy.Cell)});
   }
   if (Forecasting()) {
     if (std::exchange(forecastBehind_, false)) {
