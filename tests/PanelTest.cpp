@@ -349,3 +349,39 @@ TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on a warning selects the value it is about, and the panel shows it selected; a click
+// on a choice selects it too, and without a TurnValue turns nothing.
+TEST(InspectorPanelTest, AClickOnAWarningSelectsItsValue) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  std::string plonket = UsualPlonket();
+  plonket.replace(plonket.find("Left"), 4, "Lfet");
+  const Level level = LevelOf(plonket);
+  InspectorPanel panel(*screen);
+  panel.Show(PanelRows(LiveState{}, &level, true, ""), "plonket.xml");
+  const std::vector<uint32_t> before = panel.Picture().Pixels;
+  const auto click = [&](PanelRow::Kind kind, const std::string& begins) {
+    const std::vector<PanelRow>& rows = panel.Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].What != kind || rows[i].Text.rfind(begins, 0) != 0) continue;
+      const auto [x, y] = *panel.WindowPointOf(i);
+      EXPECT_TRUE(panel.Mouse(MouseEvent{MouseEvent::Kind::Press, MouseEvent::Button::Left, x, y}));
+      EXPECT_TRUE(
+          panel.Mouse(MouseEvent{MouseEvent::Kind::Release, MouseEvent::Button::Left, x, y}));
+      return;
+    }
+    ADD_FAILURE() << "no row " << begins;
+  };
+  click(PanelRow::Kind::Warning, "plonket.xml:2:3: warning: Direction");
+  EXPECT_EQ(panel.Selected(), (ValueAddress{1, "Direction"}));
+  EXPECT_FALSE(panel.Picture().Pixels == before) << "the selected value is shown so";
+  click(PanelRow::Kind::Value, "Gravity");
+  EXPECT_EQ(panel.Selected(), (ValueAddress{1, "Gravity"}));
+  // The playfield's clicks are not the panel's.
+  EXPECT_FALSE(
+      panel.Mouse(MouseEvent{MouseEvent::Kind::Press, MouseEvent::Button::Left, 100, 100}));
+}
+
+}  // namespace
