@@ -18,6 +18,7 @@ class HeadlessScreen final : public Screen {
   }
   int32_t Scale() const override { return 1; }
   void ShowLayer(const Layer*) override {}
+  void ShowPanel(const Layer*, int32_t, int32_t) override {}
   void SaveShown(const std::filesystem::path&) override { throw Fault("no window to save"); }
 };
 

@@ -35,6 +35,8 @@ enum class Key {
   Z,
   Y,
   S,
+  Up,
+  Down,
   Other
 };
 
@@ -50,14 +52,16 @@ struct KeyPress {
   int32_t Digit = 0;  // 0 to 9 for Key::Digit, from the main row or the keypad
 };
 
-// A mouse button pressed or released, or the pointer moved, over the window's inside.
+// A mouse button pressed or released, the pointer moved, or the wheel turned, over the window's
+// inside.
 struct MouseEvent {
-  enum class Kind { Press, Move, Release };
+  enum class Kind { Press, Move, Release, Wheel };
   enum class Button { NoButton, Left, Middle, Right };
   Kind What = Kind::Move;
   Button Which = Button::NoButton;  // for a move
   int32_t X = 0;                    // window pixels from the inside's top-left corner
   int32_t Y = 0;
+  int32_t Notches = 0;  // for a turn of the wheel: away from the user is +1 a notch
 };
 
 // The window as the frame loop sees it. A back end shows the playfield picture on the screen,
@@ -113,6 +117,14 @@ class Screen {
   // Back ends without a display ignore it.
   virtual void ShowLayer(const Layer* layer) = 0;
 
+  // Shows the panel beside the playfield, to the right of the inside, at the window's scale
+  // (WindowGeometry.h), opaque, from the next PumpEvents on; nullptr shows the window's
+  // background there. The window keeps the pointer; calling it again tells it that the panel's
+  // rows from top up to (not including) bottom changed, and only they are drawn again (all of
+  // them when the panel is another one). Only a window opened with a panel has room for one; a
+  // panel of another size is a fault. Back ends without a display ignore it.
+  virtual void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) = 0;
+
   // Writes what the window shows now, its whole inside at its size on the screen with the
   // layer, as a PNG file. A file that cannot be written is a fault, and so is a back end
   // without a display.
@@ -124,7 +136,8 @@ std::unique_ptr<Screen> MakeHeadlessScreen();
 
 // Window options for the SDL back end.
 struct WindowOptions {
-  int32_t Scale = 1;  // nearest-neighbour magnification, kSmallestScale to kLargestScale
+  int32_t Scale = 1;   // nearest-neighbour magnification, kSmallestScale to kLargestScale
+  bool Panel = false;  // the window is wider by a panel to the right of its inside
 };
 
 // The back end with a real window. A failure to open the display is a fault.

@@ -11,12 +11,14 @@
 #undef Screen
 #undef KeyPress
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Fault.h"
@@ -193,6 +195,10 @@ Key KeyOf(SDL_Keycode key) {
       return Key::Y;
     case SDLK_s:
       return Key::S;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
     default:
       return Key::Other;
   }
@@ -264,13 +270,13 @@ class SdlVideo {
 // The window "Vantle" with the playfield in it, drawn straight into SDL's window surface.
 class SdlScreen final : public Screen {
  public:
-  explicit SdlScreen(int32_t scale) : scale_(scale) {
+  SdlScreen(int32_t scale, bool panel) : scale_(scale), panelShown_(panel) {
     // A window keeps the pace of its passes: the thread's sleeps end when asked, not up to
     // 50 us later as the kernel may otherwise let them.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     window_.reset(SDL_CreateWindow("Vantle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   kWindowInsideWidth * scale, kWindowInsideHeight * scale,
-                                   SDL_WINDOW_HIDDEN));
+                                   (kWindowInsideWidth + (panel ? kPanelWidth : 0)) * scale,
+                                   kWindowInsideHeight * scale, SDL_WINDOW_HIDDEN));
     if (!window_) ThrowOpenFault();
     if (const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get())) {
       watchedWindow = x11->info.x11.window;
@@ -315,7 +321,10 @@ class SdlScreen final : public Screen {
     if (closeRequested && !closed_) Unload(onUnload);
     const bool marked = picMain.TakeRepaintMark();
     const bool layerChanged = layerChanged_.w > 0 && layerChanged_.h > 0;
-    if ((marked || exposed || layerChanged) && !closed_) Repaint(picMain, exposed);
+    const bool panelChanged = panelChangedTop_ < panelChangedBottom_;
+    if ((marked || exposed || layerChanged || panelChanged) && !closed_) {
+      Repaint(picMain, exposed);
+    }
   }
 
   // The sleep as asked, to the tenth of a millisecond: the kernel's usual timer slack of 50 us
@@ -383,6 +392,24 @@ class SdlScreen final : public Screen {
     SDL_UnionRect(&layerChanged_, &changed, &layerChanged_);
   }
 
+  void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
+    if (panel && (!panelShown_ || panel->Width != kPanelWidth * scale_ ||
+                  panel->Height != kPanelHeight * scale_)) {
+      throw Fault("the panel must be " + std::to_string(kPanelWidth * scale_) + " x " +
+                  std::to_string(kPanelHeight * scale_) + " pixels, in a window opened with one");
+    }
+    if (panel != panel_) {
+      top = 0;
+      bottom = kPanelHeight * scale_;
+    }
+    panel_ = panel;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, kPanelHeight * scale_);
+    if (top >= bottom) return;
+    panelChangedTop_ = std::min(panelChangedTop_, top);
+    panelChangedBottom_ = std::max(panelChangedBottom_, bottom);
+  }
+
   void SaveShown(const std::filesystem::path& png) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
@@ -416,6 +443,18 @@ class SdlScreen final : public Screen {
         mouseHandler_(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton,
                                  event.motion.x, event.motion.y});
         break;
+      case SDL_MOUSEWHEEL: {
+        // The wheel's event tells no place: the pointer is where it turned.
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int32_t notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches != 0) {
+          mouseHandler_(
+              MouseEvent{MouseEvent::Kind::Wheel, MouseEvent::Button::NoButton, x, y, notches});
+        }
+        break;
+      }
       default:
         break;
     }
@@ -472,15 +511,16 @@ class SdlScreen final : public Screen {
     }
     SDL_Rect layerArea = whole ? SDL_Rect{0, 0, 0, 0} : RepaintUnderLayer(surface, picture.get());
     layerChanged_ = SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect panelArea = RepaintPanel(surface, whole);
     if (whole) {
       if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowDrawFault();
       return;
     }
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
-    SDL_Rect areas[2];
+    SDL_Rect areas[3];
     int count = 0;
-    for (const SDL_Rect& area : {to, layerArea}) {
+    for (const SDL_Rect& area : {to, layerArea, panelArea}) {
       if (SDL_IntersectRect(&area, &bounds, &areas[count]) == SDL_TRUE) ++count;
     }
     if (count > 0 && SDL_UpdateWindowSurfaceRects(window_.get(), areas, count) != 0) {
@@ -514,6 +554,37 @@ class SdlScreen final : public Screen {
     return area;
   }
 
+  // Draws the panel's rows that changed, or all of them for the whole window, or the window's
+  // background where it goes, beside the inside; that area.
+  SDL_Rect RepaintPanel(SDL_Surface* surface, bool whole) {
+    if (whole) {
+      panelChangedTop_ = 0;
+      panelChangedBottom_ = kPanelHeight * scale_;
+    }
+    const int32_t top = std::exchange(panelChangedTop_, kPanelHeight * scale_);
+    const int32_t bottom = std::exchange(panelChangedBottom_, 0);
+    if (!panelShown_ || top >= bottom) return SDL_Rect{0, 0, 0, 0};
+    SDL_Rect area{kWindowInsideWidth * scale_, top, kPanelWidth * scale_, bottom - top};
+    if (!panel_) {
+      if (SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) !=
+          0) {
+        ThrowDrawFault();
+      }
+      return area;
+    }
+    // SDL only reads the panel's pixels through this surface; they are opaque.
+    const SurfaceHandle pixels(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(panel_->Pixels.data()), panel_->Width, panel_->Height, 32,
+        panel_->Width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888));
+    if (!pixels || SDL_SetSurfaceBlendMode(pixels.get(), SDL_BLENDMODE_NONE) != 0) {
+      ThrowDrawFault();
+    }
+    SDL_Rect from{0, top, area.w, area.h};
+    SDL_Rect to = area;
+    if (SDL_BlitSurface(pixels.get(), &from, surface, &to) != 0) ThrowDrawFault();
+    return area;
+  }
+
   [[noreturn]] static void ThrowDrawFault() {
     throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
   }
@@ -529,6 +600,12 @@ class SdlScreen final : public Screen {
   MouseHandler mouseHandler_;
   SdlOverlay overlay_;
   SDL_Rect layerChanged_{0, 0, 0, 0};  // where the layer changed since the last repaint
+  bool panelShown_;                    // the window has room for a panel
+  const Layer* panel_ = nullptr;       // the panel shown there, if any
+  // The panel's rows to be drawn again, from the top one up to the bottom one (none when top
+  // is not above bottom).
+  int32_t panelChangedTop_ = 0;
+  int32_t panelChangedBottom_ = 0;
 };
 }  // namespace
 
@@ -537,5 +614,5 @@ std::unique_ptr<Screen> MakeWindowScreen(const WindowOptions& options) {
     throw Fault("the window scale must be a whole number from " + std::to_string(kSmallestScale) +
                 " to " + std::to_string(kLargestScale) + ", not " + std::to_string(options.Scale));
   }
-  return std::make_unique<SdlScreen>(options.Scale);
+  return std::make_unique<SdlScreen>(options.Scale, options.Panel);
 }

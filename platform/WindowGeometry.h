@@ -13,6 +13,11 @@ inline constexpr int32_t kPlayfieldLeft = 4;
 inline constexpr int32_t kPlayfieldTop = 4;
 inline constexpr int32_t kStripTop = kPlayfieldTop + kPlayfieldSide;
 
+// A window with a panel is wider by the panel, which stands to the right of the inside, as high
+// as the inside.
+inline constexpr int32_t kPanelWidth = 320;
+inline constexpr int32_t kPanelHeight = kWindowInsideHeight;
+
 // The window's scale, window pixels per playfield pixel: a whole number in this range.
 inline constexpr int32_t kSmallestScale = 1;
 inline constexpr int32_t kLargestScale = 8;

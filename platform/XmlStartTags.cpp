@@ -155,6 +155,10 @@ void SkipDoctype(Cursor& cursor) {
   }
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // Reads a start tag, the cursor at its '<'. An attribute value holds no '<' but may hold '>'.
 XmlStartTag ReadStartTag(Cursor& cursor) {
   XmlStartTag tag;
@@ -162,20 +166,41 @@ XmlStartTag ReadStartTag(Cursor& cursor) {
   tag.Column = cursor.Column();
   const std::string_view rest = cursor.Rest().substr(1);
   tag.Name = std::string(rest.substr(0, rest.find_first_of(" \t\r\n/>")));
-  cursor.Advance();
+  for (size_t i = 0; i <= tag.Name.size(); ++i) cursor.Advance();
+  std::optional<XmlAttributeText> attribute;  // the one being read
+  bool named = false;                         // its name has ended
+  char last = '\0';
   while (!cursor.AtEnd() && cursor.Peek() != '>') {
-    if (IsQuote(cursor.Peek())) {
+    const char c = cursor.Peek();
+    if (IsQuote(c)) {
+      const std::string_view literal = cursor.Rest().substr(1);
       SkipLiteral(cursor);
-    } else {
-      cursor.Advance();
+      last = c;
+      if (!attribute) continue;
+      // The cursor stands just after the closing quote.
+      attribute->Value = std::string(literal.substr(0, literal.find(c)));
+      attribute->EndLine = cursor.Line();
+      attribute->EndColumn = cursor.Column() - 1;
+      tag.Attributes.push_back(*std::move(attribute));
+      attribute.reset();
+      continue;
     }
+    if (IsBlank(c) || c == '=' || c == '/') {
+      named = named || attribute.has_value();
+    } else {
+      if (!attribute || named) {
+        attribute = XmlAttributeText{"", "", cursor.Line(), cursor.Column(), 0, 0};
+        named = false;
+      }
+      attribute->Name += c;
+    }
+    if (!IsBlank(c)) last = c;
+    cursor.Advance();
   }
+  tag.SelfClosing = last == '/';
   tag.EndLine = cursor.Line();
+  tag.EndColumn = cursor.Column();
   return tag;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // A place in words, its line left out when it is the line the words are told at.
@@ -360,6 +385,7 @@ std::vector<XmlStartTag> FindStartTags(std::string_view bytes) {
   std::vector<XmlStartTag> tags;
   if (!text) return tags;
   Cursor cursor(*text);
+  int32_t depth = 0;
   while (!cursor.AtEnd()) {
     if (cursor.Peek() != '<') {
       cursor.Advance();
@@ -373,8 +399,12 @@ std::vector<XmlStartTag> FindStartTags(std::string_view bytes) {
       SkipDoctype(cursor);
     } else if (cursor.LookingAt("</")) {
       cursor.SkipPast(">");
+      if (depth > 0) --depth;
     } else {
       tags.push_back(ReadStartTag(cursor));
+      tags.back().Depth = depth;
+      // An empty-element tag ends itself; the cursor stands at its '>'.
+      if (!tags.back().SelfClosing) ++depth;
     }
   }
   return tags;

@@ -6,12 +6,27 @@
 #include <string_view>
 #include <vector>
 
+// An attribute as it stands in a start tag: its name and its value as written between the
+// quotes (references not resolved), in UTF-8, from where its name begins to its closing quote.
+struct XmlAttributeText {
+  std::string Name;
+  std::string Value;
+  int32_t Line = 0;  // where its name begins
+  int32_t Column = 0;
+  int32_t EndLine = 0;  // where its closing quote stands
+  int32_t EndColumn = 0;
+};
+
 // A start tag as it stands in a document's text.
 struct XmlStartTag {
   std::string Name;  // as written, prefix included, in UTF-8
   int32_t Line = 0;  // where its '<' stands, counted from 1, a column being one character
   int32_t Column = 0;
   int32_t EndLine = 0;  // the line of the '>' that closes it
+  int32_t EndColumn = 0;
+  int32_t Depth = 0;                         // elements open around it: 0 for the root
+  bool SelfClosing = false;                  // written <name ... />: it holds nothing
+  std::vector<XmlAttributeText> Attributes;  // in the order written
 };
 
 // Every start tag of the document's own text, in document order, found by a pass of our own

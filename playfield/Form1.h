@@ -82,6 +82,10 @@ class Form1 {
   // nothing. Before the first pass, the playfield as it stands.
   const Picture& LastPassPicture();
 
+  // The level as the last start-up read it that read whole, or nullptr before any did. It
+  // stays where it is for as long as the window lives.
+  const Level* LevelRead() const { return start_ ? &*start_ : nullptr; }
+
   // Who hears what the enemy looks at and decides, from now on and after every start-up;
   // nullptr for nobody.
   void ObserveEnemy(EnemyObserver* observer);

@@ -10,6 +10,7 @@
 #include "enemy/Coord.h"
 #include "enemy/DefinitionWarnings.h"
 #include "enemy/clsEnemy.h"
+#include "platform/XmlStartTags.h"
 #include "playfield/Module1.h"
 
 // The two files of a level as bytes, each with the name it goes by in messages.
@@ -35,6 +36,10 @@ struct Level {
   clsEnemy Enemy;
   std::vector<Warning> Warnings;
   LevelChecks Checks;
+  // Every start tag of the definition's text with its attributes as written, in document
+  // order: where each value the enemy was read from stands in the file.
+  std::vector<XmlStartTag> EnemyTags;
+  std::string EnemyLabel;  // the definition's name in messages
 };
 
 // The names of a level's two files in its directory.

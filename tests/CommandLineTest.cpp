@@ -43,6 +43,7 @@ TEST(CommandLine, RejectsBadCommandLines) {
       {{"--passes", "12x"}, "--passes needs a whole number of 1 or more"},
       {{"--passes", "99999999999999999999"}, "--passes needs a whole number of 1 or more"},
       {{"--headless"}, "--headless needs --passes or --expect"},
+      {{"--panel", "--headless", "--passes", "3"}, "--panel needs the window: drop --headless"},
       {{"--scale", "0"}, "--scale needs a whole number from 1 to 8"},
       {{"--scale", "9"}, "--scale needs a whole number from 1 to 8"},
       {{"--ghosts", "0"}, "--ghosts needs a whole number from 1 to 100000"},

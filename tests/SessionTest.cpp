@@ -40,6 +40,7 @@ class CountingScreen final : public Screen {
   }
   int32_t Scale() const override { return 1; }
   void ShowLayer(const Layer*) override {}
+  void ShowPanel(const Layer*, int32_t, int32_t) override {}
   void SaveShown(const std::filesystem::path&) override {}
 
   int32_t Shows = 0;

@@ -100,6 +100,9 @@ const std::vector<KnownOption>& OptionTable() {
        [](Options& o, const char*) { return o.Edit = o.Watch = true; }},
       {"status", nullptr, "show the status line below the playfield", "", true,
        [](Options& o, const char*) { return o.Status = true; }},
+      {"panel", nullptr,
+       "show the inspector panel beside the playfield (--watch and --edit show it too)", "", true,
+       [](Options& o, const char*) { return o.Panel = true; }},
       {"ahead", "N", "the overlay forecasts N passes ahead (1 to 1000000, default 3000)",
        "--ahead needs a whole number from 1 to 1000000", true,
        [](Options& o, const char* v) {
@@ -246,7 +249,7 @@ std::string Synopsis() {
   return "usage: vantle [--dir DIR] [--passes N [--headless]] [--trace FILE|-] [--png FILE|-]\n"
          "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--ghosts K]\n"
-         "              [--strict] [--break EVENT[,EVENT...]]\n"
+         "              [--strict] [--panel] [--break EVENT[,EVENT...]]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
@@ -351,6 +354,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (chosen.GifEvery != 1 && !chosen.Gif) return Wrong("--gif-every needs --gif");
   if (chosen.Ahead && chosen.Headless) return Wrong("--ahead needs the window: drop --headless");
   if (chosen.Ghosts && chosen.Headless) return Wrong("--ghosts needs the window: drop --headless");
+  if (chosen.Panel && chosen.Headless) return Wrong("--panel needs the window: drop --headless");
   if (chosen.BreakWords) {
     ParsedBreakEvents parsed = ParseBreakEvents(*chosen.BreakWords, "--break");
     if (!parsed.Error.empty()) return Wrong(parsed.Error);

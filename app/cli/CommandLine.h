@@ -26,6 +26,7 @@ struct Options {
   int32_t GifEvery = 1;                         // the film keeps every GifEvery-th pass
   bool Watch = false;                           // follow the files, outlive faults
   bool Status = false;                          // show the status line
+  bool Panel = false;                           // --panel: the inspector panel in a plain window
   std::optional<int64_t> Ahead;                 // passes the overlay forecasts
   std::optional<int64_t> Ghosts;                // passes between two ghosts of O
   bool Edit = false;                            // paint the level with the mouse; implies Watch
@@ -46,6 +47,9 @@ struct Options {
 
   // A window run that shows its layer: the status line, the overlay, the key help.
   bool Live() const { return !Headless; }
+
+  // A window with the inspector panel beside the playfield.
+  bool PanelShown() const { return !Headless && (Panel || Watch || Edit); }
 };
 
 // The options, or the reason the command line is wrong.

@@ -81,7 +81,8 @@ int RunUntil(const Options& options, const std::filesystem::path& dir) {
 }
 
 std::unique_ptr<Screen> MakeScreen(const Options& options) {
-  return options.Headless ? MakeHeadlessScreen() : MakeWindowScreen(WindowOptions{options.Scale});
+  return options.Headless ? MakeHeadlessScreen()
+                          : MakeWindowScreen(WindowOptions{options.Scale, options.PanelShown()});
 }
 
 }  // namespace
@@ -138,6 +139,7 @@ int Run(const Options& options) {
       if (options.Ahead) live->ForecastPasses(*options.Ahead);
       if (options.Ghosts) live->GhostSpacing(*options.Ghosts);
       live->TakeSprites(form->picPlonket);
+      if (options.PanelShown()) live->OpenPanel([&form] { return form->LevelRead(); });
       session->Observe(*live);
       listeners.Add(*live);
     }
@@ -166,8 +168,16 @@ int Run(const Options& options) {
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
     }
     if (live) {
-      screen->OnMouse([&editing, &breakpoints](const MouseEvent& event) {
+      // In --edit the panel's values turn as the editor turns them.
+      if (editing) {
+        live->SetTurnValue([&editing](const ValueAddress& value, int32_t steps) {
+          editing->TurnValue(value, steps);
+        });
+      }
+      screen->OnMouse([&live, &editing, &breakpoints](const MouseEvent& event) {
+        // F9 follows the pointer wherever it is; the panel takes what is over it.
         breakpoints->Mouse(event);
+        if (live->PanelMouse(event)) return;
         if (editing) editing->Mouse(event);
       });
       screen->OnKey([&live, &editing, &breakpoints](const KeyPress& key) {

@@ -68,6 +68,8 @@ void EditController::Mouse(const MouseEvent& event) {
       editor_.EndStroke();
       break;
     }
+    case MouseEvent::Kind::Wheel:
+      break;  // the wheel turns values in the panel, nothing on the playfield
   }
 }
 

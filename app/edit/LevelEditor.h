@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/edit/ValueAddress.h"
 #include "enemy/Coord.h"
+#include "enemy/ValueAddress.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 

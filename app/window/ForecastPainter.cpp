@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "app/window/MarkColours.h"
 #include "platform/LayerDrawing.h"
 #include "platform/WindowGeometry.h"
 
@@ -12,13 +13,13 @@ namespace {
 using Waypoint = ForecastPath::Waypoint;
 
 // Colours, 0xAARRGGBB; the path is opaque, so a path run many times over looks the same.
-constexpr uint32_t kPath = 0xFF30E0FF;
-constexpr uint32_t kRound = 0xFF3080FF;  // the round a run that never stops repeats
-constexpr uint32_t kTurnMark = 0xFFFF40FF;
-constexpr uint32_t kFallMark = 0xFFFF9020;
-constexpr uint32_t kLandMark = 0xFF40FF60;
-constexpr uint32_t kStopCross = 0xFFFF2020;
-constexpr uint32_t kEdgeMark = 0xFFFFFF40;
+constexpr uint32_t kPath = kPathColour;
+constexpr uint32_t kRound = kRoundColour;
+constexpr uint32_t kTurnMark = kTurnColour;
+constexpr uint32_t kFallMark = kFallColour;
+constexpr uint32_t kLandMark = kLandingColour;
+constexpr uint32_t kStopCross = kStopColour;
+constexpr uint32_t kEdgeMark = kOutOfSightColour;
 
 using Segment = std::array<int32_t, 4>;
 

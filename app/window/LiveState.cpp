@@ -10,6 +10,9 @@ void LiveState::StartOver() {
   LastDecision.clear();
   Trail.clear();
   Start.reset();
+  Log.clear();
+  LastEntry = 0;
+  RunWarnings.clear();
   Fault.reset();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/forecast/ForecastPath.h"
+#include "base/Warning.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
 #include "playfield/Geometry.h"
@@ -18,6 +19,13 @@ struct TrailPoint {
   int32_t Y = 0;
   int64_t Pass = 0;
   int16_t Column = 0;
+};
+
+// A sentence of the decision log, with the pass that said it.
+struct LogLine {
+  int64_t Pass = 0;
+  std::string Sentence;
+  friend bool operator==(const LogLine&, const LogLine&) = default;
 };
 
 // Everything the live window shows beside the playfield itself: what the last pass did and
@@ -40,6 +48,10 @@ struct LiveState {
   std::optional<ScriptCheck> LastCheck;
   std::string LastDecision;
   std::deque<TrailPoint> Trail;
+  static constexpr size_t kLogLength = 6;  // sentences of the decision log kept for the panel
+  std::deque<LogLine> Log;                 // the last of them, oldest first
+  int32_t LastEntry = 0;                   // the script entry that ran last; 0 for none yet
+  std::vector<Warning> RunWarnings;        // what this run warned of (going out of sight)
   const ForecastPath* Forecast = nullptr;  // the enemy's future, while the overlay shows it
   // The enemy as it stands on its start, before the first pass (its Pass is 0).
   std::optional<EnemyBox> Start;

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/run/PassMessages.h"
 #include "app/run/Session.h"
 #include "app/window/Ghosts.h"
+#include "app/window/PanelRows.h"
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
+#include "playfield/EnemyPass.h"
 #include "playfield/Geometry.h"
 
 namespace {
@@ -33,7 +36,19 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
   Show();
 }
 
+void LiveView::OpenPanel(std::function<const Level*()> levelRead) {
+  levelRead_ = std::move(levelRead);
+  panel_.emplace(screen_);
+  ForecastAgain();
+  Show();
+}
+
+bool LiveView::PanelMouse(const MouseEvent& event) {
+  return panel_ && panel_->Mouse(event);
+}
+
 void LiveView::Pressed(const KeyPress& key) {
+  if (panel_ && panel_->Pressed(key)) return;
   if (key.Released && key.Pressed != Key::Backspace) return;
   state_.Notice.clear();
   switch (key.Pressed) {
@@ -91,6 +106,8 @@ void LiveView::Pressed(const KeyPress& key) {
     case Key::Z:
     case Key::Y:
     case Key::S:
+    case Key::Up:
+    case Key::Down:
     case Key::Other:
       return;
   }
@@ -120,13 +137,18 @@ void LiveView::PassEnded(const PassReport& pass) {
   enemy_ = &pass.Enemy;
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y, pass.Pass, pass.Where.Column});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
+  // The run's own warning, for the panel: the first pass (seen or run through by a seek) that
+  // leaves the enemy out of sight.
+  if (state_.RunWarnings.empty() && OutOfSight(pass.Where)) {
+    state_.RunWarnings.push_back(Warning{"", 0, 0, OutOfSightMessage(pass.Pass, pass.Enemy.Cell)});
+  }
   // The passes a seek runs through are never seen: the forecast is made once, from the pass it
   // ends on, the same path as one that went along.
   if (!pass.Playfield && session_.Seeking()) {
     forecastBehind_ = true;
     return;
   }
-  if (Foreseeing()) {
+  if (Forecasting()) {
     if (std::exchange(forecastBehind_, false)) {
       forecast_.StartFrom(pass.Enemy, pass.Pass);
     } else {
@@ -154,6 +176,7 @@ void LiveView::GoesBackTo(int64_t pass) {
 
 void LiveView::Restart() {
   state_.StartOver();
+  levelCurrent_ = false;  // until the start-up has read the files
   forecast_.Forget();
   ForgetTheFall();
   Show();
@@ -166,21 +189,34 @@ void LiveView::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
 
 void LiveView::IfDecided(const clsEnemy& enemy, const ScriptCheck& check) {
   state_.LastCheck = check;
+  state_.LastEntry = check.Entry;
   Narrator::IfDecided(enemy, check);
+}
+
+void LiveView::Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) {
+  state_.LastEntry = entry;
+  Narrator::Commanded(enemy, entry, command);
 }
 
 void LiveView::Said(Event event, const std::string& sentence) {
   if (event == Event::Check || event == Event::Command) {
     state_.LastDecision = "pass " + std::to_string(passUnderWay_) + ": " + sentence;
   }
+  if (!panel_) return;
+  state_.Log.push_back(LogLine{passUnderWay_, sentence});
+  if (state_.Log.size() > LiveState::kLogLength) state_.Log.pop_front();
 }
 
 void LiveView::Show() {
   lastShown_ = Clock::now();
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
-  state_.Forecast = Foreseeing() ? &forecast_.State() : nullptr;
-  if (state_.Forecast) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
+  state_.Forecast = state_.OverlayShown || state_.GhostsShown ? &forecast_.State() : nullptr;
+  if (Forecasting()) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
+  if (panel_) {
+    panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
+                 level_ ? level_->EnemyLabel : std::string());
+  }
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
   const bool anything = state_.OverlayShown || state_.StatusShown || state_.HelpShown ||
                         state_.Fault || !state_.Notice.empty() || state_.GhostsShown ||
@@ -207,6 +243,8 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
     startCell_ = enemy.Cell;
     state_.Start = startBox_;
   }
+  if (levelRead_) level_ = levelRead_();
+  levelCurrent_ = true;
   ForecastAgain();
   Show();
 }
@@ -234,7 +272,7 @@ void LiveView::ShowDraggedTo(const std::optional<Coord>& cell) {
 }
 
 void LiveView::ForecastAgain() {
-  if (!enemy_ || !Foreseeing()) return;
+  if (!enemy_ || !Forecasting()) return;
   forecast_.StartFrom(*enemy_, state_.Pass);
   Foresee();
 }

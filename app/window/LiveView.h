@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/forecast/LiveForecast.h"
 #include "app/run/Narrator.h"
 #include "app/run/PassObserver.h"
+#include "app/window/InspectorPanel.h"
 #include "app/window/LiveState.h"
 #include "app/window/OverlayPainter.h"
 #include "platform/Layer.h"
@@ -29,6 +31,21 @@ class LiveView final : public PassObserver, public Narrator {
 
   // A key pressed in the window.
   void Pressed(const KeyPress& key);
+
+  // Opens the panel beside the playfield, in a window opened with room for it: it shows the
+  // level that levelRead gives at each start-up (the one the run started from, or nullptr).
+  void OpenPanel(std::function<const Level*()> levelRead);
+
+  // The panel, once opened: who turns its values, the rows it shows.
+  InspectorPanel* Panel() { return panel_ ? &*panel_ : nullptr; }
+
+  // Who turns the panel's values from now on (the editor); values are shown only without one.
+  void SetTurnValue(TurnValue turn) {
+    if (panel_) panel_->SetTurnValue(std::move(turn));
+  }
+
+  // A mouse event of the window: whether the panel took it.
+  bool PanelMouse(const MouseEvent& event);
 
   // How many passes ahead the overlay forecasts (3,000 unless told).
   void ForecastPasses(int64_t passes);
@@ -86,14 +103,18 @@ class LiveView final : public PassObserver, public Narrator {
 
   void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
   void IfDecided(const clsEnemy& enemy, const ScriptCheck& check) override;
+  void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override;
 
  private:
   void Said(Event event, const std::string& sentence) override;
   void SaveWindow();
   void Show();
   void Foresee();
-  // Whether anything shown needs the forecast: the overlay's path or the ghosts ahead.
-  bool Foreseeing() const { return state_.OverlayShown || state_.GhostsShown; }
+  // Whether the forecast is worked out: for the overlay's path, the ghosts ahead, or the
+  // panel's words.
+  bool Forecasting() const {
+    return state_.OverlayShown || state_.GhostsShown || panel_.has_value();
+  }
 
   Screen& screen_;
   Session& session_;
@@ -110,6 +131,10 @@ class LiveView final : public PassObserver, public Narrator {
   bool forecastBehind_ = false;       // the passes of a seek went by without the forecast
   std::optional<EnemyBox> startBox_;  // the enemy on its start, as the last start-up put it
   Coord startCell_;
+  std::optional<InspectorPanel> panel_;
+  std::function<const Level*()> levelRead_;
+  const Level* level_ = nullptr;  // the level of the last start-up, for the panel
+  bool levelCurrent_ = false;     // the files read as that level at the last start
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.

@@ -7,6 +7,7 @@
 #include "app/window/ForecastPainter.h"
 #include "app/window/Ghosts.h"
 #include "app/window/KeyHelp.h"
+#include "app/window/MarkColours.h"
 #include "platform/LayerDrawing.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Geometry.h"
@@ -24,11 +25,11 @@ constexpr uint32_t kIndexEdge = 0xC0000000;
 constexpr uint32_t kEnemyCell = 0xFFFFD000;
 constexpr uint32_t kBlockTint = 0x60FF3030;
 constexpr uint32_t kEmptyTint = 0x6030FF60;
-constexpr uint32_t kFallOutline = 0xFFFF8020;
-constexpr uint32_t kScriptOutline = 0xFF40A0FF;
+constexpr uint32_t kFallOutline = kFallProbeColour;
+constexpr uint32_t kScriptOutline = kScriptProbeColour;
 constexpr uint32_t kLabelInk = 0xFFFFFFFF;
 constexpr uint32_t kBlockValueBacking = 0xC0000000;
-constexpr uint32_t kTrail = 0xC0FFE040;
+constexpr uint32_t kTrail = kTrailColour;
 constexpr uint32_t kStripBack = 0xFF202020;
 constexpr uint32_t kStripInk = 0xFFE8E8E8;
 constexpr uint32_t kDecisionInk = 0xFFA0D0FF;

@@ -1,0 +1,177 @@
+#include "app/window/InspectorPanel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/WindowGeometry.h"
+
+namespace {
+
+// A drag turns a number by one step every so many pixels (at scale 1).
+constexpr int32_t kDragStep = 8;
+// A notch of the wheel over no number scrolls the panel by so many lines.
+constexpr int32_t kLinesANotch = 3;
+
+// Whether two layouts put every row in the same place.
+bool SameBoxes(const std::vector<PanelBox>& a, const std::vector<PanelBox>& b) {
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const PanelBox& x, const PanelBox& y) { return x.Top == y.Top && x.Height == y.Height; });
+}
+
+}  // namespace
+
+InspectorPanel::InspectorPanel(Screen& screen)
+    : screen_(screen), scale_(screen.Scale()), painter_(scale_), layer_(painter_.MakePanelLayer()) {
+  Paint();
+}
+
+void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
+  if (rows == rows_ && definition == definition_) return;
+  std::vector<PanelBox> boxes = painter_.Layout(rows);
+  const bool sameBoxes = rows.size() == rows_.size() && SameBoxes(boxes, boxes_);
+  std::vector<size_t> changed;  // the rows that differ, while the boxes stay where they were
+  size_t first = 0;             // the first row that differs
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i < rows_.size() && rows[i] == rows_[i] && boxes[i].Lines == boxes_[i].Lines) continue;
+    if (changed.empty()) first = i;
+    changed.push_back(i);
+  }
+  rows_ = std::move(rows);
+  boxes_ = std::move(boxes);
+  const int32_t scroll = scroll_;
+  ScrollBy(0);
+  bool same = std::exchange(definition_, std::move(definition)) == definition_ && scroll == scroll_;
+  // A value that is gone (the file changed) is selected no more.
+  if (selected_ && std::none_of(rows_.begin(), rows_.end(),
+                                [this](const PanelRow& row) { return row.Value == selected_; })) {
+    selected_.reset();
+    same = false;
+  }
+  if (!same || changed.empty() || first == 0) return Paint();
+  if (sameBoxes) {
+    // A row or two changed in place (the forecast's words): only they are drawn again, which at
+    // a large scale is a small part of the panel.
+    int32_t top = layer_.Height, bottom = 0;
+    for (size_t i : changed) {
+      painter_.PaintRow(layer_, rows_[i], boxes_[i], scroll_, selected_);
+      top = std::min(top, boxes_[i].Top - scroll_);
+      bottom = std::max(bottom, boxes_[i].Top + boxes_[i].Height - scroll_);
+    }
+    return screen_.ShowPanel(&layer_, top, bottom);
+  }
+  // The rows above the first that changed stay as they are: the decision log, which gains a
+  // line at every cell, and the legend below it are the panel's last rows.
+  const int32_t top = painter_.PaintFrom(layer_, rows_, boxes_, first, scroll_, selected_);
+  screen_.ShowPanel(&layer_, top, layer_.Height);
+}
+
+bool InspectorPanel::Mouse(const MouseEvent& event) {
+  const bool over = event.X >= kWindowInsideWidth * scale_;
+  switch (event.What) {
+    case MouseEvent::Kind::Press:
+      if (!over) return false;
+      if (event.Which == MouseEvent::Button::Left) {
+        if (const std::optional<size_t> row = RowAt(event.X, event.Y)) {
+          Press(*row);
+          dragX_ = event.X;
+        }
+      }
+      return true;
+    case MouseEvent::Kind::Move:
+      if (!dragging_) return over;
+      // Whole steps only: the rest of the way counts towards the next.
+      if (const int32_t steps = (event.X - dragX_) / (kDragStep * scale_); steps != 0) {
+        dragX_ += steps * kDragStep * scale_;
+        Turn(*dragging_, steps);
+      }
+      return true;
+    case MouseEvent::Kind::Release:
+      if (!dragging_) return over;
+      dragging_.reset();
+      return true;
+    case MouseEvent::Kind::Wheel: {
+      if (!over) return false;
+      const std::optional<size_t> row = RowAt(event.X, event.Y);
+      if (turn_ && row && rows_[*row].Value && !rows_[*row].Choice) {
+        Turn(*rows_[*row].Value, event.Notches);
+      } else {
+        ScrollBy(-event.Notches * kLinesANotch * painter_.LineHeight());
+        Paint();
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+bool InspectorPanel::Pressed(const KeyPress& key) {
+  if ((key.Pressed != Key::Up && key.Pressed != Key::Down) || key.Released || !selected_) {
+    return false;
+  }
+  Turn(*selected_, key.Pressed == Key::Up ? 1 : -1);
+  return true;
+}
+
+void InspectorPanel::Press(size_t index) {
+  const PanelRow& row = rows_[index];
+  if (row.Value) {
+    selected_ = row.Value;
+    if (row.Choice) {
+      Turn(*row.Value, 1);
+    } else {
+      dragging_ = row.Value;
+    }
+  } else if (row.About) {
+    // A warning or the fault selects the value it is about.
+    selected_ = ValueAt(rows_, *row.About, definition_, row.Text);
+    if (selected_) ScrollTo(*selected_);
+  }
+  Paint();
+}
+
+void InspectorPanel::Turn(const ValueAddress& value, int32_t steps) {
+  if (turn_ && steps != 0) turn_(value, steps);
+}
+
+void InspectorPanel::ScrollBy(int32_t pixels) {
+  const int32_t most =
+      std::max(0, PanelPainter::ContentHeight(boxes_) + painter_.LineHeight() - layer_.Height);
+  scroll_ = std::clamp(scroll_ + pixels, 0, most);
+}
+
+void InspectorPanel::ScrollTo(const ValueAddress& value) {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].Value != value) continue;
+    const PanelBox& box = boxes_[i];
+    if (box.Top < scroll_) {
+      ScrollBy(box.Top - scroll_);
+    } else if (box.Top + box.Height > scroll_ + layer_.Height) {
+      ScrollBy(box.Top + box.Height - scroll_ - layer_.Height);
+    }
+    return;
+  }
+}
+
+std::optional<size_t> InspectorPanel::RowAt(int32_t windowX, int32_t windowY) const {
+  if (windowX < kWindowInsideWidth * scale_ || windowY < 0 || windowY >= layer_.Height) {
+    return std::nullopt;
+  }
+  const int32_t y = windowY + scroll_;
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    if (y >= boxes_[i].Top && y < boxes_[i].Top + boxes_[i].Height) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<int32_t, int32_t>> InspectorPanel::WindowPointOf(size_t row) const {
+  if (row >= boxes_.size()) return std::nullopt;
+  const int32_t y = boxes_[row].Top - scroll_ + painter_.LineHeight() / 2;
+  if (y < 0 || y >= layer_.Height) return std::nullopt;
+  return std::make_pair(kWindowInsideWidth * scale_ + layer_.Width / 3, y);
+}
+
+void InspectorPanel::Paint() {
+  painter_.Paint(layer_, rows_, boxes_, scroll_, selected_);
+  screen_.ShowPanel(&layer_, 0, layer_.Height);
+}

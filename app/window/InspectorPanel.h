@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window/PanelPainter.h"
+#include "app/window/PanelRows.h"
+#include "enemy/ValueAddress.h"
+#include "platform/Layer.h"
+#include "platform/Screen.h"
+
+// The panel beside the playfield of a window opened with one: it shows the rows it is given,
+// scrolls them with the wheel where no number is under the pointer, selects what a click
+// names, and turns values through a TurnValue, when it has one: a click on a choice by +1, a
+// notch of the wheel over a number by +1 or -1, a drag over a number one step every 8 pixels
+// (at scale 1), Up and Down the selected value by +1 and -1.
+class InspectorPanel {
+ public:
+  explicit InspectorPanel(Screen& screen);
+
+  // Who turns values from now on; an empty one leaves the values shown only.
+  void SetTurnValue(TurnValue turn) { turn_ = std::move(turn); }
+
+  // Shows rows; definition names plonket.xml as messages do. The picture is drawn again only
+  // when what it shows changed.
+  void Show(std::vector<PanelRow> rows, std::string definition);
+
+  // A mouse event of the window: whether it was the panel's (over it, or a drag begun there).
+  bool Mouse(const MouseEvent& event);
+
+  // A key: whether it was the panel's (Up or Down with a value selected).
+  bool Pressed(const KeyPress& key);
+
+  const std::vector<PanelRow>& Rows() const { return rows_; }
+  const Layer& Picture() const { return layer_; }  // what the window shows as the panel
+  const std::optional<ValueAddress>& Selected() const { return selected_; }
+
+  // The window pixel at the middle of the first line of the row numbered row, when it is in
+  // sight: for a click on it.
+  std::optional<std::pair<int32_t, int32_t>> WindowPointOf(size_t row) const;
+
+ private:
+  // The row under a window pixel, if any.
+  std::optional<size_t> RowAt(int32_t windowX, int32_t windowY) const;
+  void Press(size_t row);
+  void Turn(const ValueAddress& value, int32_t steps);
+  void ScrollBy(int32_t pixels);
+  void ScrollTo(const ValueAddress& value);
+  void Paint();
+
+  Screen& screen_;
+  int32_t scale_;
+  PanelPainter painter_;
+  Layer layer_;
+  std::vector<PanelRow> rows_;
+  std::vector<PanelBox> boxes_;
+  std::string definition_;
+  int32_t scroll_ = 0;  // how far the content is scrolled up, in the panel's pixels
+  std::optional<ValueAddress> selected_;
+  std::optional<ValueAddress> dragging_;  // the number a drag turns
+  int32_t dragX_ = 0;                     // where the drag's last step was taken
+  TurnValue turn_;
+};
