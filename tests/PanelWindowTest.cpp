@@ -160,6 +160,41 @@ TEST_F(PanelWindowTest, ShowsTheRunsOutOfSightWarning) {
   EXPECT_NE(Err().find("the enemy walked out of sight"), std::string::npos) << Err();
 }
 
+// In --edit the panel's values turn as the editor turns them: three notches of the wheel over
+// delay, a click on Direction and its undo; Ctrl+S then writes delay alone.
+TEST_F(PanelWindowTest, InTheEditorThePanelsValuesTurnAndSaveIntoTheirAttributes) {
+  OpenWindow({"--edit"});
+  WaitUntil("the panel is drawn", [&] { return PanelShows(kPanelBack); });
+  // Where the program's panel shows a value: the same rows laid out by a panel of this process.
+  const std::unique_ptr<Screen> headless = MakeHeadlessScreen();
+  InspectorPanel layout(*headless);
+  const Level level =
+      ReadLevel(LevelFiles{"map.txt", kPacingFloor, "plonket.xml", UsualPlonket(3, 5)});
+  layout.Show(PanelRows(LiveState{}, &level, true, ""), "plonket.xml");
+  const auto pointOf = [&](const ValueAddress& value) {
+    for (size_t i = 0; i < layout.Rows().size(); ++i) {
+      if (layout.Rows()[i].Value == value) return *layout.WindowPointOf(i);
+    }
+    throw std::runtime_error("no row shows " + value.Attribute);
+  };
+  const auto at = [&](const ValueAddress& value, std::vector<std::string> then) {
+    const auto [x, y] = pointOf(value);
+    Xdotool(
+        {"mousemove", "--window", std::to_string(*window_), std::to_string(x), std::to_string(y)});
+    Xdotool(then);
+  };
+  at({2, "delay"}, {"click", "--delay", "60", "--repeat", "3", "4"});
+  at({1, "Direction"}, {"click", "1"});
+  Type({"ctrl+z", "ctrl+s"});
+  std::string saved = UsualPlonket(3, 5);
+  saved.replace(saved.find("delay=\"5\""), 9, "delay=\"8\"");
+  WaitUntil(
+      "the definition is saved", [&] { return Slurp(level_.Path() / "plonket.xml") == saved; },
+      [&] { return Slurp(level_.Path() / "plonket.xml"); });
+  x_->RequestClose(*window_);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
 // The panel of a window of this test process, showing the usual level's rows, with a callback
 // that writes down every value it is asked to turn.
 class PanelTurnTest : public ::testing::TestWithParam<int32_t> {
