@@ -271,6 +271,24 @@ TEST(PanelRowsTest, LogLinesOfThePassShownAreHighlighted) {
   EXPECT_NE(RowOf(rows, PanelRow::Kind::Text, "stops at pass 9"), nullptr) << Text(rows);
 }
 
+// The editor's words and the notice of the moment (another program's save while edits are
+// unsaved) are said in the panel, below the values, so the values' rows stay where they were.
+TEST(PanelRowsTest, TheEditorsWordsAndTheNoticeBelowTheValues) {
+  const Level level = ReadLevel(LevelFiles{"map.txt", kPacingFloor, "plonket.xml", UsualPlonket()});
+  const std::vector<PanelRow> quiet = PanelRows(LiveState{}, &level, true, "");
+  LiveState state;
+  state.EditWords = "edit: block 5";
+  state.Notice = "plonket.xml changed on disk while edits are unsaved";
+  const std::vector<PanelRow> said = PanelRows(state, &level, true, "");
+  EXPECT_NE(RowOf(said, PanelRow::Kind::Text, "edit: block 5"), nullptr) << Text(said);
+  EXPECT_NE(RowOf(said, PanelRow::Kind::Text, state.Notice), nullptr) << Text(said);
+  for (size_t i = 0; i < quiet.size() && quiet[i].What != PanelRow::Kind::Log; ++i) {
+    if (quiet[i].Value) {
+      EXPECT_EQ(said.at(i), quiet[i]) << "row " << i;
+    }
+  }
+}
+
 // The panel's text wraps to its width at spaces: no line is wider than the panel, no word is
 // cut, and every character but the spaces it breaks at is kept, in order.
 TEST(PanelPainterTest, WrapsEveryRowWithinThePanelAndKeepsEveryWord) {

@@ -158,6 +158,16 @@ void AddWarnings(std::vector<PanelRow>& rows, const LiveState& state, const Leve
   }
 }
 
+// What the window has just said: the editor's block value and its last word, and the notice of
+// the last thing done (a picture saved, another program's save while edits are unsaved). Below
+// the values, so that they stay where they are while it changes.
+void AddSaid(std::vector<PanelRow>& rows, const LiveState& state) {
+  if (state.EditWords.empty() && state.Notice.empty()) return;
+  rows.push_back(Row(PanelRow::Kind::Heading, "Now", kHeadingInk));
+  if (!state.EditWords.empty()) rows.push_back(Row(PanelRow::Kind::Text, state.EditWords, kInk));
+  if (!state.Notice.empty()) rows.push_back(Row(PanelRow::Kind::Text, state.Notice, kInk));
+}
+
 void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
   const clsEnemy& enemy = level.Enemy;
   const std::vector<XmlStartTag>& tags = level.EnemyTags;
@@ -370,6 +380,7 @@ std::vector<PanelRow> PanelRows(const LiveState& state, const Level* level, bool
   rows.push_back(Row(PanelRow::Kind::Heading, "Forecast", kHeadingInk));
   rows.push_back(Row(PanelRow::Kind::Text, forecast.empty() ? "nothing to tell yet" : forecast,
                      forecast.empty() ? kQuietInk : kInk));
+  AddSaid(rows, state);
   AddLog(rows, state);
   AddLegend(rows);
   return rows;

@@ -52,7 +52,8 @@ struct PanelRow {
 
 // What the panel shows, top to bottom: the warnings and the fault the run holds on; the enemy's
 // properties; its script as readable lines beside the XML they came from, the entry that ran
-// last highlighted; the forecast; the decision log's last lines, those of the pass shown
+// last highlighted; the forecast; what the window has just said (the editor's words, a
+// notice); the decision log's last lines, those of the pass shown
 // highlighted; a legend of the overlay's marks. level is the one the run started from (nullptr
 // when none read); levelCurrent says whether the files still read as it (not after a fault of
 // reading them). forecast is the forecast's words, empty when there are none.
