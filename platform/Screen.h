@@ -48,14 +48,16 @@ struct KeyPress {
   int32_t Digit = 0;  // 0 to 9 for Key::Digit, from the main row or the keypad
 };
 
-// A mouse button pressed or released, or the pointer moved, over the window's inside.
+// A mouse button pressed or released, the pointer moved, or the wheel turned, over the
+// window's inside.
 struct MouseEvent {
-  enum class Kind { Press, Move, Release };
+  enum class Kind { Press, Move, Release, Wheel };
   enum class Button { NoButton, Left, Middle, Right };
   Kind What = Kind::Move;
   Button Which = Button::NoButton;  // for a move
   int32_t X = 0;                    // window pixels from the inside's top-left corner
   int32_t Y = 0;
+  int32_t Notches = 0;  // for the wheel: notches turned up (away from the user), down below 0
 };
 
 // The window as the frame loop sees it. A back end shows the playfield picture on the screen,

@@ -412,6 +412,14 @@ class SdlScreen final : public Screen {
         mouseHandler_(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton,
                                  event.motion.x, event.motion.y});
         break;
+      case SDL_MOUSEWHEEL: {
+        // A wheel turned the other way round by the system's setting counts as turned so.
+        const int32_t flipped = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        if (event.wheel.y == 0) break;
+        mouseHandler_(MouseEvent{MouseEvent::Kind::Wheel, MouseEvent::Button::NoButton,
+                                 event.wheel.mouseX, event.wheel.mouseY, event.wheel.y * flipped});
+        break;
+      }
       default:
         break;
     }

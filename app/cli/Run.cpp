@@ -157,9 +157,12 @@ int Run(const Options& options) {
       session->Observe(*editing);
       form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
-      screen->OnMouse([&editing](const MouseEvent& event) { editing->Mouse(event); });
     }
     if (live) {
+      // The timeline below the playfield takes its own clicks; the playfield is the editor's.
+      screen->OnMouse([&live, &editing](const MouseEvent& event) {
+        if (!live->Mouse(event) && editing) editing->Mouse(event);
+      });
       screen->OnKey([&live, &editing, &breakpoints](const KeyPress& key) {
         if (breakpoints && breakpoints->Pressed(key)) return;
         if (!editing || !editing->Pressed(key)) live->Pressed(key);

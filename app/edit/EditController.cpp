@@ -63,6 +63,8 @@ void EditController::Mouse(const MouseEvent& event) {
       editor_.EndStroke();
       break;
     }
+    case MouseEvent::Kind::Wheel:
+      break;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/forecast/ForecastPath.h"
+#include "app/window/TimelinePainter.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
 
@@ -36,6 +37,7 @@ struct LiveState {
   std::string LastDecision;
   std::deque<TrailPoint> Trail;
   const ForecastPath* Forecast = nullptr;  // the enemy's future, while the overlay shows it
+  TimelineView Timeline;                   // the whole run, below the status line
 
   // The run.
   std::string Speed = "×1";

@@ -1,9 +1,11 @@
 #include "app/window/LiveView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "app/run/Session.h"
+#include "app/window/TimelineScale.h"
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/Geometry.h"
@@ -141,15 +143,71 @@ void LiveView::RunEnded(const std::string* fault) {
 }
 
 void LiveView::GoesBackTo(int64_t pass) {
-  Restart();
+  ForgetThePasses();
   state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
 }
 
 void LiveView::Restart() {
+  // The files are read again: the marks are those of the run that starts up next.
+  marks_.reset();
+  marksDue_ = true;
+  ForgetThePasses();
+}
+
+void LiveView::ForgetThePasses() {
   state_.StartOver();
   forecast_.Forget();
   ForgetTheFall();
   Show();
+}
+
+bool LiveView::Mouse(const MouseEvent& event) {
+  const TimelineScale across(screen_.Scale(), TimelineLast());
+  const bool over = TimelineShown() && across.OnRows(event.Y);
+  switch (event.What) {
+    case MouseEvent::Kind::Press:
+      if (!over) return false;
+      if (event.Which == MouseEvent::Button::Left) {
+        dragLast_ = across.Last();
+        GoTo(across.PassAt(event.X));
+      }
+      return true;
+    case MouseEvent::Kind::Move:
+      if (!dragLast_) return false;
+      GoTo(across.PassAt(event.X));
+      return true;
+    case MouseEvent::Kind::Release:
+      if (!dragLast_) return false;
+      if (event.Which == MouseEvent::Button::Left) {
+        dragLast_.reset();
+        Show();  // the timeline reaches as far as the run now does
+      }
+      return true;
+    case MouseEvent::Kind::Wheel:
+      if (!over) return false;
+      GoTo(session_.PassShown() + event.Notches);
+      return true;
+  }
+  return false;
+}
+
+int64_t LiveView::TimelineLast() const {
+  if (dragLast_) return *dragLast_;
+  int64_t last = std::max(session_.Furthest(), session_.PassShown()) + ahead_;
+  if (marks_ && marks_->FaultPass()) last = std::min(last, *marks_->FaultPass());
+  return last;
+}
+
+bool LiveView::TimelineShown() const {
+  return marks_ && (state_.StatusShown || state_.OverlayShown);
+}
+
+void LiveView::GoTo(int64_t pass) {
+  // The last pass before a fault is as far as the timeline goes: the fault's own is for Right.
+  if (marks_ && marks_->FaultPass()) pass = std::min(pass, *marks_->FaultPass() - 1);
+  if (pass == session_.PassShown()) return;
+  state_.Notice.clear();
+  session_.SeekTo(pass);
 }
 
 void LiveView::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
@@ -173,6 +231,11 @@ void LiveView::Show() {
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
   state_.Forecast = state_.OverlayShown ? &forecast_.State() : nullptr;
+  state_.Timeline = TimelineView{};
+  if (TimelineShown()) {
+    state_.Timeline = TimelineView{TimelineLast(), state_.HasPass ? state_.Pass : 0,
+                                   session_.Furthest(), &*marks_};
+  }
   if (state_.Forecast) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
   const bool anything = state_.OverlayShown || state_.StatusShown || state_.HelpShown ||
@@ -188,6 +251,7 @@ void LiveView::Show() {
 
 void LiveView::StartedUp(const clsEnemy& enemy) {
   enemy_ = &enemy;
+  if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
   ForecastAgain();
   Show();
 }

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/forecast/LiveForecast.h"
+#include "app/forecast/TimelineMarks.h"
 #include "app/run/Narrator.h"
 #include "app/run/PassObserver.h"
 #include "app/window/LiveState.h"
@@ -28,8 +30,25 @@ class LiveView final : public PassObserver, public Narrator {
   // A key pressed in the window.
   void Pressed(const KeyPress& key);
 
-  // How many passes ahead the overlay forecasts (3,000 unless told).
-  void ForecastPasses(int64_t passes) { forecast_ = LiveForecast(passes); }
+  // How many passes ahead the overlay forecasts (3,000 unless told), and the timeline reaches
+  // beyond the furthest pass.
+  void ForecastPasses(int64_t passes) {
+    forecast_ = LiveForecast(passes);
+    ahead_ = passes;
+  }
+
+  // A mouse event over the window; whether the timeline took it. A left press on the
+  // timeline's rows goes to the pass under the pointer, and so does each move of the drag it
+  // begins, over passes that stay where they were when it began, until its release; the wheel
+  // over the rows steps one pass a notch, up forward. Other presses there do nothing.
+  bool Mouse(const MouseEvent& event);
+
+  // The timeline's passes: from pass 1 to this one, as far ahead of the furthest pass the run
+  // has reached as the forecast looks, or to the fault.
+  int64_t TimelineLast() const;
+
+  // The marks of the run's events on the timeline; none while no level has started up.
+  const std::optional<TimelineMarks>& Marks() const { return marks_; }
 
   // The level changed under the run (an edit of the map): the forecast starts again from the
   // enemy as it stands now.
@@ -65,6 +84,9 @@ class LiveView final : public PassObserver, public Narrator {
 
  private:
   void Said(Event event, const std::string& sentence) override;
+  void ForgetThePasses();
+  bool TimelineShown() const;
+  void GoTo(int64_t pass);
   void SaveWindow();
   void Show();
   void Foresee();
@@ -82,6 +104,10 @@ class LiveView final : public PassObserver, public Narrator {
   LiveForecast forecast_;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
   bool forecastBehind_ = false;      // the passes of a seek went by without the forecast
+  int64_t ahead_ = LiveForecast::kDefaultPasses;
+  std::optional<TimelineMarks> marks_;  // of the run since it last started from its files
+  bool marksDue_ = true;                // the next start-up is a new start: marks afresh
+  std::optional<int64_t> dragLast_;     // the timeline's last pass while a drag goes on
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.
