@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/forecast/ExactForecast.h"
+#include "app/run/Narrator.h"
 #include "base/Fault.h"
-#include "enemy/EnemyObserver.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/EnemyPass.h"
 
@@ -13,27 +13,33 @@ namespace {
 using Kind = TimelineMark::Kind;
 
 // Hears the enemy's passes as the decision log does and notes the passes of its turns, falls
-// and landings.
-class MarkSpotter final : public EnemyObserver {
+// and landings: a fall or a landing when the log tells of it, a turn when a command changed
+// the walking direction.
+class MarkSpotter final : public Narrator {
  public:
   MarkSpotter(std::array<std::vector<int64_t>, TimelineMark::kKinds>& passes, int32_t walkingX)
       : passes_(passes), walkingX_(walkingX) {}
 
   int64_t Pass = 0;  // the pass under way
 
-  void Fell(const clsEnemy&, const FallingCheck& fall) override {
-    if (fall.Decision == FallingCheck::Outcome::StartsToFall) Note(Kind::Fall);
-    if (fall.Decision == FallingCheck::Outcome::Lands) Note(Kind::Land);
+  void Fell(const clsEnemy& enemy, const FallingCheck& fall) override {
+    falling_ = fall.Decision == FallingCheck::Outcome::StartsToFall ? Kind::Fall : Kind::Land;
+    Narrator::Fell(enemy, fall);
   }
-  void EntersCell(const clsEnemy& enemy, const Coord&) override {
+  void EntersCell(const clsEnemy& enemy, const Coord& cell) override {
     walkingX_ = enemy.Direction.X;  // the script runs next: its commands alone can turn it
+    Narrator::EntersCell(enemy, cell);
   }
-  void Commanded(const clsEnemy& enemy, int32_t, const ScriptEntry&) override {
+  void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override {
     if (enemy.Direction.X != walkingX_) Note(Kind::Turn);
     walkingX_ = enemy.Direction.X;
+    Narrator::Commanded(enemy, entry, command);
   }
 
  private:
+  void Said(Event event, const std::string&) override {
+    if (event == Event::Fall) Note(falling_);
+  }
   void Note(Kind kind) {
     std::vector<int64_t>& passes = passes_[static_cast<size_t>(kind)];
     if (passes.empty() || passes.back() != Pass) passes.push_back(Pass);
@@ -41,6 +47,7 @@ class MarkSpotter final : public EnemyObserver {
 
   std::array<std::vector<int64_t>, TimelineMark::kKinds>& passes_;
   int32_t walkingX_;
+  Kind falling_ = Kind::Fall;  // what the falling rule told of, when it tells
 };
 
 bool Repeats(Kind kind) {
@@ -51,9 +58,9 @@ bool Repeats(Kind kind) {
 
 TimelineMarks::TimelineMarks(const clsEnemy& start) {
   const ExactForecast future(start, 0);
-  if (future.Round()) {
-    roundFrom_ = future.Round()->From;
-    period_ = future.Round()->Period;
+  if (future.MotionRound()) {
+    roundFrom_ = future.MotionRound()->From;
+    period_ = future.MotionRound()->Period;
     charted_ = roundFrom_ + period_;
   } else {
     charted_ = *future.FaultPass();
