@@ -72,6 +72,13 @@ const char* const kKeepThenTurn =
     <if Item="same" Operand="Equal" Value="1"><setDirection XValue="Reverse" YValue=""/></if>
   </nextBlock></e>)";
 
+// A command that does not turn: the enemy walks on into the block, and beyond.
+const char* const kKeepsOn =
+    R"(<e><properties Gravity="1" XValue="3" YValue="2" Direction="Left"/>
+  <nextBlock>
+    <if Item="nextBlock" Operand="NotEqual" Value="0"><setDirection XValue="Keep" YValue=""/></if>
+  </nextBlock></e>)";
+
 // Row 3 is a floor; the cell at column 5, row 2 holds a block.
 const char* const kFloorWithBlock =
     "0,0,0,0,0,0,0,0,0,0\n"
@@ -86,6 +93,9 @@ TEST(TimelineMarks, AreTheDecisionLogsEventsAtItsPasses) {
   TempDir turnsSecond;
   turnsSecond.Write("map.txt", kFloorWithBlock);
   turnsSecond.Write("plonket.xml", kKeepThenTurn);
+  TempDir keepsOn;
+  keepsOn.Write("map.txt", kFloorWithBlock);
+  keepsOn.Write("plonket.xml", kKeepsOn);
   TempDir fallsOut;
   fallsOut.Write("map.txt", "");
   fallsOut.Write("plonket.xml", kFallsOut);
@@ -95,7 +105,8 @@ TEST(TimelineMarks, AreTheDecisionLogsEventsAtItsPasses) {
   } const cases[] = {
       {kSource / "levels/room", 5000},  {kSource / "levels/pit", 3000},
       {kSource / "levels/still", 1000}, {kSource / "examples/beyond", 1500},
-      {turnsSecond.Path(), 2000},       {fallsOut.Path(), 1000},
+      {turnsSecond.Path(), 2000},       {keepsOn.Path(), 1000},
+      {fallsOut.Path(), 1000},
   };
   for (const Case& c : cases) {
     const std::vector<TimelineMark> logged = LoggedMarks(c.Level, c.Passes);
