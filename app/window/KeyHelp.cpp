@@ -33,6 +33,8 @@ const std::vector<KeyHelpLine>& WindowKeys() {
       {"Left", "one pass back (pauses)"},
       {"Shift+Left", std::to_string(kPassesOfACell) + " passes back"},
       {"Home / End", "the start / the furthest pass"},
+      {"timeline click, drag", "go to that pass"},
+      {"timeline wheel", "a pass a notch, up: on"},
       {"Backspace (held)", "rewind at the speed"},
       {"F5", "run on to the next breakpoint"},
       {"Shift+F5", "back to the last breakpoint"},
