@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "app/forecast/TimelineMarks.h"
+#include "app/window/TimelinePainter.h"
 #include "app/window/TimelineScale.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
@@ -156,6 +158,30 @@ TEST(TimelineMarks, FarAheadAreTheRoundsMarksAndNothingAfterAFault) {
   EXPECT_LE(*lastTurns, 32537631);
   EXPECT_EQ(stops.Next(Kind::Turn, 32537631 + 1), std::nullopt);
   EXPECT_EQ(stops.Next(Kind::Land, 32537631 + 1), std::nullopt);
+}
+
+// Where the marks are drawn: in each column of the timeline that shows a pass of an event of
+// the log, one mark of its kind, at one of those passes; in no other column.
+TEST(TimelineMarks, AreDrawnInTheColumnsOfTheLogsPasses) {
+  const std::filesystem::path room = kSource / "levels/room";
+  constexpr int64_t kLast = 60000;
+  const std::vector<TimelineMark> logged = LoggedMarks(room, kLast);
+  const Level level = ReadLevel(room);
+  Map = level.Map;
+  const TimelineMarks marks(level.Enemy);
+  for (const int32_t scale : {1, 3}) {
+    const TimelineScale across(scale, kLast);
+    std::set<std::pair<int32_t, Kind>> columns;
+    for (const TimelineMark& mark : logged) columns.insert({across.XOf(mark.Pass), mark.What});
+    std::set<std::pair<int32_t, Kind>> drawn;
+    for (const TimelineMark& mark : MarksShown(marks, across)) {
+      EXPECT_TRUE(drawn.insert({across.XOf(mark.Pass), mark.What}).second)
+          << "two marks of a kind in the column of pass " << mark.Pass;
+      EXPECT_NE(std::find(logged.begin(), logged.end(), mark), logged.end())
+          << "pass " << mark.Pass << " is no pass of the log for its kind";
+    }
+    EXPECT_TRUE(drawn == columns) << "scale " << scale;
+  }
 }
 
 TEST(TimelineScale, PutsPassOneAtTheLeftTheLastAtTheRightAndAClickOnTheirPass) {

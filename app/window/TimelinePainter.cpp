@@ -35,6 +35,19 @@ constexpr MarkPlace kPlaces[] = {
 
 }  // namespace
 
+std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineScale& across) {
+  std::vector<TimelineMark> shown;
+  for (const MarkPlace& place : kPlaces) {
+    int64_t from = 1;
+    for (std::optional<int64_t> pass;
+         (pass = marks.Next(place.What, from)) && *pass <= across.Last();) {
+      shown.push_back(TimelineMark{*pass, place.What});
+      from = std::max(*pass + 1, across.FirstPassFrom(across.XOf(*pass) + 1));
+    }
+  }
+  return shown;
+}
+
 void PaintTimeline(Layer& layer, const TimelineView& view, int32_t scale) {
   if (!view.Marks) return;
   const TimelineScale across(scale, view.Last);
@@ -46,15 +59,10 @@ void PaintTimeline(Layer& layer, const TimelineView& view, int32_t scale) {
     FillRect(layer, across.Left(), top + 3 * s, furthest - across.Left() + 1, 3 * s, kReached);
     FillRect(layer, furthest, top + s, s, 7 * s, kFurthest);
   }
-  // One mark of a kind in each column at most, however many passes the column shows: the
-  // cost follows the window's width, not the run's length.
-  for (const MarkPlace& place : kPlaces) {
-    int64_t from = 1;
-    for (std::optional<int64_t> pass;
-         (pass = view.Marks->Next(place.What, from)) && *pass <= across.Last();) {
-      const int32_t x = across.XOf(*pass);
-      FillRect(layer, x, top + place.Top * s, s, place.Rows * s, place.Colour);
-      from = std::max(*pass + 1, across.FirstPassFrom(x + 1));
+  for (const TimelineMark& mark : MarksShown(*view.Marks, across)) {
+    for (const MarkPlace& place : kPlaces) {
+      if (place.What != mark.What) continue;
+      FillRect(layer, across.XOf(mark.Pass), top + place.Top * s, s, place.Rows * s, place.Colour);
     }
   }
   if (view.Shown >= 1) {

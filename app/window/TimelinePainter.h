@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/forecast/TimelineMarks.h"
 #include "app/window/TimelineScale.h"
@@ -14,6 +15,11 @@ struct TimelineView {
   int64_t Furthest = 0;
   const TimelineMarks* Marks = nullptr;
 };
+
+// The marks the timeline draws, kind by kind, each in the column of its pass: of each kind the
+// first of each column that shows one, so that their number follows the window's width and not
+// the run's length.
+std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineScale& across);
 
 // Draws the timeline on its rows of the layer at the scale: a thin line for the passes to
 // come, a thicker one for the passes the run has reached with a tick at the furthest, the
