@@ -164,7 +164,7 @@ TEST(TimelineMarks, FarAheadAreTheRoundsMarksAndNothingAfterAFault) {
 // the log, one mark of its kind, at one of those passes; in no other column.
 TEST(TimelineMarks, AreDrawnInTheColumnsOfTheLogsPasses) {
   const std::filesystem::path room = kSource / "levels/room";
-  constexpr int64_t kLast = 60000;
+  constexpr int64_t kLast = 400000;  // a few turns to a column
   const std::vector<TimelineMark> logged = LoggedMarks(room, kLast);
   const Level level = ReadLevel(room);
   Map = level.Map;
