@@ -573,6 +573,28 @@ TEST_F(LiveWindowTest, TheTimelineGoesToThePassClickedDraggedToOrWheeledTo) {
   EXPECT_TRUE(Slurp(TracePath()) == Slurp(headless));
 }
 
+// The timeline of a run that will fault ends at the fault: a click at its end goes to the last
+// pass before it, and the run goes on holding there.
+TEST_F(LiveWindowTest, TheTimelineEndsAtTheFaultAndGoesNoFurtherThanThePassBefore) {
+  level_.Write("map.txt", "");
+  level_.Write("plonket.xml",
+               R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
+  Open({"--break", "fault", "--status"});
+  WaitForRows(34);
+  const std::string window = std::to_string(*window_);
+  const TimelineScale across(1, 35);
+  for (const int64_t pass : {int64_t{12}, int64_t{35}}) {
+    Xdotool(
+        {"mousemove", "--window", window, std::to_string(across.XOf(pass)), "368", "click", "1"});
+    const std::vector<uint32_t> expected = PictureOf(level_.Path(), std::min<int64_t>(pass, 34));
+    WaitUntil("the window shows pass " + std::to_string(std::min<int64_t>(pass, 34)),
+              [&] { return PlayfieldShown() == expected; });
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(SettledRows(), 34u);
+  EXPECT_EQ(Close(), 0);
+}
+
 // With --edit the strip is the timeline's and the playfield the editor's: a drag begun on the
 // timeline that ends over the playfield paints nothing and goes to the pass under the pointer;
 // a stroke begun on the playfield that ends over the timeline paints and goes to no pass.
