@@ -413,7 +413,7 @@ class SdlScreen final : public Screen {
                                  event.motion.x, event.motion.y});
         break;
       case SDL_MOUSEWHEEL: {
-        // A wheel turned the other way round by the system's setting counts as turned so.
+        // Natural scrolling reports the wheel the other way round: up stays up all the same.
         const int32_t flipped = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         if (event.wheel.y == 0) break;
         mouseHandler_(MouseEvent{MouseEvent::Kind::Wheel, MouseEvent::Button::NoButton,

@@ -177,11 +177,10 @@ bool LiveView::Mouse(const MouseEvent& event) {
       GoTo(across.PassAt(event.X));
       return true;
     case MouseEvent::Kind::Release:
-      if (!dragLast_) return false;
-      if (event.Which == MouseEvent::Button::Left) {
-        dragLast_.reset();
-        Show();  // the timeline reaches as far as the run now does
-      }
+      // Another button's release ends what that button began, on the playfield.
+      if (!dragLast_ || event.Which != MouseEvent::Button::Left) return false;
+      dragLast_.reset();
+      Show();  // the timeline reaches as far as the run now does
       return true;
     case MouseEvent::Kind::Wheel:
       if (!over) return false;

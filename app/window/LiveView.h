@@ -47,9 +47,6 @@ class LiveView final : public PassObserver, public Narrator {
   // has reached as the forecast looks, or to the fault.
   int64_t TimelineLast() const;
 
-  // The marks of the run's events on the timeline; none while no level has started up.
-  const std::optional<TimelineMarks>& Marks() const { return marks_; }
-
   // The level changed under the run (an edit of the map): the forecast starts again from the
   // enemy as it stands now.
   void ForecastAgain();
