@@ -20,11 +20,11 @@ struct TimelineMark {
   bool operator==(const TimelineMark&) const = default;
 };
 
-// Every mark of a whole run, past and future alike, in little memory. The run either faults at
-// a pass or repeats a round from pass K every P passes for ever (ExactForecast), and its turns,
-// falls and landings, which follow from its motion alone, repeat with it: the passes up to the
-// fault or to K + P are run once with the real rules, and the marks beyond are those of the
-// round, P passes later each time.
+// Every mark of a whole run, past and future alike, in little memory. The enemy's motion either
+// faults at a pass or repeats a round from pass K every P passes for ever (ExactForecast), and
+// its turns, falls and landings, which follow from its motion alone, repeat with it: the passes
+// up to the fault or to K + P are run once with the real rules, and the marks beyond are those
+// of the round, P passes later each time, up to a fault of the animation, however far.
 class TimelineMarks {
  public:
   // No level: no marks.
@@ -44,7 +44,7 @@ class TimelineMarks {
   std::optional<int64_t> FaultPass() const { return Next(TimelineMark::Kind::Fault, 0); }
 
  private:
-  // For each kind, its passes up to charted_, in order.
+  // For each kind, its passes in order: up to charted_ for those that repeat.
   std::array<std::vector<int64_t>, TimelineMark::kKinds> passes_;
   int64_t charted_ = 0;    // the last pass run: the fault's, or the end of the first round
   int64_t roundFrom_ = 0;  // the round: the state after this pass comes back ...
