@@ -573,6 +573,22 @@ TEST_F(LiveWindowTest, TheTimelineGoesToThePassClickedDraggedToOrWheeledTo) {
   EXPECT_TRUE(Slurp(TracePath()) == Slurp(headless));
 }
 
+// At a larger scale the timeline spreads over the window's larger pixels: a click ahead of the
+// furthest pass runs the run on to the pass under the pointer, and no further.
+TEST_F(LiveWindowTest, TheTimelineAtScaleTwoGoesToThePassUnderThePointer) {
+  Open({"--status", "--scale", "2"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const TimelineScale across(2, furthest + LiveForecast::kDefaultPasses);
+  const int32_t x = across.XOf(furthest + 1000);
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(x),
+           std::to_string(2 * 368), "click", "1"});
+  WaitForRows(static_cast<size_t>(across.PassAt(x)));
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(across.PassAt(x)));
+  EXPECT_EQ(Close(), 0);
+}
+
 // The timeline of a run that will fault ends at the fault: a click at its end goes to the last
 // pass before it, and the run goes on holding there.
 TEST_F(LiveWindowTest, TheTimelineEndsAtTheFaultAndGoesNoFurtherThanThePassBefore) {
