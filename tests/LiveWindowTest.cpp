@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/forecast/LiveForecast.h"
+#include "app/window/TimelineScale.h"
 #include "tests/PngReader.h"
 #include "tests/VantleWindowTest.h"
 
@@ -514,6 +516,132 @@ TEST_F(LiveWindowTest, BreakAtAFaultHoldsOnThePassBeforeIt) {
   EXPECT_EQ(SettledRows(), fault - 1);
   EXPECT_EQ(Close(), 0);
   EXPECT_EQ(WithoutWarnings(Err()), "") << "the fault has not come";
+}
+
+// The timeline below the status line: a click on it goes to the pass under the pointer, a
+// drag into the passes not run yet runs them (the trace has them, once), the wheel steps one
+// pass a notch; every picture is the playfield of a fresh run paused there, and the trace is
+// a headless run's to the furthest pass.
+TEST_F(LiveWindowTest, TheTimelineGoesToThePassClickedDraggedToOrWheeledTo) {
+  Open({"--status"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const std::string window = std::to_string(*window_);
+  const auto pointAt = [&](int32_t x, int32_t y = 368) {
+    Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+  };
+  const auto showsPass = [&](int64_t pass) {
+    const std::vector<uint32_t> expected = PictureOf(level_.Path(), pass);
+    WaitUntil("the window shows pass " + std::to_string(pass),
+              [&] { return PlayfieldShown() == expected; });
+  };
+  // The timeline reaches the forecast's 3,000 passes beyond the furthest pass.
+  const TimelineScale across(1, furthest + LiveForecast::kDefaultPasses);
+  const int32_t back = across.XOf(furthest / 3);
+  pointAt(back);
+  Xdotool({"click", "1"});
+  showsPass(across.PassAt(back));
+
+  const int32_t ahead = across.XOf(furthest + 700);
+  pointAt(across.XOf(furthest / 2));
+  Xdotool({"mousedown", "1"});
+  pointAt(across.XOf(furthest - 20));
+  pointAt(across.XOf(furthest + 300), 200);  // off the timeline's rows, still dragging
+  pointAt(ahead);
+  Xdotool({"mouseup", "1"});
+  const int64_t dragged = across.PassAt(ahead);
+  ASSERT_GT(dragged, furthest + 600);
+  showsPass(dragged);
+  EXPECT_EQ(RowsSoFar(TracePath()), static_cast<size_t>(dragged)) << "run on to the pass";
+
+  Xdotool({"click", "4", "click", "4", "click", "4"});
+  showsPass(dragged + 3);
+  Xdotool({"click", "5", "click", "5", "click", "5", "click", "5", "click", "5"});
+  showsPass(dragged - 2);
+  pointAt(100, 100);  // over the playfield the wheel is no timeline's
+  Xdotool({"click", "4"});
+  std::this_thread::sleep_for(200ms);
+  showsPass(dragged - 2);
+
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(Err(), "");
+  const std::filesystem::path headless = level_.Path() / "headless.csv";
+  const RunResult run = RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                                  std::to_string(dragged + 3) + " --trace " + ShellQuote(headless));
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_TRUE(Slurp(TracePath()) == Slurp(headless));
+}
+
+// At a larger scale the timeline spreads over the window's larger pixels: a click ahead of the
+// furthest pass runs the run on to the pass under the pointer, and no further.
+TEST_F(LiveWindowTest, TheTimelineAtScaleTwoGoesToThePassUnderThePointer) {
+  Open({"--status", "--scale", "2"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const TimelineScale across(2, furthest + LiveForecast::kDefaultPasses);
+  const int32_t x = across.XOf(furthest + 1000);
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(x),
+           std::to_string(2 * 368), "click", "1"});
+  WaitForRows(static_cast<size_t>(across.PassAt(x)));
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(across.PassAt(x)));
+  EXPECT_EQ(Close(), 0);
+}
+
+// The timeline of a run that will fault ends at the fault: a click at its end goes to the last
+// pass before it, and the run goes on holding there.
+TEST_F(LiveWindowTest, TheTimelineEndsAtTheFaultAndGoesNoFurtherThanThePassBefore) {
+  level_.Write("map.txt", "");
+  level_.Write("plonket.xml",
+               R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)");
+  Open({"--break", "fault", "--status"});
+  WaitForRows(34);
+  const std::string window = std::to_string(*window_);
+  const TimelineScale across(1, 35);
+  for (const int64_t pass : {int64_t{12}, int64_t{35}}) {
+    Xdotool(
+        {"mousemove", "--window", window, std::to_string(across.XOf(pass)), "368", "click", "1"});
+    const std::vector<uint32_t> expected = PictureOf(level_.Path(), std::min<int64_t>(pass, 34));
+    WaitUntil("the window shows pass " + std::to_string(std::min<int64_t>(pass, 34)),
+              [&] { return PlayfieldShown() == expected; });
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(SettledRows(), 34u);
+  EXPECT_EQ(Close(), 0);
+}
+
+// With --edit the strip is the timeline's and the playfield the editor's: a drag begun on the
+// timeline that ends over the playfield paints nothing and goes to the pass under the pointer;
+// a stroke begun on the playfield that ends over the timeline paints and goes to no pass.
+TEST_F(LiveWindowTest, TheTimelineAndTheEditorKeepTheirOwnDrags) {
+  Open({"--edit"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const std::string window = std::to_string(*window_);
+  const TimelineScale across(1, furthest + LiveForecast::kDefaultPasses);
+  const int32_t x = across.XOf(furthest / 2);
+  Xdotool({"mousemove", "--window", window, std::to_string(x), "368", "mousedown", "1"});
+  Xdotool({"mousemove", "--window", window, std::to_string(x), "120", "mouseup", "1"});
+  const std::vector<uint32_t> expected = PictureOf(level_.Path(), across.PassAt(x));
+  WaitUntil("the window shows pass " + std::to_string(across.PassAt(x)),
+            [&] { return PlayfieldShown() == expected; });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(PlayfieldShown() == expected) << "no block painted, no restart";
+
+  // Column 5 of row 3, down onto the timeline: the edit starts the run again, held, and
+  // nothing runs it on.
+  Xdotool({"mousemove", "--window", window, "148", "84", "mousedown", "1"});
+  Xdotool({"mousemove", "--window", window, std::to_string(x), "368", "mouseup", "1"});
+  Type({"ctrl+s"});
+  std::string painted = kPacingFloor;
+  painted[2 * 10 * 2 + 2 * 4] = '1';
+  WaitUntil("the map is saved with the block",
+            [&] { return Slurp(level_.Path() / "map.txt") == painted; });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(RowsSoFar(TracePath()), 0u) << "the run started again, held at its start";
+  EXPECT_EQ(Close(), 0);
 }
 
 }  // namespace

@@ -175,9 +175,10 @@ int Run(const Options& options) {
         });
       }
       screen->OnMouse([&live, &editing, &breakpoints](const MouseEvent& event) {
-        // F9 follows the pointer wherever it is; the panel takes what is over it.
+        // F9 follows the pointer wherever it is; the panel and the timeline below the playfield
+        // take their own clicks; the playfield is the editor's.
         breakpoints->Mouse(event);
-        if (live->PanelMouse(event)) return;
+        if (live->PanelMouse(event) || live->Mouse(event)) return;
         if (editing) editing->Mouse(event);
       });
       screen->OnKey([&live, &editing, &breakpoints](const KeyPress& key) {

@@ -128,6 +128,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
   round_->Seen = unseen == 0                ? Sight::InSight
                  : unseen == round_->Period ? Sight::OutOfSight
                                             : Sight::AtTimes;
+  motionRound_ = round_;
   FaultOfTheAnimation(run.Enemy(), run.LastPass(), round_->Period);
   if (round_) roundStart_ = run.Enemy();
 }

@@ -50,6 +50,10 @@ class ExactForecast {
   const std::optional<std::string>& Fault() const { return fault_; }
   const std::optional<Cycle>& Round() const { return round_; }
 
+  // The round of the motion alone, also when the animation faults at a later pass: the turns,
+  // falls and landings repeat with it up to that pass.
+  const std::optional<Cycle>& MotionRound() const { return motionRound_; }
+
   // The fault without its pass: "<what> (enemy at column C, row R)".
   std::string FaultAtCell() const;
 
@@ -70,6 +74,7 @@ class ExactForecast {
   std::optional<int64_t> faultPass_;
   std::optional<std::string> fault_;
   std::optional<Cycle> round_;
+  std::optional<Cycle> motionRound_;
   std::optional<clsEnemy> roundStart_;
   std::optional<int64_t> outOfSightPass_;
   std::optional<std::string> outOfSightWarning_;

@@ -33,6 +33,7 @@ const std::vector<KeyHelpLine>& WindowKeys() {
       {"Left", "one pass back (pauses)"},
       {"Shift+Left", std::to_string(kPassesOfACell) + " passes back"},
       {"Home / End", "the start / the furthest pass"},
+      {"timeline click/drag", "go there; wheel: step"},
       {"Backspace (held)", "rewind at the speed"},
       {"F9", "breakpoint under the pointer"},
       {"F5", "run on to the next breakpoint"},

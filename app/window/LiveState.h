@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/forecast/ForecastPath.h"
+#include "app/window/TimelinePainter.h"
 #include "base/Warning.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
@@ -55,6 +56,7 @@ struct LiveState {
   const ForecastPath* Forecast = nullptr;  // the enemy's future, while the overlay shows it
   // The enemy as it stands on its start, before the first pass (its Pass is 0).
   std::optional<EnemyBox> Start;
+  TimelineView Timeline;  // the whole run, below the status line
 
   // The run.
   std::string Speed = "×1";
@@ -71,7 +73,7 @@ struct LiveState {
   bool HelpShown = false;
   bool GhostsShown = false;
   int64_t GhostSpacing = kPassesOfACell;  // a ghost at every pass that is a multiple of it
-  bool BlockValuesShown = false;  // every block of the map whose value is not 1 carries it
+  bool BlockValuesShown = false;          // every block of the map whose value is not 1 carries it
 
   // Forgets the run, for a restart; what is shown stays as it was.
   void StartOver();

@@ -1,5 +1,6 @@
 #include "app/window/LiveView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "app/run/Session.h"
 #include "app/window/Ghosts.h"
 #include "app/window/PanelRows.h"
+#include "app/window/TimelineScale.h"
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/EnemyPass.h"
@@ -170,16 +172,71 @@ void LiveView::RunEnded(const std::string* fault) {
 }
 
 void LiveView::GoesBackTo(int64_t pass) {
-  Restart();
+  ForgetThePasses();
   state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
 }
 
 void LiveView::Restart() {
+  // The files are read again: the marks are those of the run that starts up next.
+  marks_.reset();
+  marksDue_ = true;
+  ForgetThePasses();
+}
+
+void LiveView::ForgetThePasses() {
   state_.StartOver();
   levelCurrent_ = false;  // until the start-up has read the files
   forecast_.Forget();
   ForgetTheFall();
   Show();
+}
+
+bool LiveView::Mouse(const MouseEvent& event) {
+  const TimelineScale across(screen_.Scale(), TimelineLast());
+  const bool over = TimelineShown() && across.OnRows(event.Y);
+  switch (event.What) {
+    case MouseEvent::Kind::Press:
+      if (!over) return false;
+      if (event.Which == MouseEvent::Button::Left) {
+        dragLast_ = across.Last();
+        GoTo(across.PassAt(event.X));
+      }
+      return true;
+    case MouseEvent::Kind::Move:
+      if (!dragLast_) return false;
+      GoTo(across.PassAt(event.X));
+      return true;
+    case MouseEvent::Kind::Release:
+      // Another button's release ends what that button began, on the playfield.
+      if (!dragLast_ || event.Which != MouseEvent::Button::Left) return false;
+      dragLast_.reset();
+      Show();  // the timeline reaches as far as the run now does
+      return true;
+    case MouseEvent::Kind::Wheel:
+      if (!over) return false;
+      GoTo(session_.PassShown() + event.Notches);
+      return true;
+  }
+  return false;
+}
+
+int64_t LiveView::TimelineLast() const {
+  if (dragLast_) return *dragLast_;
+  int64_t last = std::max(session_.Furthest(), session_.PassShown()) + ahead_;
+  if (marks_ && marks_->FaultPass()) last = std::min(last, *marks_->FaultPass());
+  return last;
+}
+
+bool LiveView::TimelineShown() const {
+  return marks_ && (state_.StatusShown || state_.OverlayShown);
+}
+
+void LiveView::GoTo(int64_t pass) {
+  // The last pass before a fault is as far as the timeline goes: the fault's own is for Right.
+  if (marks_ && marks_->FaultPass()) pass = std::min(pass, *marks_->FaultPass() - 1);
+  if (pass == session_.PassShown()) return;
+  state_.Notice.clear();
+  session_.SeekTo(pass);
 }
 
 void LiveView::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
@@ -212,6 +269,11 @@ void LiveView::Show() {
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
   state_.Forecast = state_.OverlayShown || state_.GhostsShown ? &forecast_.State() : nullptr;
+  state_.Timeline = TimelineView{};
+  if (TimelineShown()) {
+    state_.Timeline = TimelineView{TimelineLast(), state_.HasPass ? state_.Pass : 0,
+                                   session_.Furthest(), &*marks_};
+  }
   if (Forecasting()) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   if (panel_) {
     panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
@@ -245,6 +307,7 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   }
   if (levelRead_) level_ = levelRead_();
   levelCurrent_ = true;
+  if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
   ForecastAgain();
   Show();
 }
@@ -252,6 +315,7 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
 void LiveView::ForecastPasses(int64_t passes) {
   forecast_ = LiveForecast(passes);
   forecast_.SpaceGhosts(state_.GhostSpacing);
+  ahead_ = passes;
 }
 
 void LiveView::GhostSpacing(int64_t spacing) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/forecast/LiveForecast.h"
+#include "app/forecast/TimelineMarks.h"
 #include "app/run/Narrator.h"
 #include "app/run/PassObserver.h"
 #include "app/window/InspectorPanel.h"
@@ -47,7 +48,8 @@ class LiveView final : public PassObserver, public Narrator {
   // A mouse event of the window: whether the panel took it.
   bool PanelMouse(const MouseEvent& event);
 
-  // How many passes ahead the overlay forecasts (3,000 unless told).
+  // How many passes ahead the overlay forecasts (3,000 unless told), and the timeline reaches
+  // beyond the furthest pass.
   void ForecastPasses(int64_t passes);
 
   // O shows a ghost of the enemy at every pass that is a multiple of spacing (33 unless told).
@@ -64,6 +66,16 @@ class LiveView final : public PassObserver, public Narrator {
 
   // The enemy as it would stand on the start cell a drag of it points at; none when no drag.
   void ShowDraggedTo(const std::optional<Coord>& cell);
+
+  // A mouse event over the window; whether the timeline took it. A left press on the
+  // timeline's rows goes to the pass under the pointer, and so does each move of the drag it
+  // begins, over passes that stay where they were when it began, until its release; the wheel
+  // over the rows steps one pass a notch, up forward. Other presses there do nothing.
+  bool Mouse(const MouseEvent& event);
+
+  // The timeline's passes: from pass 1 to this one, as far ahead of the furthest pass the run
+  // has reached as the forecast looks, or to the fault.
+  int64_t TimelineLast() const;
 
   // The level changed under the run (an edit of the map): the forecast starts again from the
   // enemy as it stands now.
@@ -107,6 +119,9 @@ class LiveView final : public PassObserver, public Narrator {
 
  private:
   void Said(Event event, const std::string& sentence) override;
+  void ForgetThePasses();
+  bool TimelineShown() const;
+  void GoTo(int64_t pass);
   void SaveWindow();
   void Show();
   void Foresee();
@@ -135,6 +150,10 @@ class LiveView final : public PassObserver, public Narrator {
   std::function<const Level*()> levelRead_;
   const Level* level_ = nullptr;  // the level of the last start-up, for the panel
   bool levelCurrent_ = false;     // the files read as that level at the last start
+  int64_t ahead_ = LiveForecast::kDefaultPasses;
+  std::optional<TimelineMarks> marks_;  // of the run since it last started from its files
+  bool marksDue_ = true;                // the next start-up is a new start: marks afresh
+  std::optional<int64_t> dragLast_;     // the timeline's last pass while a drag goes on
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.

@@ -8,6 +8,7 @@
 #include "app/window/Ghosts.h"
 #include "app/window/KeyHelp.h"
 #include "app/window/MarkColours.h"
+#include "app/window/TimelinePainter.h"
 #include "platform/LayerDrawing.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Geometry.h"
@@ -271,13 +272,15 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
   FillRect(layer, 0, top, layer.Width, layer.Height - top, kStripBack);
   const int32_t left = Size(kPlayfieldLeft);
   const int32_t width = layer.Width - 2 * left;
+  // Below the timeline's rows, when it is shown, the text stops: what does not fit is left out.
+  const int32_t bottom = state.Timeline.Marks ? Size(kTimelineTop) : layer.Height;
   int32_t y = top + Size(1);
   std::string facts = StatusFacts(state);
   if (!state.Notice.empty()) facts += "  " + state.Notice;
   if (!state.EditWords.empty()) facts += "\n" + state.EditWords;
   const auto say = [&](const std::string& text, uint32_t ink) {
     for (const std::string& line : strip_.Wrap(text, width)) {
-      if (y + strip_.LineHeight() > layer.Height) return;
+      if (y + strip_.LineHeight() > bottom) return;
       strip_.Draw(layer, left, y, line, ink);
       y += strip_.LineHeight();
     }
@@ -287,6 +290,7 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
     say(state.Forecast->Words, kForecastInk);
   }
   say(state.Fault ? *state.Fault : state.LastDecision, state.Fault ? kFaultInk : kDecisionInk);
+  PaintTimeline(layer, state.Timeline, scale_);
 }
 
 void OverlayPainter::PaintNotice(Layer& layer, const std::string& notice) const {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/forecast/TimelineMarks.h"
+#include "app/window/TimelineScale.h"
+#include "platform/Layer.h"
+
+// What the timeline shows: its passes, 1 to Last, the pass shown (none before pass 1), the
+// furthest pass the run has reached, and the marks of the run's events; nothing without marks.
+struct TimelineView {
+  int64_t Last = 0;
+  int64_t Shown = 0;
+  int64_t Furthest = 0;
+  const TimelineMarks* Marks = nullptr;
+};
+
+// The marks the timeline draws, kind by kind, each in the column of its pass: of each kind the
+// first of each column that shows one, so that their number follows the window's width and not
+// the run's length.
+std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineScale& across);
+
+// Draws the timeline on its rows of the layer at the scale: a thin line for the passes to
+// come, a thicker one for the passes the run has reached with a tick at the furthest, the
+// turns above the line, the falls and landings below it, in the colours of the forecast's
+// marks, the enemy out of sight and the fault across it, and the pass shown over all.
+void PaintTimeline(Layer& layer, const TimelineView& view, int32_t scale);

@@ -1,0 +1,225 @@
+// The timeline below the status line: its marks are the decision log's events at the log's
+// passes, past the first round of a run and up to its fault, and its passes lie across the
+// window so that a click goes to the pass drawn under it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/forecast/TimelineMarks.h"
+#include "app/window/TimelinePainter.h"
+#include "app/window/TimelineScale.h"
+#include "playfield/Level.h"
+#include "playfield/Module1.h"
+#include "tests/TestFiles.h"
+
+namespace {
+
+using Kind = TimelineMark::Kind;
+
+const std::filesystem::path kSource = VANTLE_SOURCE_DIR;
+
+// The marks of a headless run of passes passes as its decision log and its warnings tell them.
+std::vector<TimelineMark> LoggedMarks(const std::filesystem::path& level, int64_t passes) {
+  const RunResult run = RunVantle("--dir " + ShellQuote(level) + " --headless --passes " +
+                                  std::to_string(passes) + " --explain -");
+  std::vector<TimelineMark> marks;
+  const auto note = [&marks](int64_t pass, Kind kind) {
+    const TimelineMark mark{pass, kind};
+    if (std::find(marks.begin(), marks.end(), mark) == marks.end()) marks.push_back(mark);
+  };
+  const std::regex line("^pass ([0-9]+): (.*)$");
+  std::istringstream log(run.Out);
+  std::string last;
+  for (std::string text; std::getline(log, text);) {
+    std::smatch found;
+    if (!std::regex_match(text, found, line)) continue;
+    const int64_t pass = std::stoll(found[1]);
+    const std::string said = found[2];
+    if (said.rfind("starts to fall", 0) == 0) note(pass, Kind::Fall);
+    if (said.rfind("lands", 0) == 0) note(pass, Kind::Land);
+    if (said.find(": now walking") != std::string::npos) note(pass, Kind::Turn);
+    last = text;
+  }
+  // A run that stops with a fault ends its log with the fault, in the run's words.
+  if (run.ExitStatus == 1) note(std::stoll(last.substr(5)), Kind::Fault);
+  std::smatch sight;
+  if (std::regex_search(run.Err, sight,
+                        std::regex("warning: pass ([0-9]+): the enemy walked out"))) {
+    note(std::stoll(sight[1]), Kind::OutOfSight);
+  }
+  std::stable_sort(marks.begin(), marks.end(), [](const TimelineMark& a, const TimelineMark& b) {
+    return a.Pass < b.Pass || (a.Pass == b.Pass && a.What < b.What);
+  });
+  return marks;
+}
+
+std::string Words(const std::vector<TimelineMark>& marks) {
+  const char* const names[] = {"turn", "fall", "land", "out-of-sight", "fault"};
+  std::string text;
+  for (const TimelineMark& mark : marks) {
+    text += std::to_string(mark.Pass) + " " + names[static_cast<size_t>(mark.What)] + "\n";
+  }
+  return text;
+}
+
+// Entry 2 does nothing, entry 5 turns: the first command of the pass is no turn.
+const char* const kKeepThenTurn =
+    R"(<e><properties Gravity="1" XValue="3" YValue="2" Direction="Left"/>
+  <nextBlock>
+    <if Item="nextBlock" Operand="NotEqual" Value="0"><setDirection XValue="Keep" YValue=""/></if>
+    <if Item="same" Operand="Equal" Value="1"><setDirection XValue="Reverse" YValue=""/></if>
+  </nextBlock></e>)";
+
+// A command that does not turn: the enemy walks on into the block, and beyond.
+const char* const kKeepsOn =
+    R"(<e><properties Gravity="1" XValue="3" YValue="2" Direction="Left"/>
+  <nextBlock>
+    <if Item="nextBlock" Operand="NotEqual" Value="0"><setDirection XValue="Keep" YValue=""/></if>
+  </nextBlock></e>)";
+
+// Row 3 is a floor; the cell at column 5, row 2 holds a block.
+const char* const kFloorWithBlock =
+    "0,0,0,0,0,0,0,0,0,0\n"
+    "0,0,0,0,1,0,0,0,0,0\n"
+    "1,1,1,1,1,1,1,1,1,1\n";
+
+// Nothing below: the enemy falls out of the bottom of the grid at pass 35, and the run faults.
+const char* const kFallsOut =
+    R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)";
+
+TEST(TimelineMarks, AreTheDecisionLogsEventsAtItsPasses) {
+  TempDir turnsSecond;
+  turnsSecond.Write("map.txt", kFloorWithBlock);
+  turnsSecond.Write("plonket.xml", kKeepThenTurn);
+  TempDir keepsOn;
+  keepsOn.Write("map.txt", kFloorWithBlock);
+  keepsOn.Write("plonket.xml", kKeepsOn);
+  TempDir fallsOut;
+  fallsOut.Write("map.txt", "");
+  fallsOut.Write("plonket.xml", kFallsOut);
+  struct Case {
+    std::filesystem::path Level;
+    int64_t Passes;  // well past the first round, or past the fault
+  } const cases[] = {
+      {kSource / "levels/room", 5000},  {kSource / "levels/pit", 3000},
+      {kSource / "levels/still", 1000}, {kSource / "examples/beyond", 1500},
+      {turnsSecond.Path(), 2000},       {keepsOn.Path(), 1000},
+      {fallsOut.Path(), 1000},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TimelineMark> logged = LoggedMarks(c.Level, c.Passes);
+    const Level level = ReadLevel(c.Level);
+    Map = level.Map;
+    const TimelineMarks marks(level.Enemy);
+    EXPECT_EQ(Words(marks.Between(1, c.Passes)), Words(logged)) << c.Level;
+    // One by one from every pass, as the painter asks for them.
+    for (const Kind kind : {Kind::Turn, Kind::Fall, Kind::Land, Kind::Fault}) {
+      for (int64_t from = 1; from <= c.Passes; from += 37) {
+        const auto next = std::find_if(logged.begin(), logged.end(), [&](const TimelineMark& m) {
+          return m.What == kind && m.Pass >= from;
+        });
+        const std::optional<int64_t> found = marks.Next(kind, from);
+        if (next == logged.end()) {
+          EXPECT_TRUE(!found || *found > c.Passes) << c.Level << " from " << from;
+        } else {
+          EXPECT_EQ(found, std::optional<int64_t>(next->Pass)) << c.Level << " from " << from;
+        }
+      }
+    }
+  }
+}
+
+TEST(TimelineMarks, FarAheadAreTheRoundsMarksAndNothingAfterAFault) {
+  const Level room = ReadLevel(kSource / "levels/room");
+  Map = room.Map;
+  const TimelineMarks marks(room.Enemy);
+  // From pass 198 the room repeats every 398 passes: the turns of a million rounds later.
+  const std::vector<TimelineMark> first = marks.Between(199, 198 + 398);
+  const int64_t later = 1000000LL * 398;
+  const std::vector<TimelineMark> far = marks.Between(199 + later, 198 + 398 + later);
+  ASSERT_EQ(far.size(), first.size());
+  for (size_t i = 0; i < far.size(); ++i) {
+    EXPECT_EQ(far[i].Pass, first[i].Pass + later);
+    EXPECT_EQ(far[i].What, first[i].What);
+  }
+  EXPECT_EQ(marks.FaultPass(), std::nullopt);
+
+  const Level faraway = ReadLevel(kSource / "examples/faraway");
+  Map = faraway.Map;
+  const TimelineMarks stops(faraway.Enemy);
+  ASSERT_EQ(stops.FaultPass(), std::optional<int64_t>(32537631));
+  // The turns of the round go on up to the fault, and no further.
+  const std::optional<int64_t> lastTurns = stops.Next(Kind::Turn, 32537631 - 2000);
+  ASSERT_TRUE(lastTurns);
+  EXPECT_LE(*lastTurns, 32537631);
+  EXPECT_EQ(stops.Next(Kind::Turn, 32537631 + 1), std::nullopt);
+  EXPECT_EQ(stops.Next(Kind::Land, 32537631 + 1), std::nullopt);
+}
+
+// Where the marks are drawn: in each column of the timeline that shows a pass of an event of
+// the log, one mark of its kind, at one of those passes; in no other column.
+TEST(TimelineMarks, AreDrawnInTheColumnsOfTheLogsPasses) {
+  const std::filesystem::path room = kSource / "levels/room";
+  constexpr int64_t kLast = 400000;  // a few turns to a column
+  const std::vector<TimelineMark> logged = LoggedMarks(room, kLast);
+  const Level level = ReadLevel(room);
+  Map = level.Map;
+  const TimelineMarks marks(level.Enemy);
+  for (const int32_t scale : {1, 3}) {
+    const TimelineScale across(scale, kLast);
+    std::set<std::pair<int32_t, Kind>> columns;
+    for (const TimelineMark& mark : logged) columns.insert({across.XOf(mark.Pass), mark.What});
+    std::set<std::pair<int32_t, Kind>> drawn;
+    for (const TimelineMark& mark : MarksShown(marks, across)) {
+      EXPECT_TRUE(drawn.insert({across.XOf(mark.Pass), mark.What}).second)
+          << "two marks of a kind in the column of pass " << mark.Pass;
+      EXPECT_NE(std::find(logged.begin(), logged.end(), mark), logged.end())
+          << "pass " << mark.Pass << " is no pass of the log for its kind";
+    }
+    EXPECT_TRUE(drawn == columns) << "scale " << scale;
+  }
+}
+
+TEST(TimelineScale, PutsPassOneAtTheLeftTheLastAtTheRightAndAClickOnTheirPass) {
+  for (const int32_t scale : {1, 2, 3}) {
+    for (const int64_t last : {int64_t{1}, int64_t{7}, int64_t{320}, int64_t{3001},
+                               int64_t{1000000}, int64_t{40000000000}}) {
+      const TimelineScale across(scale, last);
+      const std::string where = "scale " + std::to_string(scale) + ", last " + std::to_string(last);
+      EXPECT_EQ(across.Left(), 4 * scale) << where;
+      EXPECT_EQ(across.Right(), 324 * scale - 1) << where;
+      EXPECT_EQ(across.PassAt(across.Left()), 1) << where;
+      EXPECT_EQ(across.PassAt(across.Right()), last) << where;
+      EXPECT_EQ(across.PassAt(0), 1) << where;
+      EXPECT_EQ(across.PassAt(across.Right() + 50), last) << where;
+      EXPECT_EQ(across.XOf(1), across.Left()) << where;
+      EXPECT_EQ(across.XOf(last), last == 1 ? across.Left() : across.Right()) << where;
+      for (int32_t x = across.Left(); x <= across.Right(); x += 7) {
+        const int64_t pass = across.PassAt(x);
+        // The pass a click goes to is drawn where the click was, when every column has one.
+        if (last >= across.Right() - across.Left() + 1) {
+          EXPECT_EQ(across.XOf(pass), x) << where;
+        }
+        // The first pass a column shows: it is drawn there or right of it, the one before left.
+        const int64_t first = across.FirstPassFrom(x);
+        if (first <= last) {
+          EXPECT_GE(across.XOf(first), x) << where << " x " << x;
+        }
+        if (first > 1) {
+          EXPECT_LT(across.XOf(first - 1), x) << where << " x " << x;
+        }
+      }
+    }
+  }
+  const TimelineScale across(2, 3000);
+  EXPECT_TRUE(across.OnRows(2 * 364));
+  EXPECT_TRUE(across.OnRows(2 * 373 - 1));
+  EXPECT_FALSE(across.OnRows(2 * 364 - 1));
+  EXPECT_FALSE(across.OnRows(2 * 373));
+}
+
+}  // namespace
