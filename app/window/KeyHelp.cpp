@@ -27,28 +27,28 @@ std::string Lines(bool editing, const std::string& indent) {
 
 const std::vector<KeyHelpLine>& WindowKeys() {
   static const std::vector<KeyHelpLine> keys = {
+      // Each line fits the help box beside the widest keys: 25 characters at most, 22 for the
+      // editor's.
       {"Space", "pause / resume"},
-      {"Right, ., F10", "one pass while paused"},
-      {"Shift+Right", std::to_string(kPassesOfACell) + " passes (one cell)"},
+      {"Right, ., F10", "one pass on, paused"},
       {"Left", "one pass back (pauses)"},
-      {"Shift+Left", std::to_string(kPassesOfACell) + " passes back"},
-      {"Home / End", "the start / the furthest pass"},
-      {"timeline click/drag", "go there; wheel: step"},
+      {"Shift+Right/Left", std::to_string(kPassesOfACell) + " passes on / back"},
+      {"Home / End", "start / furthest pass"},
       {"Backspace (held)", "rewind at the speed"},
-      {"F9", "breakpoint under the pointer"},
-      {"F5", "run on to the next breakpoint"},
-      {"Shift+F5", "back to the last breakpoint"},
+      {"click timeline", "go there; drag, wheel"},
+      {"F9", "breakpoint at the pointer"},
+      {"F5 / Shift+F5", "next / last breakpoint"},
       {"+ / -", "twice / half as fast"},
-      {"R, Ctrl+R", "restart, re-reading the files"},
-      {"G", "grid, looks, trail, forecast"},
-      {"O", "ghosts on trail and forecast"},
-      {"F12", "save what the window shows"},
+      {"R, Ctrl+R", "restart from the files"},
+      {"G", "grid, trail, looks, path"},
+      {"O", "ghosts on trail and path"},
+      {"F12", "save the window's picture"},
       {"H, F1", "this help on / off"},
-      {"left / right button", "paint / clear", true},
+      {"left/right button", "paint / clear", true},
       {"middle button", "pick a cell's value", true},
       {"1-9", "the value to paint", true},
-      {"Ctrl+Z, Ctrl+Y", "undo, redo", true},
-      {"Ctrl+S", "save", true},
+      {"Ctrl+Z / Y / S", "undo / redo / save", true},
+      {"panel, Up / Down", "turn a value", true},
   };
   return keys;
 }
