@@ -25,7 +25,7 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
     : screen_(screen),
       session_(session),
       levelDirectory_(std::move(levelDirectory)),
-      painter_(screen.Scale()),
+      painter_(1),  // the window magnifies the layer to its scale
       layer_(painter_.MakeWindowLayer()) {
   state_.StatusShown = statusShown;
   Show();

@@ -58,7 +58,15 @@ int32_t OverlayPainter::AtY(int32_t playfieldY) const {
 bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   // What lies above the strip is cleared only when something was drawn there: a status line
   // alone, pass after pass, touches the strip's rows only.
-  if (paintedAboveStrip_) {
+  if (state.OverlayShown) {
+    // The grid and the cells' indices never change: the layer starts from a copy of them,
+    // drawn once, which costs a tenth of drawing them again.
+    if (grid_.Width != layer.Width || grid_.Height != layer.Height) {
+      grid_ = MakeLayer(layer.Width, layer.Height);
+      PaintGrid(grid_);
+    }
+    std::copy(grid_.Pixels.begin(), grid_.Pixels.end(), layer.Pixels.begin());
+  } else if (paintedAboveStrip_) {
     Clear(layer);
   } else {
     ClearRows(layer, Size(kStripTop), layer.Height);
@@ -66,7 +74,6 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown;
   bool shown = false;
   if (state.OverlayShown) {
-    PaintGrid(layer);
     PaintTrail(layer, state);
     if (state.Forecast) PaintForecast(layer, *state.Forecast, scale_);
     PaintLooks(layer, state);
