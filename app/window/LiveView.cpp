@@ -141,8 +141,21 @@ void LiveView::RunEnded(const std::string* fault) {
 }
 
 void LiveView::GoesBackTo(int64_t pass) {
-  Restart();
+  state_.StartOver();
+  forecast_.Forget();
+  ForgetTheFall();
   state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
+  // A go back that runs on from here to the pass it lands on shows that pass alone, with the
+  // forecast made from there: this start is never seen.
+  if (LandsFurther()) {
+    forecastBehind_ = true;
+    return;
+  }
+  Show();
+}
+
+bool LiveView::LandsFurther() const {
+  return session_.Seeking() && session_.PassShown() > state_.Pass;
 }
 
 void LiveView::Restart() {
@@ -188,6 +201,7 @@ void LiveView::Show() {
 
 void LiveView::StartedUp(const clsEnemy& enemy) {
   enemy_ = &enemy;
+  if (LandsFurther()) return;
   ForecastAgain();
   Show();
 }

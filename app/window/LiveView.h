@@ -68,6 +68,8 @@ class LiveView final : public PassObserver, public Narrator {
   void SaveWindow();
   void Show();
   void Foresee();
+  // Whether the seek under way runs on past the pass the view stands at.
+  bool LandsFurther() const;
 
   Screen& screen_;
   Session& session_;
