@@ -19,6 +19,9 @@ class SdlOverlay {
   // those need drawing again.
   void Show(const Layer* layer, int32_t width, int32_t height, DirtyTiles& changed);
 
+  // Whether a layer is shown.
+  bool Shown() const { return layer_ != nullptr; }
+
   // Blends the layer over the area of the surface, as far as both reach; nothing when no layer
   // is shown.
   void BlendInto(SDL_Surface* surface, const SDL_Rect& area) const;

@@ -29,8 +29,8 @@
 namespace {
 
 // The side of the tiles in which the window tells where it changed, in pixels at scale 1: a
-// digit of the status line, or a few passes of the trail, in one or two.
-constexpr int32_t kChangeTile = 8;
+// digit of the status line in a few, a few passes of the trail in one or two.
+constexpr int32_t kChangeTile = 4;
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
@@ -455,10 +455,13 @@ class SdlScreen final : public Screen {
       }
       MakeComposite(surface);
       changed_.MarkAll();
-    } else {
-      changed_.Mark(Rect{kPlayfieldLeft + changed.X, kPlayfieldTop + changed.Y, changed.Width,
-                         changed.Height});
     }
+    const Rect moved{kPlayfieldLeft + changed.X, kPlayfieldTop + changed.Y, changed.Width,
+                     changed.Height};
+    // Without a layer, and with nothing of one to take away, the part of the playfield that
+    // changed goes as it is, not widened to tiles: a plain window sends what it always sent.
+    const bool plain = !whole && !overlay_.Shown() && !changed_.Any();
+    if (!plain) changed_.Mark(moved);
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
@@ -470,12 +473,14 @@ class SdlScreen final : public Screen {
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     std::vector<SDL_Rect> sent;
-    for (const Rect& area : changed_.Take()) {
+    const std::vector<Rect> areas = plain ? std::vector<Rect>{moved} : changed_.Take();
+    for (const Rect& area : areas) {
+      if (area.Width <= 0 || area.Height <= 0) continue;
       const SDL_Rect from{area.X, area.Y, area.Width, area.Height};
       Compose(from, picture.get());
-      SDL_Rect to{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
-      if (SDL_BlitScaled(composite_.get(), &from, surface, &to) != 0) ThrowDrawFault();
-      to = SDL_Rect{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
+      const SDL_Rect to{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
+      SDL_Rect clipped = to;  // SDL cuts it to the surface
+      if (SDL_BlitScaled(composite_.get(), &from, surface, &clipped) != 0) ThrowDrawFault();
       SDL_Rect shown;
       if (SDL_IntersectRect(&to, &bounds, &shown) == SDL_TRUE) sent.push_back(shown);
     }
@@ -502,8 +507,7 @@ class SdlScreen final : public Screen {
   // Draws the area of the window at scale 1 anew: its background, the playfield's part in it,
   // and the layer over both, each pixel blended once.
   void Compose(const SDL_Rect& area, SDL_Surface* picture) {
-    SDL_Rect back = area;
-    if (SDL_FillRect(composite_.get(), &back,
+    if (SDL_FillRect(composite_.get(), &area,
                      SDL_MapRGB(composite_->format, BackRed, BackGreen, BackBlue)) != 0) {
       ThrowDrawFault();
     }
