@@ -1,5 +1,6 @@
-// What a layer adds to a repaint: blending it over the window's surface, for a line of text in
-// the strip and for a half-transparent playfield, beside a memcpy of the whole window.
+// What a layer adds to a repaint: blending it over the window at scale 1, where the window puts
+// itself together before it magnifies it, for a line of text in the strip and for a
+// half-transparent playfield, beside a memcpy of the whole window at scale 1.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kScale = 2;
+constexpr int32_t kScale = 1;
 constexpr int32_t kWidth = kWindowInsideWidth * kScale;
 constexpr int32_t kHeight = kWindowInsideHeight * kScale;
 
@@ -28,7 +29,8 @@ SurfaceHandle WindowSurface() {
 void Blend(benchmark::State& state, const Layer& layer) {
   const SurfaceHandle surface = WindowSurface();
   SdlOverlay overlay;
-  overlay.Show(&layer, kWidth, kHeight);
+  DirtyTiles changed(kWidth, kHeight, 8);
+  overlay.Show(&layer, kWidth, kHeight, changed);
   const SDL_Rect inside{0, 0, kWidth, kHeight};
   for (auto _ : state) {
     overlay.BlendInto(surface.get(), inside);

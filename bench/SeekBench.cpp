@@ -4,6 +4,7 @@
 // made again), beside a headless run of as many passes. Read the ratios off one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -35,9 +36,11 @@ class Steering final : public PassObserver {
 };
 
 // A window's session of levels/room, with the live view (its overlay on) on a screen that
-// shows nothing; goes to the far pass, then does what steps asks, timed.
+// shows nothing; goes to the far pass, then, when stepBack, one pass back from there. The
+// seconds from the far pass shown to the pass before it shown: the work of one step back, not
+// the making of the window nor its end.
 // With argument 1 the overlay and the status line are shown, and painted at the pass shown.
-void WindowRun(benchmark::State& state, bool stepBack) {
+double WindowRun(benchmark::State& state, bool stepBack) {
   const bool overlay = state.range(0) == 1;
   const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
   Form1 form(*screen, SampleLevel(0));
@@ -46,22 +49,24 @@ void WindowRun(benchmark::State& state, bool stepBack) {
   if (overlay) view.Pressed(KeyPress{Key::G});
   Steering steering;
   form.ObserveEnemy(&view);
-  steering.OnStart = [&] {
-    if (stepBack) state.PauseTiming();
-    session.SeekTo(kFarPass);
-  };
+  steering.OnStart = [&] { session.SeekTo(kFarPass); };
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point stepped;
+  double seconds = 0;
   steering.OnShown = [&](int64_t pass) {
     if (pass == kFarPass && stepBack) {
-      state.ResumeTiming();
-      session.SeekTo(kFarPass - 1);
+      stepped = Clock::now();
+      view.Pressed(KeyPress{Key::Left});
       return;
     }
+    if (stepBack) seconds = std::chrono::duration<double>(Clock::now() - stepped).count();
     steering.Stop = true;
   };
   session.Observe(view);
   session.Observe(steering);
   session.Run();
   if (session.PassesRun() != (stepBack ? kFarPass - 1 : kFarPass)) state.SkipWithError("missed");
+  return seconds;
 }
 
 void GoToAMillion(benchmark::State& state) {
@@ -70,9 +75,39 @@ void GoToAMillion(benchmark::State& state) {
 BENCHMARK(GoToAMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void OneStepBackFromAMillion(benchmark::State& state) {
-  for (auto _ : state) WindowRun(state, true);
+  for (auto _ : state) state.SetIterationTime(WindowRun(state, true));
 }
-BENCHMARK(OneStepBackFromAMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneStepBackFromAMillion)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// Step after step back from pass 1,000,000, as Left held down goes: each lands at another
+// distance from its checkpoint, so the mean is that of a step back anywhere.
+void StepsBackFromAMillion(benchmark::State& state) {
+  const bool overlay = state.range(0) == 1;
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  Form1 form(*screen, SampleLevel(0));
+  Session session(form, std::nullopt, true);
+  LiveView view(*screen, session, SampleLevel(0), overlay);
+  if (overlay) view.Pressed(KeyPress{Key::G});
+  Steering steering;
+  form.ObserveEnemy(&view);
+  steering.OnStart = [&] { session.SeekTo(kFarPass); };
+  steering.OnShown = [&](int64_t) {
+    if (state.KeepRunning()) {
+      view.Pressed(KeyPress{Key::Left});
+    } else {
+      steering.Stop = true;
+    }
+  };
+  session.Observe(view);
+  session.Observe(steering);
+  session.Run();
+}
+BENCHMARK(StepsBackFromAMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void HeadlessMillion(benchmark::State& state) {
   for (auto _ : state) RunHeadless(0, kFarPass);

@@ -110,11 +110,12 @@ class Screen {
   // Window pixels per playfield pixel: 1 without a display.
   virtual int32_t Scale() const = 0;
 
-  // Shows the layer over the whole inside of the window (WindowGeometry.h) at the window's
-  // scale, from the next PumpEvents on; nullptr shows none. The window keeps the pointer
-  // and blends the layer over its picture at every repaint; calling ShowLayer again, with the
-  // same layer or another, tells it the pixels changed. A layer of another size is a fault.
-  // Back ends without a display ignore it.
+  // Shows the layer over the whole inside of the window (WindowGeometry.h), from the next
+  // PumpEvents on; nullptr shows none. The layer is the inside at scale 1, one pixel to each
+  // playfield pixel, and the window magnifies it to its scale as it does the playfield. The
+  // window keeps the pointer and blends the layer over its picture at every repaint; calling
+  // ShowLayer again, with the same layer or another, tells it the pixels changed. A layer of
+  // another size is a fault. Back ends without a display ignore it.
   virtual void ShowLayer(const Layer* layer) = 0;
 
   // Shows the panel beside the playfield, to the right of the inside, at the window's scale

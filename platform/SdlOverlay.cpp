@@ -97,50 +97,46 @@ SdlOverlay::Span SdlOverlay::SpanOf(const uint32_t* row, int32_t width) {
   return Span{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
 }
 
-SDL_Rect SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
+void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTiles& changed) {
   if (layer != nullptr &&
       (layer->Width != width || layer->Height != height ||
        layer->Pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))) {
     throw Fault("the overlay must be " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels, as the window's inside, not " + std::to_string(layer->Width) + " x " +
-                std::to_string(layer->Height));
+                " pixels, as the window's inside at scale 1, not " + std::to_string(layer->Width) +
+                " x " + std::to_string(layer->Height));
   }
-  const SDL_Rect whole{0, 0, width, height};
   layer_ = layer;
   if (layer == nullptr) {
-    const bool wasShown = !shown_.empty();
+    if (!shown_.empty()) changed.Mark(Rect{0, 0, width, height});
     rows_.clear();
     shown_.clear();
-    return wasShown ? whole : SDL_Rect{0, 0, 0, 0};
+    return;
   }
   const bool fresh = shown_.size() != layer->Pixels.size();
   if (fresh) {
     shown_.assign(layer->Pixels.size(), 0);
     rows_.assign(static_cast<size_t>(height), Span{});
+    changed.Mark(Rect{0, 0, width, height});
   }
-  // Only the rows that differ from the last are looked at again; a status line that changes
-  // pass after pass then costs a few rows, not the window.
-  int32_t left = width, right = 0, top = height, bottom = 0;
+  // Only the rows that differ from the last are looked at again, and in them only the tiles
+  // that differ are marked: a status line that changes pass after pass then costs a few tiles,
+  // not the window, and so do the two ends of a trail.
+  const int32_t tile = changed.Tile();
+  const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
   for (int32_t y = 0; y < height; ++y) {
     const size_t at = layer->Index(0, y);
     const uint32_t* now = layer->Pixels.data() + at;
     uint32_t* before = shown_.data() + at;
-    if (!fresh && std::memcmp(now, before, static_cast<size_t>(width) * sizeof(uint32_t)) == 0) {
-      continue;
+    if (!fresh && std::memcmp(now, before, rowBytes) == 0) continue;
+    for (int32_t x = 0; !fresh && x < width; x += tile) {
+      const size_t count = static_cast<size_t>(std::min(tile, width - x));
+      if (std::memcmp(now + x, before + x, count * sizeof(uint32_t)) != 0) {
+        changed.Mark(Rect{x, y, static_cast<int32_t>(count), 1});
+      }
     }
-    int32_t first = 0, last = width;
-    while (first < width && now[first] == before[first]) ++first;
-    while (last > first && now[last - 1] == before[last - 1]) --last;
-    if (fresh) first = 0, last = width;
-    left = std::min(left, first);
-    right = std::max(right, last);
-    top = std::min(top, y);
-    bottom = y + 1;
-    std::memcpy(before, now, static_cast<size_t>(width) * sizeof(uint32_t));
+    std::memcpy(before, now, rowBytes);
     rows_[static_cast<size_t>(y)] = SpanOf(now, width);
   }
-  if (fresh) return whole;
-  return top < bottom ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{0, 0, 0, 0};
 }
 
 void SdlOverlay::BlendInto(SDL_Surface* surface, const SDL_Rect& area) const {

@@ -6,17 +6,21 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/DirtyTiles.h"
 #include "platform/Layer.h"
 
-// The layer a window shows over its picture, blended into the window's surface at every
-// repaint. Only the part of each row between its first and last visible pixel is looked at,
-// so a layer that holds a line of text costs the repaint next to nothing.
+// The layer a window shows over its picture, blended into a surface at every repaint. Only the
+// part of each row between its first and last visible pixel is looked at, so a layer that holds
+// a line of text costs the repaint next to nothing.
 class SdlOverlay {
  public:
-  // Shows the layer from now on, or none for nullptr. It must be width x height pixels. The
-  // rectangle where what is to be shown differs from what was shown before (empty for none):
-  // only that part of the window needs drawing again.
-  SDL_Rect Show(const Layer* layer, int32_t width, int32_t height);
+  // Shows the layer from now on, or none for nullptr. It must be width x height pixels. Marks
+  // in changed every tile where what is to be shown differs from what was shown before: only
+  // those need drawing again.
+  void Show(const Layer* layer, int32_t width, int32_t height, DirtyTiles& changed);
+
+  // Whether a layer is shown.
+  bool Shown() const { return layer_ != nullptr; }
 
   // Blends the layer over the area of the surface, as far as both reach; nothing when no layer
   // is shown.

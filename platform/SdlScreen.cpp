@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,11 +24,53 @@
 
 #include "base/Fault.h"
 #include "platform/AbruptEnd.h"
+#include "platform/DirtyTiles.h"
 #include "platform/Screen.h"
 #include "platform/SdlOverlay.h"
 #include "platform/WindowGeometry.h"
 
 namespace {
+
+// The side of the tiles in which the window tells where it changed, in pixels at scale 1: a
+// digit of the status line in a few, a few passes of the trail in one or two.
+constexpr int32_t kChangeTile = 4;
+
+// Copies the area of the picture onto the surface magnified scale times, each pixel a square,
+// as far as the surface reaches. Both are in the same format; with four bytes to the pixel a
+// row is magnified once and copied down, seven times as fast as SDL's scaled blit, which works
+// out every pixel's source.
+void Magnify(SDL_Surface* picture, const SDL_Rect& area, SDL_Surface* surface, int32_t scale) {
+  if (surface->format->BytesPerPixel != 4 || picture->format->format != surface->format->format) {
+    SDL_Rect to{area.x * scale, area.y * scale, area.w * scale, area.h * scale};
+    if (SDL_BlitScaled(picture, &area, surface, &to) != 0) {
+      throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
+    }
+    return;
+  }
+  const int32_t left = std::max(area.x * scale, 0);
+  const int32_t top = std::max(area.y * scale, 0);
+  const int32_t width = std::min((area.x + area.w) * scale, surface->w) - left;
+  const int32_t bottom = std::min((area.y + area.h) * scale, surface->h);
+  if (width <= 0 || top >= bottom) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
+  }
+  const auto rowOf = [](SDL_Surface* of, int32_t y) {
+    return reinterpret_cast<Uint32*>(static_cast<uint8_t*>(of->pixels) +
+                                     static_cast<ptrdiff_t>(y) * of->pitch);
+  };
+  for (int32_t y = top; y < bottom; y += scale) {
+    const Uint32* from = rowOf(picture, y / scale) + left / scale;
+    Uint32* to = rowOf(surface, y) + left;
+    for (int32_t x = 0; x < width; ++from) {
+      for (int32_t copies = std::min(scale, width - x); copies > 0; --copies) to[x++] = *from;
+    }
+    for (int32_t below = y + 1; below < std::min(y + scale, bottom); ++below) {
+      std::memcpy(rowOf(surface, below) + left, to, static_cast<size_t>(width) * sizeof(Uint32));
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
@@ -320,9 +363,8 @@ class SdlScreen final : public Screen {
     // One click on the close button arrives as a window close and then a quit: one Unload.
     if (closeRequested && !closed_) Unload(onUnload);
     const bool marked = picMain.TakeRepaintMark();
-    const bool layerChanged = layerChanged_.w > 0 && layerChanged_.h > 0;
     const bool panelChanged = panelChangedTop_ < panelChangedBottom_;
-    if ((marked || exposed || layerChanged || panelChanged) && !closed_) {
+    if ((marked || exposed || changed_.Any() || panelChanged) && !closed_) {
       Repaint(picMain, exposed);
     }
   }
@@ -387,9 +429,7 @@ class SdlScreen final : public Screen {
   int32_t Scale() const override { return scale_; }
 
   void ShowLayer(const Layer* layer) override {
-    const SDL_Rect changed =
-        overlay_.Show(layer, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_);
-    SDL_UnionRect(&layerChanged_, &changed, &layerChanged_);
+    overlay_.Show(layer, kWindowInsideWidth, kWindowInsideHeight, changed_);
   }
 
   void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
@@ -469,11 +509,13 @@ class SdlScreen final : public Screen {
     closed_ = true;
   }
 
-  // Puts the playfield's persistent image on the screen, with the layer over it. The window's
-  // background around it is filled, and the whole window sent to the display, only when the
-  // display may have lost it: the first time, and when the window was exposed. Otherwise only
-  // the part of the playfield that changed since the last repaint goes, with the layer over
-  // it, and the part of the window where the layer changed: the rest is on the screen already.
+  // Puts the playfield's persistent image on the screen, with the layer over it. The window is
+  // put together at scale 1 (its background, the playfield, the layer blended over both) and
+  // magnified from there, nearest neighbour, so the layer costs what it costs at scale 1 at
+  // every scale. The whole window is drawn and sent to the display only when the display may
+  // have lost it: the first time, and when the window was exposed. Otherwise only the tiles
+  // where the playfield or the layer changed since the last repaint are: the rest is on the
+  // screen already.
   void Repaint(Picture& picMain, bool exposed) {
     if (picMain.Width() != kPlayfieldSide || picMain.Height() != kPlayfieldSide) {
       throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
@@ -487,13 +529,20 @@ class SdlScreen final : public Screen {
     const bool whole = exposed || surface != drawnSurface_ || surface->w != drawnWidth_ ||
                        surface->h != drawnHeight_;
     const Rect changed = picMain.TakeChangedArea();
-    SDL_Rect from = whole ? SDL_Rect{0, 0, kPlayfieldSide, kPlayfieldSide}
-                          : SDL_Rect{changed.X, changed.Y, changed.Width, changed.Height};
-    SDL_Rect to{WindowX(from.x, scale_), WindowY(from.y, scale_), from.w * scale_, from.h * scale_};
-    if (whole && SDL_FillRect(surface, nullptr,
-                              SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
-      ThrowDrawFault();
+    if (whole) {
+      if (SDL_FillRect(surface, nullptr,
+                       SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
+        ThrowDrawFault();
+      }
+      MakeComposite(surface);
+      changed_.MarkAll();
     }
+    const Rect moved{kPlayfieldLeft + changed.X, kPlayfieldTop + changed.Y, changed.Width,
+                     changed.Height};
+    // Without a layer, and with nothing of one to take away, the part of the playfield that
+    // changed goes as it is, not widened to tiles: a plain window sends what it always sent.
+    const bool plain = !whole && !overlay_.Shown() && !changed_.Any();
+    if (!plain) changed_.Mark(moved);
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
@@ -502,56 +551,57 @@ class SdlScreen final : public Screen {
         const_cast<uint32_t*>(picMain.Pixels().data()), kPlayfieldSide, kPlayfieldSide, 32,
         kPlayfieldSide * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
     if (!picture) ThrowDrawFault();
-    if (from.w <= 0 || from.h <= 0) {
-      to = SDL_Rect{0, 0, 0, 0};
-    } else {
-      if (SDL_BlitScaled(picture.get(), &from, surface, &to) != 0) ThrowDrawFault();
-      const SDL_Rect inside{0, 0, kWindowInsideWidth * scale_, kWindowInsideHeight * scale_};
-      overlay_.BlendInto(surface, whole ? inside : to);
+    // The display refuses an update that reaches beyond the window.
+    const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    std::vector<SDL_Rect> sent;
+    const std::vector<Rect> areas = plain ? std::vector<Rect>{moved} : changed_.Take();
+    for (const Rect& area : areas) {
+      if (area.Width <= 0 || area.Height <= 0) continue;
+      const SDL_Rect from{area.X, area.Y, area.Width, area.Height};
+      Compose(from, picture.get());
+      Magnify(composite_.get(), from, surface, scale_);
+      const SDL_Rect to{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
+      SDL_Rect shown;
+      if (SDL_IntersectRect(&to, &bounds, &shown) == SDL_TRUE) sent.push_back(shown);
     }
-    SDL_Rect layerArea = whole ? SDL_Rect{0, 0, 0, 0} : RepaintUnderLayer(surface, picture.get());
-    layerChanged_ = SDL_Rect{0, 0, 0, 0};
+    // The panel beside the inside is drawn at the window's scale, apart from the inside.
     const SDL_Rect panelArea = RepaintPanel(surface, whole);
+    SDL_Rect panelShown;
+    if (SDL_IntersectRect(&panelArea, &bounds, &panelShown) == SDL_TRUE) sent.push_back(panelShown);
     if (whole) {
       if (SDL_UpdateWindowSurface(window_.get()) != 0) ThrowDrawFault();
       return;
     }
-    // The display refuses an update that reaches beyond the window.
-    const SDL_Rect bounds{0, 0, surface->w, surface->h};
-    SDL_Rect areas[3];
-    int count = 0;
-    for (const SDL_Rect& area : {to, layerArea, panelArea}) {
-      if (SDL_IntersectRect(&area, &bounds, &areas[count]) == SDL_TRUE) ++count;
-    }
-    if (count > 0 && SDL_UpdateWindowSurfaceRects(window_.get(), areas, count) != 0) {
+    if (!sent.empty() && SDL_UpdateWindowSurfaceRects(window_.get(), sent.data(),
+                                                      static_cast<int>(sent.size())) != 0) {
       ThrowDrawFault();
     }
   }
 
-  // Draws the window anew where the layer changed, widened to whole playfield pixels: its
-  // background, the playfield's part in it, and the layer over both, each pixel blended once.
-  // Returns that area.
-  SDL_Rect RepaintUnderLayer(SDL_Surface* surface, SDL_Surface* picture) {
-    if (layerChanged_.w <= 0 || layerChanged_.h <= 0) return SDL_Rect{0, 0, 0, 0};
-    const auto down = [this](int v) { return v / scale_ * scale_; };
-    const auto up = [this](int v) { return (v + scale_ - 1) / scale_ * scale_; };
-    SDL_Rect area{down(layerChanged_.x), down(layerChanged_.y), 0, 0};
-    area.w = up(layerChanged_.x + layerChanged_.w) - area.x;
-    area.h = up(layerChanged_.y + layerChanged_.h) - area.y;
-    if (SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) !=
-        0) {
+  // The window at scale 1, in the pixels of the window's surface, so that magnifying it is a
+  // copy.
+  void MakeComposite(SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    if (composite_ && composite_->format->format == format->format) return;
+    composite_.reset(SDL_CreateRGBSurfaceWithFormat(0, kWindowInsideWidth, kWindowInsideHeight,
+                                                    format->BitsPerPixel, format->format));
+    if (!composite_) ThrowDrawFault();
+  }
+
+  // Draws the area of the window at scale 1 anew: its background, the playfield's part in it,
+  // and the layer over both, each pixel blended once.
+  void Compose(const SDL_Rect& area, SDL_Surface* picture) {
+    if (SDL_FillRect(composite_.get(), &area,
+                     SDL_MapRGB(composite_->format, BackRed, BackGreen, BackBlue)) != 0) {
       ThrowDrawFault();
     }
-    const SDL_Rect playfield{WindowX(0, scale_), WindowY(0, scale_), kPlayfieldSide * scale_,
-                             kPlayfieldSide * scale_};
+    const SDL_Rect playfield{kPlayfieldLeft, kPlayfieldTop, kPlayfieldSide, kPlayfieldSide};
     SDL_Rect under;
     if (SDL_IntersectRect(&area, &playfield, &under) == SDL_TRUE) {
-      SDL_Rect from{PlayfieldX(under.x, scale_), PlayfieldY(under.y, scale_), under.w / scale_,
-                    under.h / scale_};
-      if (SDL_BlitScaled(picture, &from, surface, &under) != 0) ThrowDrawFault();
+      SDL_Rect from{under.x - kPlayfieldLeft, under.y - kPlayfieldTop, under.w, under.h};
+      if (SDL_BlitSurface(picture, &from, composite_.get(), &under) != 0) ThrowDrawFault();
     }
-    overlay_.BlendInto(surface, area);
-    return area;
+    overlay_.BlendInto(composite_.get(), area);
   }
 
   // Draws the panel's rows that changed, or all of them for the whole window, or the window's
@@ -599,13 +649,17 @@ class SdlScreen final : public Screen {
   KeyHandler keyHandler_;
   MouseHandler mouseHandler_;
   SdlOverlay overlay_;
-  SDL_Rect layerChanged_{0, 0, 0, 0};  // where the layer changed since the last repaint
-  bool panelShown_;                    // the window has room for a panel
-  const Layer* panel_ = nullptr;       // the panel shown there, if any
+  bool panelShown_;               // the window has room for a panel
+  const Layer* panel_ = nullptr;  // the panel shown there, if any
   // The panel's rows to be drawn again, from the top one up to the bottom one (none when top
   // is not above bottom).
   int32_t panelChangedTop_ = 0;
   int32_t panelChangedBottom_ = 0;
+  SurfaceHandle composite_;  // the window's inside at scale 1, as last drawn
+  // Where the window at scale 1 changed since the last repaint: the layer's changes, marked as
+  // it is shown, and the playfield's, marked at the repaint. Small tiles keep two changes far
+  // apart two small updates of the display.
+  DirtyTiles changed_{kWindowInsideWidth, kWindowInsideHeight, kChangeTile};
 };
 }  // namespace
 

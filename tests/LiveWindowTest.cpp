@@ -580,12 +580,14 @@ TEST_F(LiveWindowTest, TheTimelineAtScaleTwoGoesToThePassUnderThePointer) {
   WaitForRows(150);
   Type({"space"});
   const auto furthest = static_cast<int64_t>(SettledRows());
-  const TimelineScale across(2, furthest + LiveForecast::kDefaultPasses);
-  const int32_t x = across.XOf(furthest + 1000);
-  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(x),
+  // The timeline is drawn at scale 1 and magnified: each of its columns is two pixels wide.
+  const TimelineScale across(1, furthest + LiveForecast::kDefaultPasses);
+  const int32_t column = across.XOf(furthest + 1000);
+  const auto pass = static_cast<size_t>(across.PassAt(column));
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(2 * column + 1),
            std::to_string(2 * 368), "click", "1"});
-  WaitForRows(static_cast<size_t>(across.PassAt(x)));
-  EXPECT_EQ(SettledRows(), static_cast<size_t>(across.PassAt(x)));
+  WaitForRows(pass);
+  EXPECT_EQ(SettledRows(), pass);
   EXPECT_EQ(Close(), 0);
 }
 

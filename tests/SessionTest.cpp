@@ -352,6 +352,8 @@ TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
   EXPECT_NE(itself.find("trail"), std::string::npos);
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 8300}}), itself);
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 8400}, {8400, 8300}}), itself);
+  // Forward from far behind, by the checkpoint nearest the pass gone to.
+  EXPECT_EQ(shownAt({{0, 12000}, {12000, 900}, {900, 8300}}), itself);
 }
 
 // A restart is carried out at the top of the next pass: the run starts again from the files as

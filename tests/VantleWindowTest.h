@@ -60,6 +60,9 @@ inline std::vector<std::string> PassedOnEnvironment() {
 // One test's X server, level directory and running program.
 class VantleWindowTest : public ::testing::Test {
  protected:
+  // The X server's screen, "WIDTHxHEIGHTx24": big enough for the window at the scales tested.
+  explicit VantleWindowTest(const std::string& screen = "1024x768x24") : server_(screen) {}
+
   std::filesystem::path TracePath() const { return level_.Path() / "trace.csv"; }
   std::filesystem::path ErrPath() const { return level_.Path() / "err.txt"; }
   std::string Err() const { return Slurp(ErrPath()); }

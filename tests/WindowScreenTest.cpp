@@ -73,10 +73,15 @@ Snapshot Expected(const Picture& picMain, int32_t scale) {
   return shot;
 }
 
-// The shot seen through the layer, blended as the window blends it.
-Snapshot Through(const Layer& layer, Snapshot shot) {
-  for (size_t i = 0; i < shot.Pixels.size(); ++i) {
-    shot.Pixels[i] = BlendOverOpaque(layer.Pixels[i], shot.Pixels[i]);
+// The shot seen through the layer, magnified to the scale as the playfield is and blended as
+// the window blends it.
+Snapshot Through(const Layer& layer, Snapshot shot, int32_t scale) {
+  for (int32_t y = 0; y < shot.Height; ++y) {
+    for (int32_t x = 0; x < shot.Width; ++x) {
+      uint32_t& pixel = shot.Pixels[static_cast<size_t>(y) * static_cast<size_t>(shot.Width) +
+                                    static_cast<size_t>(x)];
+      pixel = BlendOverOpaque(layer.At(x / scale, y / scale), pixel);
+    }
   }
   return shot;
 }
@@ -147,7 +152,7 @@ class WindowScreenTest : public ::testing::TestWithParam<int32_t> {
     ASSERT_EQ(xdotool->WaitForExit(0ms), 0) << "xdotool failed";
   }
 
-  XServer server_;
+  XServer server_{"1024x1200x24"};  // the window at scale 3 is 978 x 1119
   XDisplay x_{server_.Name()};
   Picture picMain_ = TestPlayfield();
   std::unique_ptr<Screen> screen_;
@@ -200,26 +205,28 @@ TEST_P(WindowScreenTest, HandsOnKeysInOrder) {
   EXPECT_EQ(seen, expected);
 }
 
-// The window shows the playfield as before until a layer is shown; then the layer, blended
-// exactly as BlendOverOpaque says, over the playfield and the strip below it; and the picture
-// saved of the window is what the screen has.
+// The window shows the playfield as before until a layer is shown; then the layer, magnified
+// to the window's scale as the playfield is and blended exactly as BlendOverOpaque says, over
+// the playfield and the strip below it; and the picture saved of the window is what the screen
+// has. Each change of the layer or of the playfield, however small and however far from the
+// last, reaches the screen.
 TEST_P(WindowScreenTest, ShowsTheLayerOverThePlayfieldAndSavesWhatItShows) {
   const int32_t scale = GetParam();
   ASSERT_EQ(screen_->Scale(), scale);
   const Snapshot plain = Expected(picMain_, scale);
   EXPECT_EQ(Difference(Grab(), plain), "") << "without a layer";
 
-  Layer layer = MakeLayer(kWindowInsideWidth * scale, kWindowInsideHeight * scale);
-  // Half-transparent red over the blue cell and the white one beside it, a green pixel and
-  // a nearly transparent one in the strip below the playfield.
-  FillRect(layer, (kPlayfieldLeft + kCellSize) * scale, (kPlayfieldTop + kCellSize) * scale,
-           kCellSize * scale + 3, kCellSize * scale, 0x80FF0000);
-  BlendPixel(layer, 10 * scale, 340 * scale, 0xFF00FF00);
+  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  // Half-transparent red over the blue cell and 3 pixels into the black one beside it, a green
+  // pixel and a nearly transparent one in the strip below the playfield.
+  FillRect(layer, kPlayfieldLeft + kCellSize, kPlayfieldTop + kCellSize, kCellSize + 3, kCellSize,
+           0x80FF0000);
+  BlendPixel(layer, 10, 340, 0xFF00FF00);
   BlendPixel(layer, layer.Width - 1, layer.Height - 1, 0x01FFFFFF);
   screen_->ShowLayer(&layer);
   EXPECT_EQ(Difference(Grab(), plain), "") << "the layer shows only from the next pump on";
   Pump();
-  EXPECT_EQ(Difference(Grab(), Through(layer, plain)), "") << "with the layer";
+  EXPECT_EQ(Difference(Grab(), Through(layer, plain, scale)), "") << "with the layer";
 
   TempDir dir;
   screen_->SaveShown(dir.Path() / "shown.png");
@@ -229,14 +236,22 @@ TEST_P(WindowScreenTest, ShowsTheLayerOverThePlayfieldAndSavesWhatItShows) {
   picMain_.Cls();
   Pump();
   const Snapshot blank = Expected(picMain_, scale);
-  EXPECT_EQ(Difference(Grab(), Through(layer, blank)), "") << "after the playfield changed";
+  EXPECT_EQ(Difference(Grab(), Through(layer, blank, scale)), "") << "after the playfield changed";
 
   // The same layer changed and shown again.
   Clear(layer);
   RectOutline(layer, 0, 0, layer.Width, layer.Height, 2, 0xFF000000);
   screen_->ShowLayer(&layer);
   Pump();
-  EXPECT_EQ(Difference(Grab(), Through(layer, blank)), "") << "after the layer changed";
+  EXPECT_EQ(Difference(Grab(), Through(layer, blank, scale)), "") << "after the layer changed";
+
+  // Two pixels far apart, at the two ends of the window, and one in between taken away.
+  BlendPixel(layer, 2, 2, 0xFF00FFFF);
+  BlendPixel(layer, layer.Width - 3, layer.Height - 3, 0xC0FF00FF);
+  layer.At(layer.Width / 2, 0) = 0;
+  screen_->ShowLayer(&layer);
+  Pump();
+  EXPECT_EQ(Difference(Grab(), Through(layer, blank, scale)), "") << "after changes far apart";
 
   screen_->ShowLayer(nullptr);
   Pump();
@@ -293,13 +308,11 @@ TEST_P(WindowScreenTest, ShowsEveryChangedPixelUpToTheEdges) {
 }
 
 TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
-  const int32_t scale = GetParam();
   const Layer small = MakeLayer(kWindowInsideWidth, kWindowInsideHeight - 1);
   EXPECT_THROW(screen_->ShowLayer(&small), Fault);
-  const Layer unscaled = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
-  if (scale != 1) {
-    EXPECT_THROW(screen_->ShowLayer(&unscaled), Fault);
-  }
+  // The layer is the window at scale 1, whatever the window's scale.
+  const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kWindowInsideHeight * 2);
+  EXPECT_THROW(screen_->ShowLayer(&scaled), Fault);
 
   const std::string nowhere = "/nonexistent-dir/shown.png";
   try {
@@ -310,7 +323,7 @@ TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenTest, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenTest, ::testing::Values(1, 2, 3),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
 // Without a display there is no window to draw over or to save, and no key ever comes.

@@ -113,13 +113,13 @@ void ChildProcess::Kill(int signal) {
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
   // Xvfb picks a free display number and writes it to this pipe once it takes connections.
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
   process_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp"},
+                               screen, "-nolisten", "tcp"},
       std::nullopt);
   close(pipeEnds[1]);
 

@@ -47,11 +47,11 @@ class ChildProcess {
   std::optional<int> status_;
 };
 
-// Xvfb with one 1024 x 768 true-colour screen on a display number it picks itself, stopped
-// when the object goes.
+// Xvfb with one true-colour screen, 1024 x 768 unless told ("WIDTHxHEIGHTx24"), on a display
+// number it picks itself, stopped when the object goes.
 class XServer {
  public:
-  XServer();
+  explicit XServer(const std::string& screen = "1024x768x24");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

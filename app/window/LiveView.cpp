@@ -31,7 +31,7 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
     : screen_(screen),
       session_(session),
       levelDirectory_(std::move(levelDirectory)),
-      painter_(screen.Scale()),
+      painter_(1),  // the window magnifies the layer to its scale
       layer_(painter_.MakeWindowLayer()) {
   state_.StatusShown = statusShown;
   forecast_.SpaceGhosts(state_.GhostSpacing);
@@ -174,6 +174,17 @@ void LiveView::RunEnded(const std::string* fault) {
 void LiveView::GoesBackTo(int64_t pass) {
   ForgetThePasses();
   state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
+  // A go back that runs on from here to the pass it lands on shows that pass alone, with the
+  // forecast made from there: this start is never seen.
+  if (LandsFurther()) {
+    forecastBehind_ = true;
+    return;
+  }
+  Show();
+}
+
+bool LiveView::LandsFurther() const {
+  return session_.Seeking() && session_.PassShown() > state_.Pass;
 }
 
 void LiveView::Restart() {
@@ -181,6 +192,7 @@ void LiveView::Restart() {
   marks_.reset();
   marksDue_ = true;
   ForgetThePasses();
+  Show();
 }
 
 void LiveView::ForgetThePasses() {
@@ -188,23 +200,26 @@ void LiveView::ForgetThePasses() {
   levelCurrent_ = false;  // until the start-up has read the files
   forecast_.Forget();
   ForgetTheFall();
-  Show();
 }
 
 bool LiveView::Mouse(const MouseEvent& event) {
-  const TimelineScale across(screen_.Scale(), TimelineLast());
-  const bool over = TimelineShown() && across.OnRows(event.Y);
+  // The layer, and the timeline on it, is drawn at scale 1 and magnified: a window pixel points
+  // at the layer's pixel under it.
+  const TimelineScale across(1, TimelineLast());
+  const int32_t scale = screen_.Scale();
+  const int32_t x = event.X / scale;
+  const bool over = TimelineShown() && across.OnRows(event.Y / scale);
   switch (event.What) {
     case MouseEvent::Kind::Press:
       if (!over) return false;
       if (event.Which == MouseEvent::Button::Left) {
         dragLast_ = across.Last();
-        GoTo(across.PassAt(event.X));
+        GoTo(across.PassAt(x));
       }
       return true;
     case MouseEvent::Kind::Move:
       if (!dragLast_) return false;
-      GoTo(across.PassAt(event.X));
+      GoTo(across.PassAt(x));
       return true;
     case MouseEvent::Kind::Release:
       // Another button's release ends what that button began, on the playfield.
@@ -308,6 +323,7 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   if (levelRead_) level_ = levelRead_();
   levelCurrent_ = true;
   if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
+  if (LandsFurther()) return;
   ForecastAgain();
   Show();
 }

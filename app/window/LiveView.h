@@ -130,6 +130,8 @@ class LiveView final : public PassObserver, public Narrator {
   bool Forecasting() const {
     return state_.OverlayShown || state_.GhostsShown || panel_.has_value();
   }
+  // Whether the seek under way runs on past the pass the view stands at.
+  bool LandsFurther() const;
 
   Screen& screen_;
   Session& session_;

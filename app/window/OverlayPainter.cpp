@@ -72,7 +72,15 @@ int32_t OverlayPainter::AtY(int32_t playfieldY) const {
 bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   // What lies above the strip is cleared only when something was drawn there: a status line
   // alone, pass after pass, touches the strip's rows only.
-  if (paintedAboveStrip_) {
+  if (state.OverlayShown) {
+    // The grid and the cells' indices never change: the layer starts from a copy of them,
+    // drawn once, which costs a tenth of drawing them again.
+    if (grid_.Width != layer.Width || grid_.Height != layer.Height) {
+      grid_ = MakeLayer(layer.Width, layer.Height);
+      PaintGrid(grid_);
+    }
+    std::copy(grid_.Pixels.begin(), grid_.Pixels.end(), layer.Pixels.begin());
+  } else if (paintedAboveStrip_) {
     Clear(layer);
   } else {
     ClearRows(layer, Size(kStripTop), layer.Height);
@@ -89,7 +97,6 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
     PaintBlockValues(layer);
   }
   if (state.OverlayShown) {
-    PaintGrid(layer);
     PaintTrail(layer, state);
     if (state.Forecast) PaintForecast(layer, *state.Forecast, scale_);
     PaintLooks(layer, state);
@@ -103,15 +110,16 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
     PaintFault(layer, *state.Fault);
     shown = true;
   }
-  if (state.HelpShown) {
-    PaintHelp(layer);
-    shown = true;
-  }
   if (state.StatusShown || state.OverlayShown) {
     PaintStatus(layer, state);
     shown = true;
   } else if (!state.Notice.empty()) {
     PaintNotice(layer, state.Notice);
+    shown = true;
+  }
+  // The help lies over everything, the strip too.
+  if (state.HelpShown) {
+    PaintHelp(layer);
     shown = true;
   }
   return shown;
@@ -306,8 +314,9 @@ void OverlayPainter::PaintHelp(Layer& layer) const {
   for (const std::string& line : Lines(KeyHelp())) {
     for (std::string& part : strip_.Wrap(line, Size(kPlayfieldSide - 32))) lines.push_back(part);
   }
+  // The box takes the height of the window's inside, the strip's too, as far as it needs.
   const int32_t height = static_cast<int32_t>(lines.size()) * strip_.LineHeight() + Size(12);
-  const int32_t top = AtY((kPlayfieldSide - height / scale_) / 2);
+  const int32_t top = std::max(0, (Size(kWindowInsideHeight) - height) / 2);
   FillRect(layer, AtX(8), top, Size(kPlayfieldSide - 16), height, kHelpBack);
   int32_t y = top + Size(6);
   for (const std::string& line : lines) {

@@ -67,4 +67,5 @@ class OverlayPainter {
   TextPainter small_;              // the cells' indices and values
   TextPainter text_;               // a fault
   TextPainter strip_;              // the status line and the help
+  Layer grid_;                     // the grid with every cell's index alone, once drawn
 };

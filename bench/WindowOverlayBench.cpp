@@ -1,0 +1,150 @@
+// What the overlay (G: grid, looks, trail, forecast and the status line) costs a real window at
+// each scale: levels/room in the SDL window on an Xvfb of the benchmark's own, big enough for
+// the window at scale 8, its passes paced as a run paces them. Each iteration runs passes with
+// nothing over the playfield, then as many with G on, in the same window; the work of a pass
+// (all but its sleep, the X server's drawing included, since the window waits for it) and the
+// pass period are counted apart for the two. Read the ratios: period_ratio is the pass period
+// with the overlay over that without, work_share what the overlay adds as a share of a plain
+// pass period.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "app/run/Session.h"
+#include "app/window/LiveView.h"
+#include "bench/BenchRuns.h"
+#include "platform/Screen.h"
+#include "playfield/Form1.h"
+#include "tests/XDisplay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Passes of each half of an iteration, and the first passes of a half that are not counted:
+// the layer drawn and sent whole once when G is pressed.
+constexpr int64_t kPassesEach = 300;
+constexpr int64_t kSettling = 10;
+
+// The X server of every window of this benchmark: scale 8 makes a window of 2608 x 2984.
+const XServer& Server() {
+  static const XServer server("2700x3000x24");
+  static const bool pointed = setenv("DISPLAY", server.Name().c_str(), 1) == 0;
+  (void)pointed;
+  return server;
+}
+
+// What a part of the run cost: its passes, their work and their whole periods.
+struct Tally {
+  int64_t Passes = 0;
+  double WorkSeconds = 0;
+  double PeriodSeconds = 0;
+};
+
+// The real window, with the work between two sleeps and the period from one sleep's end to the
+// next's timed into the tally it is pointed at.
+class TimedScreen final : public Screen {
+ public:
+  explicit TimedScreen(int32_t scale) : real_(MakeWindowScreen(WindowOptions{scale})) {}
+
+  Tally* Into = nullptr;
+
+  void Show() override { real_->Show(); }
+  void PumpEvents(Picture& picMain, const UnloadHandler& onUnload) override {
+    real_->PumpEvents(picMain, onUnload);
+  }
+  void Sleep(int32_t milliseconds) override {
+    const Clock::time_point asleep = Clock::now();
+    if (Into && awake_) {
+      ++Into->Passes;
+      Into->WorkSeconds += std::chrono::duration<double>(asleep - *awake_).count();
+      Into->PeriodSeconds += std::chrono::duration<double>(asleep - *lastAsleep_).count();
+    }
+    lastAsleep_ = asleep;
+    real_->Sleep(milliseconds);
+    awake_ = Clock::now();
+  }
+  void ShowFault(const std::string& message, Picture& picMain) override {
+    real_->ShowFault(message, picMain);
+  }
+  void OnKey(KeyHandler handler) override { real_->OnKey(std::move(handler)); }
+  void OnMouse(MouseHandler handler) override { real_->OnMouse(std::move(handler)); }
+  void SetCaption(const std::string& caption) override { real_->SetCaption(caption); }
+  size_t Ask(const std::string& title, const std::string& question,
+             const std::vector<std::string>& buttons) override {
+    return real_->Ask(title, question, buttons);
+  }
+  int32_t Scale() const override { return real_->Scale(); }
+  void ShowLayer(const Layer* layer) override { real_->ShowLayer(layer); }
+  void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
+    real_->ShowPanel(panel, top, bottom);
+  }
+  void SaveShown(const std::filesystem::path& png) override { real_->SaveShown(png); }
+
+ private:
+  std::unique_ptr<Screen> real_;
+  std::optional<Clock::time_point> awake_;
+  std::optional<Clock::time_point> lastAsleep_;
+};
+
+// Points the screen's timing at the tally of the half the run is in, and presses G between the
+// halves.
+class Halves final : public PassObserver {
+ public:
+  Halves(TimedScreen& screen, LiveView& view, Tally& plain, Tally& overlay)
+      : screen_(screen), view_(view), plain_(plain), overlay_(overlay) {}
+
+  void PassEnded(const PassReport& pass) override {
+    if (pass.Pass == kPassesEach) view_.Pressed(KeyPress{Key::G});
+    const bool counted = pass.Pass % kPassesEach >= kSettling;
+    screen_.Into = !counted ? nullptr : pass.Pass < kPassesEach ? &plain_ : &overlay_;
+  }
+
+ private:
+  TimedScreen& screen_;
+  LiveView& view_;
+  Tally& plain_;
+  Tally& overlay_;
+};
+
+void OverlayAtScale(benchmark::State& state) {
+  Server();
+  TimedScreen screen(static_cast<int32_t>(state.range(0)));
+  Tally plain, overlay;
+  for (auto _ : state) {
+    Form1 form(screen, SampleLevel(0));
+    Session session(form, 2 * kPassesEach, true);
+    LiveView view(screen, session, SampleLevel(0), false);
+    form.ObserveEnemy(&view);
+    Halves halves(screen, view, plain, overlay);
+    session.Observe(view);
+    session.Observe(halves);
+    session.Run();
+    screen.Into = nullptr;
+  }
+  const auto perPass = [](double seconds, const Tally& tally) {
+    return seconds / static_cast<double>(tally.Passes);
+  };
+  const double plainPeriod = perPass(plain.PeriodSeconds, plain);
+  const double overlayPeriod = perPass(overlay.PeriodSeconds, overlay);
+  state.counters["plain_work_us"] = perPass(plain.WorkSeconds, plain) * 1e6;
+  state.counters["overlay_work_us"] = perPass(overlay.WorkSeconds, overlay) * 1e6;
+  state.counters["plain_period_ms"] = plainPeriod * 1e3;
+  state.counters["period_ratio"] = overlayPeriod / plainPeriod;
+  state.counters["work_share_pct"] =
+      (perPass(overlay.WorkSeconds, overlay) - perPass(plain.WorkSeconds, plain)) / plainPeriod *
+      100;
+}
+BENCHMARK(OverlayAtScale)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "platform/DirtyTiles.h"
+
+#include <algorithm>
+
+DirtyTiles::DirtyTiles(int32_t width, int32_t height, int32_t tile)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      tile_(std::max(tile, 1)),
+      columns_((width_ + tile_ - 1) / tile_),
+      rows_((height_ + tile_ - 1) / tile_),
+      marked_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), 0) {}
+
+void DirtyTiles::Mark(const Rect& area) {
+  // In 64 bits, so that a rectangle reaching far beyond the picture cannot overflow.
+  const int64_t left = std::max<int64_t>(area.X, 0);
+  const int64_t top = std::max<int64_t>(area.Y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{area.X} + std::max(area.Width, 0), width_);
+  const int64_t bottom = std::min<int64_t>(int64_t{area.Y} + std::max(area.Height, 0), height_);
+  if (left >= right || top >= bottom) return;
+  const auto first = static_cast<int32_t>(left / tile_);
+  const auto last = static_cast<int32_t>((right - 1) / tile_);
+  for (auto row = static_cast<int32_t>(top / tile_); row <= (bottom - 1) / tile_; ++row) {
+    uint8_t* tiles = marked_.data() + static_cast<size_t>(row) * static_cast<size_t>(columns_);
+    std::fill(tiles + first, tiles + last + 1, uint8_t{1});
+  }
+  any_ = true;
+}
+
+std::vector<Rect> DirtyTiles::Take() {
+  std::vector<Rect> areas;
+  if (!any_) return areas;
+  // The runs of the row of tiles above, in tiles, with the area each one grows.
+  struct Run {
+    int32_t First, End;
+    size_t Area;
+  };
+  std::vector<Run> above, here;
+  for (int32_t row = 0; row < rows_; ++row) {
+    here.clear();
+    uint8_t* tiles = marked_.data() + static_cast<size_t>(row) * static_cast<size_t>(columns_);
+    for (int32_t column = 0; column < columns_;) {
+      if (!tiles[column]) {
+        ++column;
+        continue;
+      }
+      const int32_t first = column;
+      while (column < columns_ && tiles[column]) tiles[column++] = 0;
+      const auto same = std::find_if(above.begin(), above.end(), [&](const Run& run) {
+        return run.First == first && run.End == column;
+      });
+      const int32_t y = row * tile_;
+      const int32_t height = std::min(tile_, height_ - y);
+      if (same != above.end()) {
+        areas[same->Area].Height += height;
+        here.push_back(Run{first, column, same->Area});
+        continue;
+      }
+      const int32_t x = first * tile_;
+      areas.push_back(Rect{x, y, std::min(column * tile_, width_) - x, height});
+      here.push_back(Run{first, column, areas.size() - 1});
+    }
+    std::swap(above, here);
+  }
+  any_ = false;
+  return areas;
+}

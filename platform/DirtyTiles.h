@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Picture.h"
+
+// Where a window changed since it was last shown, as square tiles of a picture: what a repaint
+// must draw again and send to the display. Two changes far apart (the head and the tail of a
+// trail, a digit of the status line) stay two small areas, not the rectangle that holds both.
+class DirtyTiles {
+ public:
+  // Tiles of tile x tile pixels over a picture of width x height; the last ones in a row or a
+  // column are cut to the picture.
+  DirtyTiles(int32_t width, int32_t height, int32_t tile);
+
+  // Every tile the rectangle reaches into; nothing for an empty one. What lies outside the
+  // picture is cut off.
+  void Mark(const Rect& area);
+  void MarkAll() { Mark(Rect{0, 0, width_, height_}); }
+
+  bool Any() const { return any_; }
+  int32_t Tile() const { return tile_; }
+
+  // The marked tiles as rectangles that do not overlap, cut to the picture: each run of marked
+  // tiles side by side in a row of tiles, joined with the same run in the rows below. Every
+  // tile is unmarked.
+  std::vector<Rect> Take();
+
+ private:
+  int32_t width_;
+  int32_t height_;
+  int32_t tile_;
+  int32_t columns_;
+  int32_t rows_;
+  bool any_ = false;
+  std::vector<uint8_t> marked_;  // a byte to each tile, row by row
+};
