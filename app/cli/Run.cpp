@@ -113,6 +113,9 @@ int Run(const Options& options) {
       expect.emplace(*options.Expect);
       if (!passes) passes = std::max<int64_t>(1, expect->Rows());
     }
+    // The trace has its header before there is a window to lose.
+    std::optional<TraceRecorder> trace;
+    if (options.Trace) trace.emplace(*options.Trace);
     screen = MakeScreen(options);
     form = std::make_unique<Form1>(*screen, dir);
     std::optional<FilmRecorder> film;
@@ -120,8 +123,6 @@ int Run(const Options& options) {
       film.emplace(*options.Gif, options.Scale, options.GifEvery,
                    PaletteOf(form->picMain, form->picBlock, form->picPlonket));
     }
-    std::optional<TraceRecorder> trace;
-    if (options.Trace) trace.emplace(*options.Trace);
     session.emplace(*form, passes, !options.Headless);
     session->ObserveWarnings(ReportWarning, options.Strict);
     if (trace) session->Observe(*trace);

@@ -191,8 +191,9 @@ void LiveView::Restart() {
   // The files are read again: the marks are those of the run that starts up next.
   marks_.reset();
   marksDue_ = true;
+  // The start-up follows at once and shows the new start; should it fail, the fault is shown.
+  // Shown here, the level between the two would stand in the window until the next showing.
   ForgetThePasses();
-  Show();
 }
 
 void LiveView::ForgetThePasses() {
@@ -279,8 +280,20 @@ void LiveView::Said(Event event, const std::string& sentence) {
   if (state_.Log.size() > LiveState::kLogLength) state_.Log.pop_front();
 }
 
+void LiveView::ShowSoon() {
+  // A running window shows a new start with the next pass it shows, at its layer's pace: a
+  // value turned 60 times a second is not painted 60 times. A paused or held one, which shows
+  // no pass, shows it at once.
+  // Only a level already shown waits: a window that shows none yet, or a run of another, shows
+  // the start at once.
+  const bool goesOn = !session_.Paused() && !session_.Halted();
+  if (goesOn && levelShown_ && Clock::now() - lastShown_ < kShowEvery) return;
+  Show();
+}
+
 void LiveView::Show() {
   lastShown_ = Clock::now();
+  levelShown_ = enemy_ != nullptr && (!levelRead_ || (level_ && levelCurrent_));
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
   state_.Forecast = state_.OverlayShown || state_.GhostsShown ? &forecast_.State() : nullptr;
@@ -325,7 +338,7 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
   if (LandsFurther()) return;
   ForecastAgain();
-  Show();
+  ShowSoon();
 }
 
 void LiveView::ForecastPasses(int64_t passes) {

@@ -85,7 +85,7 @@ class LiveView final : public PassObserver, public Narrator {
   void ShowEditWords(std::string words) {
     if (words == state_.EditWords) return;  // a turn of a value a frame repaints nothing for it
     state_.EditWords = std::move(words);
-    Show();
+    ShowSoon();
   }
 
   // Labels every block whose value is not 1 with its value (the overlay does too), for editing.
@@ -124,6 +124,9 @@ class LiveView final : public PassObserver, public Narrator {
   void GoTo(int64_t pass);
   void SaveWindow();
   void Show();
+  // Show, now when the run is paused or held, else with the next pass shown at the layer's
+  // pace.
+  void ShowSoon();
   void Foresee();
   // Whether the forecast is worked out: for the overlay's path, the ghosts ahead, or the
   // panel's words.
@@ -142,6 +145,7 @@ class LiveView final : public PassObserver, public Narrator {
   bool layerShown_ = false;
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastShown_;  // when the layer was last drawn
+  bool levelShown_ = false;      // and whether it showed a run of a level that read
   int64_t passUnderWay_ = 0;
   LiveForecast forecast_;
   const clsEnemy* enemy_ = nullptr;   // the run's enemy, once it has started up
