@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/run/PassObserver.h"
@@ -27,6 +28,24 @@ class PassWatcher final : public PassObserver {
   void PassEnded(const PassReport& pass) override {
     if (KeepsPoses) Poses.push_back(pass.Where);
   }
+};
+
+// A view of the run that does what a benchmark asks at its start-up and whenever a pass is
+// shown, and stops the run when told to.
+class Steering final : public PassObserver {
+ public:
+  bool SeesEveryPass() const override { return true; }
+  void StartedUp(const clsEnemy&) override {
+    if (OnStart) std::exchange(OnStart, nullptr)();
+  }
+  void PassEnded(const PassReport& pass) override {
+    if (pass.Playfield && OnShown) OnShown(pass.Pass);
+  }
+  bool StopsRun() const override { return Stop; }
+
+  std::function<void()> OnStart;
+  std::function<void(int64_t)> OnShown;  // a pass a seek ended on, drawn to be seen
+  bool Stop = false;
 };
 
 // A headless run of a sample level from its start, as --headless --passes N makes it: the window

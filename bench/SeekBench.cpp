@@ -18,23 +18,6 @@ namespace {
 
 constexpr int64_t kFarPass = 1000000;
 
-// A view of the run that does what the benchmark asks at the start and at the end of a pass.
-class Steering final : public PassObserver {
- public:
-  bool SeesEveryPass() const override { return true; }
-  void StartedUp(const clsEnemy&) override {
-    if (OnStart) std::exchange(OnStart, nullptr)();
-  }
-  void PassEnded(const PassReport& pass) override {
-    if (pass.Playfield && OnShown) OnShown(pass.Pass);
-  }
-  bool StopsRun() const override { return Stop; }
-
-  std::function<void()> OnStart;
-  std::function<void(int64_t)> OnShown;  // a pass a seek ended on, drawn to be seen
-  bool Stop = false;
-};
-
 // A window's session of levels/room, with the live view (its overlay on) on a screen that
 // shows nothing; goes to the far pass, then, when stepBack, one pass back from there. The
 // seconds from the far pass shown to the pass before it shown: the work of one step back, not

@@ -47,23 +47,6 @@ double BareMillionSeconds() {
   return seconds;
 }
 
-// Does what the benchmark asks at the start of the run and whenever a pass is shown.
-class Scrubber final : public PassObserver {
- public:
-  bool SeesEveryPass() const override { return true; }
-  void StartedUp(const clsEnemy&) override {
-    if (OnStart) std::exchange(OnStart, nullptr)();
-  }
-  void PassEnded(const PassReport& pass) override {
-    if (pass.Playfield && OnShown) OnShown(pass.Pass);
-  }
-  bool StopsRun() const override { return Stop; }
-
-  std::function<void()> OnStart;
-  std::function<void(int64_t)> OnShown;  // a pass a seek ended on, drawn to be seen
-  bool Stop = false;
-};
-
 // A window's run of the room with its timeline, reaching so far first (untimed) and then held
 // at pass 2, or held at its start; the timeline reaching so far ahead.
 struct TimelineRun {
@@ -85,7 +68,7 @@ double TimeGesture(const TimelineRun& run, const std::function<Gesture(const Liv
   LiveView view(*screen, session, SampleLevel(0), true);
   view.ForecastPasses(run.Ahead);
   form.ObserveEnemy(&view);
-  Scrubber scrubber;
+  Steering scrubber;
   Gesture gesture;
   size_t next = 0;
   Clock::time_point start;

@@ -181,13 +181,6 @@ class EditWindowTest : public VantleWindowTest {
     return RunVantle("--dir " + ShellQuote(dir) + " --dump").Out;
   }
 
-  // Saves content into the level's file as editors do: a new file renamed over the old one.
-  void SaveByRename(const std::string& name, const std::string& content) {
-    const std::filesystem::path temporary = level_.Path() / ("." + name + ".new");
-    std::ofstream(temporary, std::ios::binary) << content;
-    std::filesystem::rename(temporary, level_.Path() / name);
-  }
-
   // How bright a cell of the playfield is shown, its pixels' mean of red, green and blue.
   double CellBrightness(int column, int row) {
     const Snapshot shot = x_->Grab(*x_->AreaOf(*window_));

@@ -9,12 +9,6 @@
 
 namespace {
 
-// Row 3 is a floor; the cell at column 5, row 2 holds a block.
-const char* const kFloorWithBlock =
-    "0,0,0,0,0,0,0,0,0,0\n"
-    "0,0,0,0,1,0,0,0,0,0\n"
-    "1,1,1,1,1,1,1,1,1,1\n";
-
 // Runs the level headless for the given passes and returns the log written to a file.
 std::string Explain(const TempDir& dir, int passes, RunResult* result = nullptr) {
   const std::filesystem::path log = dir.Path() / "why.log";

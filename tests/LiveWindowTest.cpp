@@ -88,24 +88,6 @@ class LiveWindowTest : public VantleWindowTest {
         [&] { return std::to_string(RowsSoFar(TracePath())) + " rows"; });
   }
 
-  // Waits until the trace stops growing and returns its rows then.
-  size_t SettledRows() {
-    size_t rows = RowsSoFar(TracePath());
-    for (int still = 0; still < 3;) {
-      std::this_thread::sleep_for(100ms);
-      const size_t now = RowsSoFar(TracePath());
-      still = now == rows ? still + 1 : 0;
-      rows = now;
-    }
-    return rows;
-  }
-
-  // Saves a file of the level as most editors do: a new file renamed over the old one.
-  void SaveByRename(const std::string& name, const std::string& content) {
-    const std::filesystem::path temporary = level_.Write("." + name + ".swp", content);
-    std::filesystem::rename(temporary, level_.Path() / name);
-  }
-
   // Makes a change of several steps (a file removed and made anew, a file cut short and
   // written) while the program is stopped, so that its watcher finds every step at once. A
   // pause between two steps longer than the watcher's quiet time, as a busy machine makes now

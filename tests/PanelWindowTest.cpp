@@ -41,24 +41,6 @@ class PanelWindowTest : public VantleWindowTest {
     }
     return false;
   }
-
-  // Saves a file of the level as most editors do: a new file renamed over the old one.
-  void SaveByRename(const std::string& name, const std::string& content) {
-    const std::filesystem::path temporary = level_.Write("." + name + ".swp", content);
-    std::filesystem::rename(temporary, level_.Path() / name);
-  }
-
-  // Waits until the trace stops growing and returns its rows then.
-  size_t SettledRows() {
-    size_t rows = RowsSoFar(TracePath());
-    for (int still = 0; still < 3;) {
-      std::this_thread::sleep_for(100ms);
-      const size_t now = RowsSoFar(TracePath());
-      still = now == rows ? still + 1 : 0;
-      rows = now;
-    }
-    return rows;
-  }
 };
 
 // The window is 326 x 373 times the scale as it always was, unless --panel, --watch or --edit

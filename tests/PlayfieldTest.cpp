@@ -16,12 +16,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 const std::string kWalker = UsualPlonket();
 
-// Row 3 is a floor; the cell at column 5, row 2 holds a block.
-const char* const kFloorWithBlock =
-    "0,0,0,0,0,0,0,0,0,0\n"
-    "0,0,0,0,1,0,0,0,0,0\n"
-    "1,1,1,1,1,1,1,1,1,1\n";
-
 // The enemy's state after one pass, copied as the pass ended.
 struct Snapshot {
   int64_t Pass;

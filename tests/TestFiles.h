@@ -55,6 +55,26 @@ inline constexpr const char* kPacingFloor =
     "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
     "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n";
 
+// Row 3 is a floor; the cell at column 5, row 2 holds a block.
+inline constexpr const char* kFloorWithBlock =
+    "0,0,0,0,0,0,0,0,0,0\n"
+    "0,0,0,0,1,0,0,0,0,0\n"
+    "1,1,1,1,1,1,1,1,1,1\n";
+
+// On kFloorWithBlock: entry 2 does nothing, entry 5 turns, so the first command of the pass is
+// no turn.
+inline constexpr const char* kKeepThenTurn =
+    R"(<e><properties Gravity="1" XValue="3" YValue="2" Direction="Left"/>
+  <nextBlock>
+    <if Item="nextBlock" Operand="NotEqual" Value="0"><setDirection XValue="Keep" YValue=""/></if>
+    <if Item="same" Operand="Equal" Value="1"><setDirection XValue="Reverse" YValue=""/></if>
+  </nextBlock></e>)";
+
+// Over an empty map: nothing below, the enemy falls out of the bottom of the grid at pass 35,
+// and the run faults.
+inline constexpr const char* kFallsOut =
+    R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)";
+
 // The usual enemy definition: it starts in the given cell, walks towards growing X, animates
 // frames 0 and 1 every 5 passes, and turns around in front of any block.
 std::string UsualPlonket(int32_t column = 3, int32_t row = 2);

@@ -66,30 +66,12 @@ std::string Words(const std::vector<TimelineMark>& marks) {
   return text;
 }
 
-// Entry 2 does nothing, entry 5 turns: the first command of the pass is no turn.
-const char* const kKeepThenTurn =
-    R"(<e><properties Gravity="1" XValue="3" YValue="2" Direction="Left"/>
-  <nextBlock>
-    <if Item="nextBlock" Operand="NotEqual" Value="0"><setDirection XValue="Keep" YValue=""/></if>
-    <if Item="same" Operand="Equal" Value="1"><setDirection XValue="Reverse" YValue=""/></if>
-  </nextBlock></e>)";
-
 // A command that does not turn: the enemy walks on into the block, and beyond.
 const char* const kKeepsOn =
     R"(<e><properties Gravity="1" XValue="3" YValue="2" Direction="Left"/>
   <nextBlock>
     <if Item="nextBlock" Operand="NotEqual" Value="0"><setDirection XValue="Keep" YValue=""/></if>
   </nextBlock></e>)";
-
-// Row 3 is a floor; the cell at column 5, row 2 holds a block.
-const char* const kFloorWithBlock =
-    "0,0,0,0,0,0,0,0,0,0\n"
-    "0,0,0,0,1,0,0,0,0,0\n"
-    "1,1,1,1,1,1,1,1,1,1\n";
-
-// Nothing below: the enemy falls out of the bottom of the grid at pass 35, and the run faults.
-const char* const kFallsOut =
-    R"(<e><properties Gravity="1" XValue="1" YValue="8" Direction=""/></e>)";
 
 TEST(TimelineMarks, AreTheDecisionLogsEventsAtItsPasses) {
   TempDir turnsSecond;

@@ -109,6 +109,24 @@ class VantleWindowTest : public ::testing::Test {
     return *window;
   }
 
+  // Waits until the trace stops growing and returns its rows then.
+  size_t SettledRows() {
+    size_t rows = RowsSoFar(TracePath());
+    for (int still = 0; still < 3;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const size_t now = RowsSoFar(TracePath());
+      still = now == rows ? still + 1 : 0;
+      rows = now;
+    }
+    return rows;
+  }
+
+  // Saves a file of the level as most editors do: a new file renamed over the old one.
+  void SaveByRename(const std::string& name, const std::string& content) {
+    const std::filesystem::path temporary = level_.Write("." + name + ".swp", content);
+    std::filesystem::rename(temporary, level_.Path() / name);
+  }
+
   // Waits for the exit that must follow soon; the exit status.
   int ExitStatus(std::chrono::milliseconds limit = ExitLimit) {
     const std::optional<int> status = vantle_->WaitForExit(limit);
