@@ -35,6 +35,8 @@ class PassWatcher final : public PassObserver {
 class Steering final : public PassObserver {
  public:
   bool SeesEveryPass() const override { return true; }
+  bool SkipsPassesUnseen() const override { return true; }
+  void SkipsTo(int64_t, const clsEnemy&) override {}
   void StartedUp(const clsEnemy&) override {
     if (OnStart) std::exchange(OnStart, nullptr)();
   }

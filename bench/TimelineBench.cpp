@@ -1,6 +1,7 @@
 // The timeline's way about a run of levels/room in a window (the live view with its status
-// line, and so its timeline, on a screen that shows nothing), each beside the yardstick of the
-// bare rules of a million passes in the same run (counter x_bare: the time as a multiple of it):
+// line, and so its timeline, and the breakpoints, none set, on a screen that shows nothing), each
+// beside the yardstick of the bare rules of a million passes in the same run (counter x_bare: the
+// time as a multiple of it):
 // - a click on the timeline at pass 1,000,000 from pass 2, over passes the run has reached (the
 //   nearest checkpoint of the enemy, then the rules) and, with the timeline reaching a million
 //   passes ahead, over passes it has not (the rules, each pass once, as a run makes it);
@@ -14,7 +15,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/window/Breakpoints.h"
 #include "app/window/LiveView.h"
 #include "app/window/OverlayPainter.h"
 #include "app/window/TimelineScale.h"
@@ -67,7 +70,13 @@ double TimeGesture(const TimelineRun& run, const std::function<Gesture(const Liv
   Session session(form, std::nullopt, true);
   LiveView view(*screen, session, SampleLevel(0), true);
   view.ForecastPasses(run.Ahead);
-  form.ObserveEnemy(&view);
+  // The breakpoints a window has, with none set, hearing the enemy beside the view.
+  Breakpoints breakpoints(
+      session, {}, 1, [](std::string) {}, [](std::vector<Coord>) {});
+  EnemyObserverList listeners;
+  listeners.Add(view);
+  listeners.Add(breakpoints);
+  form.ObserveEnemy(&listeners);
   Steering scrubber;
   Gesture gesture;
   size_t next = 0;
@@ -105,6 +114,7 @@ double TimeGesture(const TimelineRun& run, const std::function<Gesture(const Liv
     act();
   };
   session.Observe(view);
+  session.Observe(breakpoints);
   session.Observe(scrubber);
   session.Run();
   return seconds;

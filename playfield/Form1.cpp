@@ -66,8 +66,9 @@ inline void Form1::Pass(LoopOwner& owner) {
   LoopOwner::PassPlan plan;
   try {
     plan = TopOfPass(owner);
-    DoEvents();
+    if (plan.Answers) DoEvents();
     if (plan.Runs) {
+      if (plan.Narrated != narrated_) Narrate(plan.Narrated);
       // The pose is kept where it is worked out, for a picture of this pass asked for later.
       const Pose& pose = lastPose_.emplace(MoveEnemy());
       lastDrawn_ = false;
@@ -132,7 +133,7 @@ void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
   }
   Enemy() = start_->Enemy;
   if (resume) resume->PutOn(Enemy());
-  Enemy().ObservedBy(enemyObserver_);
+  Narrate(true);
   lastPose_.reset();
   lastDrawn_ = false;
   owner.StartedUp(Enemy(), warnings);
@@ -140,7 +141,12 @@ void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
 
 void Form1::ObserveEnemy(EnemyObserver* observer) {
   enemyObserver_ = observer;
-  Enemy().ObservedBy(observer);
+  Narrate(true);
+}
+
+void Form1::Narrate(bool told) {
+  narrated_ = told;
+  Enemy().ObservedBy(told ? enemyObserver_ : nullptr);
 }
 
 const Picture& Form1::LastPassPicture() {

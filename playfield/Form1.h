@@ -43,6 +43,11 @@ class LoopOwner {
     bool Draws = false;
     int32_t SleepMilliseconds = 10;
     const EnemyMoment* Resume = nullptr;
+    // Whether the window's events are handled in this pass, and whether what the enemy looks at
+    // and decides in it is told: the passes a seek runs through unseen answer the window only
+    // now and then, and tell nobody.
+    bool Answers = true;
+    bool Narrated = true;
   };
   // The plan stays the owner's, unchanged until it is asked again.
   virtual const PassPlan& PassBegins() = 0;
@@ -127,6 +132,8 @@ class Form1 {
   // The top of a pass: the owner's plan for it, with the start again it asks for carried out.
   const LoopOwner::PassPlan& TopOfPass(LoopOwner& owner);
   void DoEvents();
+  // Whether the enemy tells its observer, from this pass on.
+  void Narrate(bool told);
   [[gnu::always_inline]] Pose MoveEnemy();
   // The pass's picture: the clear, the blocks and the enemy's two blits. When the playfield
   // still holds the last picture drawn, over the same map, only the enemy's last box differs
@@ -147,6 +154,7 @@ class Form1 {
   std::filesystem::path dataDirectory_;
   clsEnemy enemy_;
   EnemyObserver* enemyObserver_ = nullptr;
+  bool narrated_ = true;  // the enemy tells enemyObserver_ what it looks at and decides
   LevelSource levelSource_;
   MapSource mapSource_;
   std::optional<Level> start_;  // the level the last start-up read, as it was read

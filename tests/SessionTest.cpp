@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,9 +15,12 @@
 #include "app/record/TraceRecorder.h"
 #include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/window/Breakpoints.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
+#include "platform/WindowGeometry.h"
 #include "playfield/Form1.h"
+#include "playfield/Geometry.h"
 #include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
@@ -83,6 +87,11 @@ class Script final : public PassObserver {
   bool StopsRun() const override { return stop_; }
   void Restart() override { ++Restarts; }
   int64_t PassesRemembered() const override { return Remembers; }
+  bool SkipsPassesUnseen() const override { return Skips; }
+  void SkipsTo(int64_t pass, const clsEnemy& enemy) override {
+    Landings.push_back({pass, enemy.Cell, enemy.Offset, enemy.Direction, 0, false});
+    PassObserver::SkipsTo(pass, enemy);
+  }
 
   std::optional<std::pair<int64_t, std::function<void()>>> At;
   std::optional<size_t> StopAfter;
@@ -92,6 +101,8 @@ class Script final : public PassObserver {
   int32_t Restarts = 0;
   bool AFile = false;
   int64_t Remembers = 0;
+  bool Skips = false;          // a view that shows the run only as it stands
+  std::vector<Seen> Landings;  // where it was told the run stands after passes it skipped
 
  private:
   bool done_ = false;
@@ -302,6 +313,115 @@ TEST_F(SessionTest, AGoBackStartsFromTheLatestCheckpointItMay) {
   }
 }
 
+// A seek over passes the run has not reached tells a view that shows the run only as it stands
+// just the passes it remembers before the one it ends on, and where the enemy stands before
+// them; a file hears every pass, once; the window is answered now and then, not at each pass.
+// A seek asked for meanwhile that ends nearer than the view's memory goes back for it.
+TEST_F(SessionTest, ASeekOverPassesNotRunTellsAViewOnlyThePassesItShows) {
+  const std::vector<Seen> fresh = FreshRun(40000);
+  struct Case {
+    const char* Name;
+    int64_t Then;       // the file, at pass 10000, asks for a seek to here; 0: none
+    int64_t To;         // where the run ends up
+    int64_t FirstSeen;  // the first pass the view sees
+    size_t Landings;    // times the view was told where the run stands
+  };
+  const Case cases[] = {
+      {"to pass 40000", 0, 40000, 39701, 1},
+      {"then further", 30000, 30000, 29701, 1},
+      // Back to the checkpoint at 8192, and from there on as any seek.
+      {"then too near to skip to", 10100, 10100, 9801, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    Script file, view;
+    file.AFile = true;
+    view.Skips = true;
+    view.Remembers = 300;
+    view.OnStart = [&] { session.SeekTo(40000); };
+    if (c.Then > 0) file.At = {10000, [&] { session.SeekTo(c.Then); }};
+    view.EachPass = [&](int64_t pass) {
+      if (pass == c.To && view.Passes.back().Drawn) view.StopAfter = view.Passes.size();
+    };
+    session.Observe(file);
+    session.Observe(view);
+    session.Run();
+
+    ASSERT_FALSE(view.Passes.empty());
+    EXPECT_EQ(view.Passes.front().Pass, c.FirstSeen);
+    EXPECT_EQ(view.Passes.back().Pass, c.To);
+    for (const Seen& pass : view.Passes) {
+      Seen expected = fresh[static_cast<size_t>(pass.Pass - 1)];
+      expected.Drawn = pass.Pass == c.To;
+      ASSERT_EQ(pass, expected) << "pass " << pass.Pass;
+    }
+    ASSERT_EQ(view.Landings.size(), c.Landings);
+    if (c.Landings > 0) {
+      Seen before = fresh[static_cast<size_t>(c.FirstSeen - 2)];
+      before.Frame = 0;
+      before.Drawn = false;
+      EXPECT_EQ(view.Landings[0], before);
+    }
+    const std::vector<Seen> heard(fresh.begin(), fresh.begin() + std::max(c.To, int64_t{10000}));
+    EXPECT_EQ(Undrawn(file.Passes), heard);
+    EXPECT_LT(screen.Pumps, 3 * 300 + 20) << "the window is not answered at every skipped pass";
+  }
+}
+
+// A breakpoint set on a cell after a seek ran over passes not reached before holds, for
+// Shift+F5, at the last of those passes that entered it: the cells entered are kept while the
+// views skip the passes.
+TEST_F(SessionTest, ABreakpointSetAfterASeekCountsThePassesItRanThrough) {
+  constexpr int64_t kTo = 20000;
+  const std::vector<Seen> fresh = FreshRun(kTo);
+  // A cell the enemy last entered before the passes the view sees, and that pass.
+  std::map<std::pair<int32_t, int32_t>, int64_t> lastEntered;
+  for (size_t index = 1; index < fresh.size(); ++index) {
+    const Coord& cell = fresh[index].Cell;
+    if (!(cell == fresh[index - 1].Cell)) lastEntered[{cell.X, cell.Y}] = fresh[index].Pass;
+  }
+  const auto early = std::find_if(lastEntered.begin(), lastEntered.end(),
+                                  [](const auto& entry) { return entry.second < kTo - 300; });
+  ASSERT_NE(early, lastEntered.end());
+  const Coord cell{early->first.first, early->first.second};
+
+  CountingScreen screen;
+  Form1 form(screen, dir_.Path());
+  Session session(form, std::nullopt, true);
+  std::vector<std::string> told;
+  Breakpoints breakpoints(
+      session, {}, 1, [&](std::string words) { told.push_back(std::move(words)); },
+      [](std::vector<Coord>) {});
+  Script view;
+  view.Skips = true;
+  view.Remembers = 300;
+  view.OnStart = [&] { session.SeekTo(kTo); };
+  view.EachPass = [&](int64_t pass) {
+    if (!view.Passes.back().Drawn) return;
+    if (pass != kTo) {
+      view.StopAfter = view.Passes.size();
+      return;
+    }
+    const int32_t x = WindowX(CellEdge(cell.X) + kCellSize / 2, 1);
+    const int32_t y = WindowY(CellEdge(cell.Y) + kCellSize / 2, 1);
+    breakpoints.Mouse(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton, x, y});
+    breakpoints.Pressed(KeyPress{Key::F9});
+    breakpoints.Pressed(KeyPress{Key::F5, true});
+  };
+  form.ObserveEnemy(&breakpoints);
+  session.Observe(breakpoints);
+  session.Observe(view);
+  session.Run();
+
+  EXPECT_EQ(session.PassesRun(), early->second);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), "paused at pass " + std::to_string(early->second) +
+                             ": breakpoint: " + EntersWords(cell));
+}
+
 // What the live view shows, in words: the pass, the enemy, the last decision, the trail and
 // the forecast of the overlay.
 std::string Shown(const LiveState& state) {
@@ -323,7 +443,10 @@ std::string Shown(const LiveState& state) {
 // there by itself: the status, the last decision, the trail of the passes before and the
 // forecast from there.
 TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
+  // Seeks from the start, one after another; none: the run steps there from the start, held,
+  // telling the view every pass.
   const auto shownAt = [&](std::vector<SeekPlan::Step> steps) {
+    const bool steps_there = steps.size() == 1 && steps[0].At < 0;
     CountingScreen screen;
     Form1 form(screen, dir_.Path());
     Session session(form, std::nullopt, true);
@@ -331,7 +454,15 @@ TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
     view.Pressed(KeyPress{Key::G});
     Script steering;
     SeekPlan plan{steps};
-    steering.OnStart = [&] { session.SeekTo(plan.Steps[plan.Next++].To); };
+    steering.OnStart = [&] {
+      if (!steps_there) {
+        session.SeekTo(plan.Steps[plan.Next++].To);
+        return;
+      }
+      ++plan.Next;
+      session.TogglePause();
+      session.Step(static_cast<int32_t>(plan.Steps[0].To));
+    };
     steering.EachPass = [&](int64_t pass) {
       if (plan.Next == plan.Steps.size()) {
         if (pass == plan.Steps.back().To && session.Paused() && steering.Passes.back().Drawn) {
@@ -348,8 +479,16 @@ TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
     EXPECT_EQ(session.PassesRun(), steps.back().To);
     return Shown(view.State());
   };
+  // A seek over passes not run yet: the view sees only the trail's, as it stands after them.
   const std::string itself = shownAt({{0, 8300}});
-  EXPECT_NE(itself.find("trail"), std::string::npos);
+  EXPECT_EQ(itself.find("trail\n"), std::string::npos) << "a trail";
+  // The run that stepped there, the view seeing every pass: the same status, decision and trail
+  // (its forecast, kept up pass by pass, still holds the turn it passed last).
+  const auto beforeTheForecast = [](const std::string& shown) {
+    return shown.substr(0, shown.find("\nforecast"));
+  };
+  EXPECT_EQ(beforeTheForecast(shownAt({{-1, 8300}})), beforeTheForecast(itself));
+  EXPECT_EQ(shownAt({{0, 2000}, {2000, 8300}}), itself);
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 8300}}), itself);
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 8400}, {8400, 8300}}), itself);
   // Forward from far behind, by the checkpoint nearest the pass gone to.

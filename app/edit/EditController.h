@@ -49,6 +49,7 @@ class EditController final : public PassObserver {
 
   // It follows the box on the screen, through every pass the window shows.
   bool SeesEveryPass() const override { return true; }
+  bool SkipsPassesUnseen() const override { return true; }
   void StartedUp(const clsEnemy& enemy) override;
   void PassEnded(const PassReport& pass) override;
   void Restart() override { box_.reset(); }

@@ -34,6 +34,19 @@ class PassObserver {
   // from the start-up there, its passes after it following.
   virtual void GoesBackTo(int64_t) { Restart(); }
 
+  // A view that shows the run only as it stands (the pass shown and the PassesRemembered before
+  // it) need not see the passes a seek runs through before those: it is told that the run skips
+  // them (with the enemy as it stands before them, at the end of pass after), and then where the
+  // run stands when it is to see passes again, as after a go back. What the enemy looks at and
+  // decides in those passes is told to nobody. A view that keeps a record of every pass (the
+  // breakpoints hit) sees them all.
+  virtual bool SkipsPassesUnseen() const { return false; }
+  virtual void SkipsAhead(int64_t /*after*/, const clsEnemy&) {}
+  virtual void SkipsTo(int64_t pass, const clsEnemy& enemy) {
+    GoesBackTo(pass);
+    StartedUp(enemy);
+  }
+
   // The start-up has read the level: the enemy stands on its start, before the first pass.
   virtual void StartedUp(const clsEnemy&) {}
 

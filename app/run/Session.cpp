@@ -16,16 +16,22 @@ constexpr int32_t kHeldMilliseconds = 10;
 constexpr int64_t kCheckpointEvery = 4096;
 constexpr size_t kMostCheckpoints = 2048;
 
+// How often a seek's skimmed passes answer the window: a close is heard within a millisecond or
+// so, and the window costs the seek nothing.
+constexpr int64_t kSkimAnswersEvery = 16384;
+
 }  // namespace
 
 Session::Session(Form1& form, std::optional<int64_t> passLimit, bool drawEveryPass)
     : form_(form),
       passLimit_(passLimit),
       drawEveryPass_(drawEveryPass),
-      checkpointEvery_(kCheckpointEvery) {}
+      checkpointEvery_(kCheckpointEvery),
+      nextCheckpoint_(kCheckpointEvery) {}
 
 void Session::Observe(PassObserver& observer) {
   observers_.push_back(&observer);
+  remembered_ = std::max(remembered_, observer.PassesRemembered());
   Replan();
 }
 
@@ -86,7 +92,9 @@ void Session::SeekTo(int64_t pass) {
   stepsPending_ = 0;
   paused_ = true;  // from now on: what the seek ends on is shown as a held run's pass
   const bool underWay = pass_ != completed_;
-  if (pass < pass_ || (pass == pass_ && underWay)) {
+  // Views that skipped the passes of a seek under way have not seen those they are to show.
+  const bool unseen = skipped_ && pass_ > pass - remembered_;
+  if (pass < pass_ || (pass == pass_ && underWay) || unseen) {
     request_ = Top::GoesBackToStart;
     seekTo_ = pass;
     resume_ = CheckpointFor(pass);
@@ -114,11 +122,7 @@ void Session::Rewind(bool on) {
 std::optional<size_t> Session::CheckpointFor(int64_t pass) const {
   // A view is to see the passes it remembers before pass, and the pass itself is run (and
   // drawn) again.
-  int64_t remembered = 1;
-  for (const PassObserver* observer : observers_) {
-    remembered = std::max(remembered, observer->PassesRemembered());
-  }
-  const int64_t latest = pass - remembered;
+  const int64_t latest = pass - remembered_;
   const auto after = std::upper_bound(
       checkpoints_.begin(), checkpoints_.end(), latest,
       [](int64_t value, const Checkpoint& checkpoint) { return value < checkpoint.Pass; });
@@ -128,8 +132,10 @@ std::optional<size_t> Session::CheckpointFor(int64_t pass) const {
 
 void Session::KeepCheckpoint(const clsEnemy& enemy) {
   checkpoints_.push_back(Checkpoint{pass_, EnemyMoment::Of(enemy)});
+  nextCheckpoint_ = pass_ + checkpointEvery_;
   if (checkpoints_.size() < kMostCheckpoints) return;
   checkpointEvery_ *= 2;
+  nextCheckpoint_ = (pass_ / checkpointEvery_ + 1) * checkpointEvery_;
   std::erase_if(checkpoints_, [this](const Checkpoint& checkpoint) {
     return checkpoint.Pass % checkpointEvery_ != 0;
   });
@@ -139,6 +145,18 @@ void Session::Replan() {
   plain_ = !filesChanged_ && observers_.empty() && !drawEveryPass_ && request_ == Top::Goes &&
            !halted_ && enemy_ && !seekTo_ && !paused_ && stepsPending_ == 0 && batchLeft_ == 0 &&
            !rewinding_ && pace_.PassesPerSleep() == 1;
+  skims_ =
+      seekTo_ && request_ == Top::Goes && !halted_ && enemy_ && pass_ + 1 <= *seekTo_ - remembered_;
+}
+
+void Session::Land() {
+  skipped_ = false;
+  for (PassObserver* observer : skippers_) observer->SkipsTo(completed_, *enemy_);
+}
+
+std::optional<std::string> Session::OutOfSightBy(int64_t pass) const {
+  if (!outOfSight_ || outOfSightPass_ > pass) return std::nullopt;
+  return toldOutOfSight_;
 }
 
 void Session::StartOver(Top top, int64_t from) {
@@ -149,6 +167,8 @@ void Session::StartOver(Top top, int64_t from) {
   batchLeft_ = 0;
   stepsPending_ = 0;
   runsPass_ = true;
+  // Every view hears where the run goes back to, or that it starts again.
+  skipped_ = false;
   goingBack_ = top == Top::GoesBackToStart;
   if (goingBack_) {
     // The files have heard these passes, and the enemy going out of sight in them: the views
@@ -161,6 +181,7 @@ void Session::StartOver(Top top, int64_t from) {
     furthest_ = 0;
     checkpoints_.clear();
     checkpointEvery_ = kCheckpointEvery;
+    nextCheckpoint_ = kCheckpointEvery;
     for (PassObserver* observer : observers_) observer->Restart();
   }
   Replan();
@@ -190,13 +211,48 @@ const LoopOwner::PassPlan& Session::PassBegins() {
     if (passLimit_ && pass_ >= *passLimit_) Quit();
     return kPlainPass;
   }
+  if (skims_) return SkimmedPassBegins();
   plan_ = PassBeginsWithMore();
+  return plan_;
+}
+
+const LoopOwner::PassPlan& Session::SkimmedPassBegins() {
+  skimmedPass_ = true;
+  ++pass_;
+  if (passLimit_ && pass_ >= *passLimit_) Quit();
+  const bool answers = pass_ % kSkimAnswersEvery == 0;
+  if (skipped_ && recordKeepers_.empty()) {
+    // A pass nobody is told of: the rules alone.
+    static constexpr PassPlan kSkimmed{Top::Goes, true, false, 0, nullptr, false, false};
+    static constexpr PassPlan kSkimmedAnswering{Top::Goes, true, false, 0, nullptr, true, false};
+    return answers ? kSkimmedAnswering : kSkimmed;
+  }
+  return SkimmedPassTold(answers);
+}
+
+const LoopOwner::PassPlan& Session::SkimmedPassTold(bool answers) {
+  if (!std::exchange(skipped_, true)) {
+    recordKeepers_.clear();
+    skippers_.clear();
+    for (PassObserver* observer : observers_) {
+      (observer->SkipsPassesUnseen() ? skippers_ : recordKeepers_).push_back(observer);
+    }
+    for (PassObserver* observer : skippers_) observer->SkipsAhead(completed_, *enemy_);
+  }
+  bool pictureWanted = false;  // a film's frame
+  for (PassObserver* observer : recordKeepers_) {
+    if (!Tells(*observer)) continue;
+    observer->PassBegins(pass_);
+    pictureWanted = pictureWanted || observer->WantsPicture(pass_);
+  }
+  plan_ = PassPlan{Top::Goes, true, pictureWanted, 0, nullptr, answers};
   return plan_;
 }
 
 LoopOwner::PassPlan Session::PassBeginsWithMore() {
   // The files are looked at once a pass: not again when the pass has just started over.
   if (filesChanged_ && !std::exchange(startedAgain_, false) && filesChanged_()) Restart();
+  if (skipped_ && request_ == Top::Goes) Land();
   // A held Backspace goes back at each sleep as far as the pace goes forward, to the start.
   if (rewinding_ && request_ == Top::Goes && !seekTo_) {
     if (completed_ == 0) {
@@ -273,17 +329,44 @@ int32_t Session::SleepNow() const {
 void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
   completed_ = pass_;
   if (!outOfSight_ && OutOfSight(pose)) WentOutOfSight(enemy);
-  if (!plain_) PassEndedWithMore(enemy, pose, drawn);
+  if (plain_) return;
+  if (skimmedPass_) {
+    SkimmedPassEnded(enemy, pose, drawn);
+  } else {
+    PassEndedWithMore(enemy, pose, drawn);
+  }
+}
+
+void Session::SkimmedPassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
+  skimmedPass_ = false;
+  if (!recordKeepers_.empty()) SkimmedPassToldEnded(PassReport{pass_, enemy, pose, drawn});
+  if (pass_ > furthest_) {
+    furthest_ = pass_;
+    if (pass_ == nextCheckpoint_) KeepCheckpoint(enemy);
+  }
+  // The views are to see the passes from the next one on.
+  if (skims_ && pass_ + 1 > *seekTo_ - remembered_) Replan();
 }
 
 void Session::WentOutOfSight(const clsEnemy& enemy) {
   outOfSight_ = true;
+  outOfSightPass_ = pass_;
   // A run started again (an edit, a save, R) that walks out of sight just as the last one did
   // is not told of it again.
   std::string message = OutOfSightMessage(pass_, enemy.Cell);
   if (message == toldOutOfSight_) return;
   toldOutOfSight_ = std::move(message);
   Warn(Warning{"", 0, 0, toldOutOfSight_});
+}
+
+void Session::SkimmedPassToldEnded(const PassReport& report) {
+  bool stop = false;
+  for (PassObserver* observer : recordKeepers_) {
+    if (!Tells(*observer)) continue;
+    observer->PassEnded(report);
+    stop = stop || observer->StopsRun();
+  }
+  if (stop) Quit();
 }
 
 void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
@@ -297,7 +380,7 @@ void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const P
   if (pass_ > furthest_) {
     furthest_ = pass_;
     // Only a window goes back in its run.
-    if (drawEveryPass_ && pass_ % checkpointEvery_ == 0) KeepCheckpoint(enemy);
+    if (drawEveryPass_ && pass_ == nextCheckpoint_) KeepCheckpoint(enemy);
   }
   if (stop) Quit();
   // The seek that ran up to this pass ends here, unless it is to go back first.
@@ -317,6 +400,8 @@ void Session::Faulted(const Fault& fault) {
   const bool inThePass = pass_ != completed_ && enemy_;
   const std::string message =
       inThePass ? PassFaultMessage(pass_, fault.what(), enemy_->Cell) : fault.what();
+  skimmedPass_ = false;
+  if (skipped_) Land();
   EndRun(&message);
   if (!filesChanged_) throw Fault(message);
   halted_ = message;

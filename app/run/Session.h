@@ -43,6 +43,8 @@ class Session final : public LoopOwner {
 
   // The passes that have completed.
   int64_t PassesRun() const { return completed_; }
+  // The pass under way, or the last one between two passes.
+  int64_t PassUnderWay() const { return pass_; }
 
   // The furthest pass the run has completed since it last started from the files: the files
   // being written reach that far, and no further until the run goes past it.
@@ -76,6 +78,9 @@ class Session final : public LoopOwner {
   const Pace& Speed() const { return pace_; }
   // The fault the run holds on, if it does.
   const std::optional<std::string>& Halted() const { return halted_; }
+  // The warning of the enemy going out of sight, when it did so by the end of pass since the
+  // run last started from the files.
+  std::optional<std::string> OutOfSightBy(int64_t pass) const;
 
  private:
   void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) override;
@@ -86,6 +91,11 @@ class Session final : public LoopOwner {
   // The parts of a pass's beginning and end that plain passes do without: kept out of line, so
   // that a plain pass costs only what it does.
   [[gnu::noinline]] PassPlan PassBeginsWithMore();
+  [[gnu::noinline]] const PassPlan& SkimmedPassBegins();
+  [[gnu::noinline]] const PassPlan& SkimmedPassTold(bool answers);
+  [[gnu::noinline]] void SkimmedPassEnded(const clsEnemy& enemy, const Pose& pose,
+                                          const Picture* drawn);
+  [[gnu::noinline]] void SkimmedPassToldEnded(const PassReport& report);
   [[gnu::noinline]] void PassEndedWithMore(const clsEnemy& enemy, const Pose& pose,
                                            const Picture* drawn);
   [[gnu::noinline]] void WentOutOfSight(const clsEnemy& enemy);
@@ -96,9 +106,11 @@ class Session final : public LoopOwner {
   bool Tells(const PassObserver& observer) const {
     return pass_ > furthest_ || observer.SeesEveryPass();
   }
+  // The views that skipped the passes of a seek see the run again, where it stands.
+  void Land();
   // The latest checkpoint a go back to pass may start from, if any.
   std::optional<size_t> CheckpointFor(int64_t pass) const;
-  void KeepCheckpoint(const clsEnemy& enemy);
+  [[gnu::noinline]] void KeepCheckpoint(const clsEnemy& enemy);
   // Works out again whether the passes to come are plain: see plain_.
   void Replan();
   bool DrawsNow() const;
@@ -114,11 +126,17 @@ class Session final : public LoopOwner {
   std::optional<int64_t> passLimit_;
   bool drawEveryPass_;
   std::vector<PassObserver*> observers_;
+  // Of those, while a seek skims, who sees its passes (the files, and views that keep a record
+  // of every pass) and the views that skip them; sorted as the skimming begins.
+  std::vector<PassObserver*> recordKeepers_;
+  std::vector<PassObserver*> skippers_;
+  int64_t remembered_ = 1;  // the most passes a view shows before the pass shown, and that one
   std::function<void(const Warning&)> reportWarning_;
   bool strict_ = false;
   bool warned_ = false;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
   bool outOfSight_ = false;          // the enemy has been out of sight already
+  int64_t outOfSightPass_ = 0;       // the pass it went out of sight in, since the files were read
   std::string toldOutOfSight_;       // the last warning of it, of this start or an earlier one
   int64_t pass_ = 0;                 // the pass under way, or the last one
   int64_t completed_ = 0;            // passes that ran to their end
@@ -132,6 +150,7 @@ class Session final : public LoopOwner {
   };
   std::vector<Checkpoint> checkpoints_;
   int64_t checkpointEvery_;
+  int64_t nextCheckpoint_;        // the pass of the next one: a multiple of checkpointEvery_
   std::optional<size_t> resume_;  // the checkpoint the go back asked for starts from
   bool goingBack_ = false;        // the start under way is a go back, not a new start-up
   bool rewinding_ = false;
@@ -144,6 +163,13 @@ class Session final : public LoopOwner {
   Top request_ = Top::Goes;
   bool startedAgain_ = false;      // the pass under way has just started the run again
   std::optional<int64_t> seekTo_;  // the pass a seek ends on, while it goes
+  // A seek's passes before those the views are to see again are skimmed: told only to the
+  // record keepers, undrawn, unslept, the window answered now and then. skims_: the next pass
+  // is; skimmedPass_: the pass under way is; skipped_: the skippers have not yet been told
+  // where the run stands after the passes they skipped.
+  bool skims_ = false;
+  bool skimmedPass_ = false;
+  bool skipped_ = false;
 
   bool paused_ = false;
   int32_t stepsPending_ = 0;  // passes asked for while paused

@@ -7,7 +7,9 @@
 #include "app/forecast/Forecast.h"
 #include "app/run/PassMessages.h"
 #include "app/run/Session.h"
+#include "base/Fault.h"
 #include "enemy/clsEnemy.h"
+#include "playfield/EnemyPass.h"
 #include "playfield/Geometry.h"
 
 Breakpoints::Breakpoints(Session& session, std::vector<BreakEvent> events, int32_t scale,
@@ -45,6 +47,7 @@ void Breakpoints::Toggle(const Coord& cell) {
     events_.erase(std::remove(events_.begin(), events_.end(), entering), events_.end());
   }
   spotter_->Want(events_);
+  if (set) EnterSkippedCells();
   // The passes run that entered the cell are breakpoints for Shift+F5 now, or no longer.
   for (const auto& [pass, entered] : entered_) {
     if (!(entered == cell)) continue;
@@ -65,6 +68,10 @@ void Breakpoints::StartedUp(const clsEnemy& enemy) {
 }
 
 void Breakpoints::GoesBackTo(int64_t) {
+  // A go back in the middle of passes skipped: they reached as far as the run has.
+  if (std::exchange(skipping_, false) && !skipped_.empty()) {
+    skipped_.back().To = session_.Furthest();
+  }
   spotter_.emplace(events_, 0);
 }
 
@@ -72,6 +79,8 @@ void Breakpoints::Restart() {
   spotter_.emplace(events_, 0);
   hits_.clear();
   entered_.clear();
+  skipped_.clear();
+  skipping_ = false;
 }
 
 bool Breakpoints::Pressed(const KeyPress& key) {
@@ -95,8 +104,66 @@ bool Breakpoints::Pressed(const KeyPress& key) {
   return true;
 }
 
-void Breakpoints::PassBegins(int64_t pass) {
-  passUnderWay_ = pass;
+void Breakpoints::SkipsAhead(int64_t after, const clsEnemy& enemy) {
+  skipped_.push_back(Skipped{after, after, enemy});
+  skipping_ = true;
+}
+
+void Breakpoints::SkipsTo(int64_t pass, const clsEnemy& enemy) {
+  if (std::exchange(skipping_, false) && !skipped_.empty()) skipped_.back().To = pass;
+  // A breakpoint set on a cell while the passes were skipped holds in them for Shift+F5 too.
+  if (!Cells().empty()) {
+    EnterSkippedCells();
+    for (const Coord& cell : Cells()) {
+      for (const auto& [entered, at] : entered_) {
+        if (at == cell) hits_.try_emplace(entered, EntersWords(cell));
+      }
+    }
+  }
+  spotter_.emplace(events_, enemy.Direction.X);
+}
+
+namespace {
+
+// Keeps the first cell the enemy enters in each pass.
+class CellsEntered final : public EnemyObserver {
+ public:
+  int64_t Pass = 0;
+  std::vector<std::pair<int64_t, Coord>> Entered;
+
+  void EntersCell(const clsEnemy&, const Coord& cell) override {
+    if (Entered.empty() || Entered.back().first < Pass) Entered.emplace_back(Pass, cell);
+  }
+};
+
+}  // namespace
+
+void Breakpoints::EnterSkippedCells() {
+  // Those being skipped now are not over yet.
+  const auto over = skipped_.end() - (skipping_ ? 1 : 0);
+  if (skipped_.begin() >= over) return;
+  CellsEntered heard;
+  for (auto passes = skipped_.begin(); passes != over; ++passes) {
+    // The run went through these passes by the same rules, over the same map: they run again.
+    passes->Enemy.ObservedBy(&heard);
+    try {
+      for (heard.Pass = passes->After + 1; heard.Pass <= passes->To; ++heard.Pass) {
+        EnemyPass(passes->Enemy);
+      }
+    } catch (const Fault&) {
+    }
+  }
+  skipped_.erase(skipped_.begin(), over);
+  // Into the passes heard, in order, each pass once.
+  entered_.insert(entered_.end(), heard.Entered.begin(), heard.Entered.end());
+  std::stable_sort(entered_.begin(), entered_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  entered_.erase(std::unique(entered_.begin(), entered_.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 entered_.end());
+}
+
+void Breakpoints::PassBegins(int64_t) {
   spotter_->Take();  // what the start-up or a pass not told said is no event of this pass
 }
 
@@ -130,19 +197,20 @@ void Breakpoints::Hold(int64_t pass, const std::string& sentence) {
   tell_("paused at pass " + std::to_string(pass) + ": breakpoint: " + sentence);
 }
 
+// Without events to spot, the enemy's decisions are not put into words: only the cells it
+// enters are kept, for a breakpoint set on one of them later.
 void Breakpoints::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
-  spotter_->Fell(enemy, fall);
+  if (!events_.empty()) spotter_->Fell(enemy, fall);
 }
 void Breakpoints::EntersCell(const clsEnemy& enemy, const Coord& cell) {
   // A pass run again after going back entered its cell the first time already.
-  if (entered_.empty() || entered_.back().first < passUnderWay_) {
-    entered_.emplace_back(passUnderWay_, cell);
-  }
-  spotter_->EntersCell(enemy, cell);
+  const int64_t pass = session_.PassUnderWay();
+  if (entered_.empty() || entered_.back().first < pass) entered_.emplace_back(pass, cell);
+  if (!events_.empty()) spotter_->EntersCell(enemy, cell);
 }
 void Breakpoints::IfDecided(const clsEnemy& enemy, const ScriptCheck& check) {
-  spotter_->IfDecided(enemy, check);
+  if (!events_.empty()) spotter_->IfDecided(enemy, check);
 }
 void Breakpoints::Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) {
-  spotter_->Commanded(enemy, entry, command);
+  if (!events_.empty()) spotter_->Commanded(enemy, entry, command);
 }

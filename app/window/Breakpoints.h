@@ -11,6 +11,7 @@
 #include "app/run/BreakEvents.h"
 #include "app/run/PassObserver.h"
 #include "enemy/EnemyObserver.h"
+#include "enemy/clsEnemy.h"
 #include "platform/Screen.h"
 
 class Session;
@@ -39,6 +40,11 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   std::vector<Coord> Cells() const;
 
   bool SeesEveryPass() const override { return true; }
+  // With no event to spot, it need not see the passes a seek skims: the cells entered in them
+  // are worked out again if a breakpoint is set on a cell later.
+  bool SkipsPassesUnseen() const override { return events_.empty(); }
+  void SkipsAhead(int64_t after, const clsEnemy& enemy) override;
+  void SkipsTo(int64_t pass, const clsEnemy& enemy) override;
   void GoesBackTo(int64_t) override;
   void StartedUp(const clsEnemy& enemy) override;
   void PassBegins(int64_t pass) override;
@@ -52,6 +58,8 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
 
  private:
   void Hold(int64_t pass, const std::string& sentence);
+  // The cells entered in the passes skipped, run again on a copy of the enemy, into entered_.
+  void EnterSkippedCells();
   void Toggle(const Coord& cell);
 
   Session& session_;
@@ -64,6 +72,14 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   // Every cell the enemy entered in the passes run, with the pass, so that a breakpoint set on
   // a cell afterwards knows where Shift+F5 goes back to.
   std::vector<std::pair<int64_t, Coord>> entered_;
-  int64_t passUnderWay_ = 0;
+  // Passes a seek skimmed, whose cells entered are not yet in entered_: the enemy as it stood
+  // before them, after pass After, up to pass To.
+  struct Skipped {
+    int64_t After;
+    int64_t To;
+    clsEnemy Enemy;
+  };
+  std::vector<Skipped> skipped_;
+  bool skipping_ = false;         // the last of them are being skipped now
   std::optional<Coord> pointer_;  // the cell under the pointer, if any
 };

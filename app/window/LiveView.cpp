@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "app/run/PassMessages.h"
@@ -172,6 +173,7 @@ void LiveView::RunEnded(const std::string* fault) {
 }
 
 void LiveView::GoesBackTo(int64_t pass) {
+  skipping_ = false;
   ForgetThePasses();
   state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
   // A go back that runs on from here to the pass it lands on shows that pass alone, with the
@@ -187,7 +189,17 @@ bool LiveView::LandsFurther() const {
   return session_.Seeking() && session_.PassShown() > state_.Pass;
 }
 
+void LiveView::SkipsTo(int64_t pass, const clsEnemy& enemy) {
+  GoesBackTo(pass);
+  StartedUp(enemy);
+  // The run's own warning of going out of sight, if the passes skipped had it.
+  if (std::optional<std::string> warning = session_.OutOfSightBy(pass)) {
+    state_.RunWarnings.push_back(Warning{"", 0, 0, std::move(*warning)});
+  }
+}
+
 void LiveView::Restart() {
+  skipping_ = false;
   // The files are read again: the marks are those of the run that starts up next.
   marks_.reset();
   marksDue_ = true;
@@ -256,17 +268,25 @@ void LiveView::GoTo(int64_t pass) {
 }
 
 void LiveView::Fell(const clsEnemy& enemy, const FallingCheck& fall) {
+  if (skipping_) return;
   state_.LastFall = fall;
   Narrator::Fell(enemy, fall);
 }
 
+void LiveView::EntersCell(const clsEnemy& enemy, const Coord& cell) {
+  if (skipping_) return;
+  Narrator::EntersCell(enemy, cell);
+}
+
 void LiveView::IfDecided(const clsEnemy& enemy, const ScriptCheck& check) {
+  if (skipping_) return;
   state_.LastCheck = check;
   state_.LastEntry = check.Entry;
   Narrator::IfDecided(enemy, check);
 }
 
 void LiveView::Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) {
+  if (skipping_) return;
   state_.LastEntry = entry;
   Narrator::Commanded(enemy, entry, command);
 }

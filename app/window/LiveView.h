@@ -107,13 +107,18 @@ class LiveView final : public PassObserver, public Narrator {
   bool SeesEveryPass() const override { return true; }
   int64_t PassesRemembered() const override { return LiveState::kTrailLength; }
   void GoesBackTo(int64_t pass) override;
+  bool SkipsPassesUnseen() const override { return true; }
+  void SkipsAhead(int64_t, const clsEnemy&) override { skipping_ = true; }
+  void SkipsTo(int64_t pass, const clsEnemy& enemy) override;
   void StartedUp(const clsEnemy& enemy) override;
   void PassBegins(int64_t pass) override { passUnderWay_ = pass; }
   void PassEnded(const PassReport& pass) override;
   void RunEnded(const std::string* fault) override;
   void Restart() override;
 
+  // What the enemy looks at and decides, in the passes the view sees.
   void Fell(const clsEnemy& enemy, const FallingCheck& fall) override;
+  void EntersCell(const clsEnemy& enemy, const Coord& cell) override;
   void IfDecided(const clsEnemy& enemy, const ScriptCheck& check) override;
   void Commanded(const clsEnemy& enemy, int32_t entry, const ScriptEntry& command) override;
 
@@ -150,6 +155,7 @@ class LiveView final : public PassObserver, public Narrator {
   LiveForecast forecast_;
   const clsEnemy* enemy_ = nullptr;   // the run's enemy, once it has started up
   bool forecastBehind_ = false;       // the passes of a seek went by without the forecast
+  bool skipping_ = false;             // the passes going by are a seek's, skipped
   std::optional<EnemyBox> startBox_;  // the enemy on its start, as the last start-up put it
   Coord startCell_;
   std::optional<InspectorPanel> panel_;
