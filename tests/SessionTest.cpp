@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,17 @@ class CountingScreen final : public Screen {
   void Show() override { ++Shows; }
   void PumpEvents(Picture& picMain, const UnloadHandler& onUnload) override {
     ++Pumps;
+    Log += 'p';
     inner_->PumpEvents(picMain, onUnload);
+    if (CloseAtPump && Pumps >= *CloseAtPump) {
+      int16_t cancel = 0;
+      onUnload(cancel);
+    }
   }
-  void Sleep(int32_t milliseconds) override { Sleeps.push_back(milliseconds); }
+  void Sleep(int32_t milliseconds) override {
+    Sleeps.push_back(milliseconds);
+    Log += 's';
+  }
   void ShowFault(const std::string&, Picture&) override {}
   void OnKey(KeyHandler) override {}
   void OnMouse(MouseHandler) override {}
@@ -50,6 +59,8 @@ class CountingScreen final : public Screen {
   int32_t Shows = 0;
   int64_t Pumps = 0;
   std::vector<int32_t> Sleeps;
+  std::string Log;                     // 'p' for each pump, 's' for each sleep, in order
+  std::optional<int64_t> CloseAtPump;  // the window is closed at that pump
 
  private:
   std::unique_ptr<Screen> inner_ = MakeHeadlessScreen();
@@ -176,20 +187,26 @@ TEST_F(SessionTest, ASeekEndsOnThePassAFreshRunHasThere) {
   }
 }
 
+// Pass 1 to 100 sleep 10 ms each; the seek asked for at the end of pass 100 runs its passes
+// without sleeping (the screen is not asked to sleep at all), and the pass it ends on is seen
+// at once: the held pass after it shows it on the screen before it sleeps.
 TEST_F(SessionTest, ASeekRunsItsPassesWithoutSleeping) {
   CountingScreen screen;
   Form1 form(screen, dir_.Path());
   Session session(form, 400, true);
   Script script;
   script.At = {100, [&] { session.SeekTo(300); }};
+  size_t landed = 0;  // where the log stands at the end of the pass the seek ends on
+  script.EachPass = [&](int64_t pass) {
+    if (pass != 300) return;
+    landed = screen.Log.size();
+    screen.CloseAtPump = screen.Pumps + 2;
+  };
   session.Observe(script);
-  script.StopAfter = 300;
   session.Run();
   ASSERT_EQ(script.Passes.size(), 300u);
-  // Pass 1 to 100 sleep 10 ms each; the seek asked for at the end of pass 100 runs its passes
-  // without sleeping (the screen is not asked to sleep at all) up to the one it ends on, which
-  // is seen, and sleeps.
-  EXPECT_EQ(screen.Sleeps, std::vector<int32_t>(101, 10));
+  EXPECT_EQ(screen.Sleeps, std::vector<int32_t>(102, 10));
+  EXPECT_EQ(screen.Log.substr(landed), "psps") << "shown and held; closed and held";
 }
 
 // Seeks asked for one after another, each at the end of the pass it names, as a window's keys

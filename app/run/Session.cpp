@@ -317,13 +317,11 @@ bool Session::DrawsNow() const {
 }
 
 int32_t Session::SleepNow() const {
-  // A seek sleeps only on the pass it ends on, which is seen; a rewind keeps the pace.
-  if (seekTo_) {
-    if (pass_ < *seekTo_) return 0;
-    return rewinding_ ? pace_.SleepMilliseconds() : kHeldMilliseconds;
-  }
-  if (batchLeft_ > 0) return 0;
-  return batchIsStep_ ? kHeldMilliseconds : pace_.SleepMilliseconds();
+  // A seek or a step does not sleep: the held passes after it do, once they have shown the
+  // picture of the pass it ended on, which comes to the screen at once. A rewind keeps the pace.
+  if (seekTo_) return pass_ >= *seekTo_ && rewinding_ ? pace_.SleepMilliseconds() : 0;
+  if (batchLeft_ > 0 || batchIsStep_) return 0;
+  return pace_.SleepMilliseconds();
 }
 
 void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
