@@ -322,15 +322,17 @@ namespace {
 
 // However the rows change, the panel's picture is the one a panel showing the new rows from
 // the start has: rows changed in place, rows added to the log (which moves those below),
-// warnings that come and go, a scrolled panel.
+// warnings that come and go, a scrolled panel, and a panel whose rows end in sight (a level
+// that did not read has no values and no script).
 TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
   const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
   const Level level = LevelOf(UsualPlonket());
   LiveState state;
   state.HasPass = true;
   state.Pass = 30;
+  const Level* shownLevel = &level;
   const auto rows = [&](const std::string& forecast) {
-    return PanelRows(state, &level, true, forecast);
+    return PanelRows(state, shownLevel, true, forecast);
   };
   const auto fresh = [&](const std::vector<PanelRow>& shown, int32_t notches) {
     InspectorPanel panel(*screen);
@@ -338,7 +340,9 @@ TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
     if (notches != 0) panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, 400, 100, notches});
     return panel.Picture().Pixels;
   };
-  for (int32_t notches : {0, -2}) {
+  for (const auto& [readLevel, notches] :
+       std::vector<std::pair<const Level*, int32_t>>{{&level, 0}, {&level, -2}, {nullptr, 0}}) {
+    shownLevel = readLevel;
     InspectorPanel panel(*screen);
     state = LiveState{};
     panel.Show(rows("stops at pass 900 (in 8.7 s)"), "plonket.xml");
@@ -346,7 +350,7 @@ TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
     const auto step = [&](const std::string& what, const std::string& forecast) {
       panel.Show(rows(forecast), "plonket.xml");
       EXPECT_TRUE(panel.Picture().Pixels == fresh(rows(forecast), notches))
-          << what << ", scrolled by " << notches;
+          << what << ", scrolled by " << notches << (readLevel ? "" : ", no level");
     };
     step("the forecast's words", "stops at pass 900 (in 8.6 s)");
     state.Log.push_back(LogLine{31, "enters column 4, row 5"});
@@ -358,6 +362,25 @@ TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
     state.HasPass = true;
     state.LastEntry = 1;
     step("a long line of the log, the if that ran", "stops at pass 900 (in 8.5 s)");
+    // The log full: each line added shifts it, and a long line moves the legend below it.
+    while (state.Log.size() < LiveState::kLogLength) state.Log.push_back(LogLine{32, "lands"});
+    step("the log full", "stops at pass 900 (in 8.5 s)");
+    const auto add = [&](int64_t pass, const std::string& line) {
+      state.Log.pop_front();
+      state.Log.push_back(LogLine{pass, line});
+      state.Pass = pass;
+    };
+    add(33, "enters column 5, row 5");
+    state.LastEntry = 0;
+    step("the full log shifted, the if no longer the last to run", "stops at pass 900 (in 8.5 s)");
+    for (int64_t pass = 34; pass < 34 + static_cast<int64_t>(LiveState::kLogLength); ++pass) {
+      add(pass, "starts to fall (cell 56 below is empty)");
+    }
+    step("every line of the log new, none as long", "stops at pass 900 (in 8.4 s)");
+    for (int64_t pass = 40; pass < 40 + static_cast<int64_t>(LiveState::kLogLength); ++pass) {
+      add(pass, "lands");
+    }
+    step("the log shorter, the legend up", "stops at pass 900 (in 8.4 s)");
     state.RunWarnings.push_back(Warning{"", 0, 0, "pass 31: the enemy walked out of sight"});
     step("a warning", "stops at pass 900 (in 8.5 s)");
     state.RunWarnings.clear();

@@ -1,6 +1,7 @@
 #include "app/window/InspectorPanel.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/WindowGeometry.h"
@@ -37,6 +38,21 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
     if (changed.empty()) first = i;
     changed.push_back(i);
   }
+  // From the first row that differs or moved to the last, in the content's pixels: the rows
+  // around them, the values and the script above and the legend below, mostly stay put.
+  int32_t bandTop = std::numeric_limits<int32_t>::max(), bandBottom = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i < rows_.size() && rows[i] == rows_[i] && boxes[i].Lines == boxes_[i].Lines &&
+        boxes[i].Top == boxes_[i].Top) {
+      continue;
+    }
+    bandTop = std::min(bandTop, boxes[i].Top);
+    bandBottom = std::max(bandBottom, boxes[i].Top + boxes[i].Height);
+  }
+  // Rows gone from the end, or the last row moved: down to the panel's foot, where the mark of
+  // more below may come or go.
+  const bool lastMoved =
+      rows.size() != rows_.size() || bandBottom >= PanelPainter::ContentHeight(boxes);
   rows_ = std::move(rows);
   boxes_ = std::move(boxes);
   const int32_t scroll = scroll_;
@@ -60,10 +76,14 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
     }
     return screen_.ShowPanel(&layer_, top, bottom);
   }
-  // The rows above the first that changed stay as they are: the decision log, which gains a
-  // line at every cell, and the legend below it are the panel's last rows.
-  const int32_t top = painter_.PaintFrom(layer_, rows_, boxes_, first, scroll_, selected_);
-  screen_.ShowPanel(&layer_, top, layer_.Height);
+  // The rows above and below those that changed or moved stay as they are: the decision log
+  // gains a line at every cell, and moves the legend below it only when its height changes.
+  // What shows more below at the panel's foot goes with the last row.
+  if (lastMoved) bandBottom = std::max(bandBottom, scroll_ + layer_.Height);
+  const int32_t top = bandTop - scroll_, bottom = bandBottom - scroll_;
+  painter_.PaintBand(layer_, rows_, boxes_, top, bottom, scroll_, selected_);
+  screen_.ShowPanel(&layer_, std::clamp(top, 0, layer_.Height),
+                    std::clamp(bottom, 0, layer_.Height));
 }
 
 bool InspectorPanel::Mouse(const MouseEvent& event) {

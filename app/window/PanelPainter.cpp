@@ -84,18 +84,32 @@ int32_t PanelPainter::PaintFrom(Layer& panel, const std::vector<PanelRow>& rows,
                                      ? 0
                                      : boxes[first - 1].Top + boxes[first - 1].Height - scroll,
                                  0, panel.Height);
-  FillRect(panel, 0, top, panel.Width, panel.Height - top, kBack);
-  for (size_t i = first; i < rows.size() && i < boxes.size(); ++i) {
-    PaintRow(panel, rows[i], boxes[i], scroll, selected);
+  PaintBand(panel, rows, boxes, top, panel.Height, scroll, selected);
+  return top;
+}
+
+void PanelPainter::PaintBand(Layer& panel, const std::vector<PanelRow>& rows,
+                             const std::vector<PanelBox>& boxes, int32_t top, int32_t bottom,
+                             int32_t scroll, const std::optional<ValueAddress>& selected) const {
+  top = std::clamp(top, 0, panel.Height);
+  bottom = std::clamp(bottom, top, panel.Height);
+  if (top == bottom) return;
+  FillRect(panel, 0, top, panel.Width, bottom - top, kBack);
+  for (size_t i = 0; i < rows.size() && i < boxes.size(); ++i) {
+    const int32_t rowTop = boxes[i].Top - scroll;
+    if (rowTop < bottom && rowTop + boxes[i].Height > top) {
+      PaintRow(panel, rows[i], boxes[i], scroll, selected);
+    }
   }
   // Marks at the right edge tell that there is more above or below, for the wheel.
   const int32_t side = Size(kMoreMark);
   const int32_t x = panel.Width - side - Size(1);
-  if (scroll > 0 && top == 0) FillRect(panel, x, Size(1), side, side, kMoreInk);
-  if (ContentHeight(boxes) + Size(kMargin) - scroll > panel.Height) {
-    FillRect(panel, x, panel.Height - side - Size(1), side, side, kMoreInk);
+  const auto inBand = [&](int32_t y) { return y < bottom && y + side > top; };
+  if (scroll > 0 && inBand(Size(1))) FillRect(panel, x, Size(1), side, side, kMoreInk);
+  const int32_t lowMark = panel.Height - side - Size(1);
+  if (ContentHeight(boxes) + Size(kMargin) - scroll > panel.Height && inBand(lowMark)) {
+    FillRect(panel, x, lowMark, side, side, kMoreInk);
   }
-  return top;
 }
 
 void PanelPainter::PaintRow(Layer& panel, const PanelRow& row, const PanelBox& box, int32_t scroll,
