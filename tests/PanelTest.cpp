@@ -320,10 +320,11 @@ TEST(PanelPainterTest, WrapsEveryRowWithinThePanelAndKeepsEveryWord) {
 
 namespace {
 
-// However the rows change, the panel's picture is the one a panel showing the new rows from
-// the start has: rows changed in place, rows added to the log (which moves those below),
-// warnings that come and go, a scrolled panel, and a panel whose rows end in sight (a level
-// that did not read has no values and no script).
+// However the rows change, what the panel draws again is what drawing it all afresh draws:
+// rows changed in place, rows added to the log (which moves those below), warnings that come
+// and go, a scrolled panel, and a panel whose rows end in sight (a level that did not read has
+// no values and no script). The decision log keeps the room it took, so the legend stays put
+// while its lines get shorter; with the log empty again the panel is a fresh panel's.
 TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
   const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
   const Level level = LevelOf(UsualPlonket());
@@ -349,8 +350,19 @@ TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
     panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, 400, 100, notches});
     const auto step = [&](const std::string& what, const std::string& forecast) {
       panel.Show(rows(forecast), "plonket.xml");
-      EXPECT_TRUE(panel.Picture().Pixels == fresh(rows(forecast), notches))
+      const std::vector<uint32_t> drawn = panel.Picture().Pixels;
+      // A turn of the wheel by no notch draws the whole panel again, where it stands.
+      panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, 400, 100, 0});
+      EXPECT_TRUE(drawn == panel.Picture().Pixels)
           << what << ", scrolled by " << notches << (readLevel ? "" : ", no level");
+    };
+    // The legend's heading, in the window.
+    const auto legendAt = [&] {
+      const std::vector<PanelRow>& shown = panel.Rows();
+      const auto log = std::find_if(shown.begin(), shown.end(), [](const PanelRow& row) {
+        return row.What == PanelRow::Kind::Legend;
+      });
+      return panel.WindowPointOf(static_cast<size_t>(log - shown.begin()) - 1);
     };
     step("the forecast's words", "stops at pass 900 (in 8.6 s)");
     state.Log.push_back(LogLine{31, "enters column 4, row 5"});
@@ -377,15 +389,19 @@ TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
       add(pass, "starts to fall (cell 56 below is empty)");
     }
     step("every line of the log new, none as long", "stops at pass 900 (in 8.4 s)");
+    const auto legend = legendAt();
     for (int64_t pass = 40; pass < 40 + static_cast<int64_t>(LiveState::kLogLength); ++pass) {
       add(pass, "lands");
     }
-    step("the log shorter, the legend up", "stops at pass 900 (in 8.4 s)");
+    step("the log shorter", "stops at pass 900 (in 8.4 s)");
+    EXPECT_EQ(legendAt(), legend) << "the legend stays where it was";
     state.RunWarnings.push_back(Warning{"", 0, 0, "pass 31: the enemy walked out of sight"});
     step("a warning", "stops at pass 900 (in 8.5 s)");
     state.RunWarnings.clear();
     state.Log.clear();
     step("the warning and the log gone", "");
+    EXPECT_TRUE(panel.Picture().Pixels == fresh(rows(""), notches))
+        << "scrolled by " << notches << (readLevel ? "" : ", no level");
   }
 }
 

@@ -30,6 +30,7 @@ InspectorPanel::InspectorPanel(Screen& screen)
 void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
   if (rows == rows_ && definition == definition_) return;
   std::vector<PanelBox> boxes = painter_.Layout(rows);
+  KeepTheLogsRoom(rows, boxes);
   const bool sameBoxes = rows.size() == rows_.size() && SameBoxes(boxes, boxes_);
   std::vector<size_t> changed;  // the rows that differ, while the boxes stay where they were
   size_t first = 0;             // the first row that differs
@@ -48,6 +49,8 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
     }
     bandTop = std::min(bandTop, boxes[i].Top);
     bandBottom = std::max(bandBottom, boxes[i].Top + boxes[i].Height);
+    // Where it stood before: a shorter row leaves room it took to be cleared.
+    if (i < rows_.size()) bandBottom = std::max(bandBottom, boxes_[i].Top + boxes_[i].Height);
   }
   // Rows gone from the end, or the last row moved: down to the panel's foot, where the mark of
   // more below may come or go.
@@ -152,6 +155,23 @@ void InspectorPanel::Press(size_t index) {
 
 void InspectorPanel::Turn(const ValueAddress& value, int32_t steps) {
   if (turn_ && steps != 0) turn_(value, steps);
+}
+
+void InspectorPanel::KeepTheLogsRoom(const std::vector<PanelRow>& rows,
+                                     std::vector<PanelBox>& boxes) {
+  const auto isLog = [](const PanelRow& row) { return row.What == PanelRow::Kind::Log; };
+  const auto first = std::find_if(rows.begin(), rows.end(), isLog);
+  if (first == rows.end()) {
+    logRoom_ = 0;
+    return;
+  }
+  const size_t from = static_cast<size_t>(first - rows.begin());
+  const size_t last =
+      rows.size() - 1 -
+      static_cast<size_t>(std::find_if(rows.rbegin(), rows.rend(), isLog) - rows.rbegin());
+  const int32_t height = boxes[last].Top + boxes[last].Height - boxes[from].Top;
+  logRoom_ = std::max(logRoom_, height);
+  for (size_t i = last + 1; i < boxes.size(); ++i) boxes[i].Top += logRoom_ - height;
 }
 
 void InspectorPanel::ScrollBy(int32_t pixels) {

@@ -48,6 +48,9 @@ class InspectorPanel {
   void Turn(const ValueAddress& value, int32_t steps);
   void ScrollBy(int32_t pixels);
   void ScrollTo(const ValueAddress& value);
+  // The decision log keeps the most room its lines have taken since it was last empty: the
+  // rows below it stay where they are while its lines wrap to more or fewer lines.
+  void KeepTheLogsRoom(const std::vector<PanelRow>& rows, std::vector<PanelBox>& boxes);
   void Paint();
 
   Screen& screen_;
@@ -57,7 +60,8 @@ class InspectorPanel {
   std::vector<PanelRow> rows_;
   std::vector<PanelBox> boxes_;
   std::string definition_;
-  int32_t scroll_ = 0;  // how far the content is scrolled up, in the panel's pixels
+  int32_t scroll_ = 0;   // how far the content is scrolled up, in the panel's pixels
+  int32_t logRoom_ = 0;  // the most room the decision log's lines have taken, in pixels
   std::optional<ValueAddress> selected_;
   std::optional<ValueAddress> dragging_;  // the number a drag turns
   int32_t dragX_ = 0;                     // where the drag's last step was taken
