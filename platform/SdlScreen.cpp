@@ -622,10 +622,11 @@ class SdlScreen final : public Screen {
       }
       return area;
     }
-    // SDL only reads the panel's pixels through this surface; they are opaque.
+    // SDL only reads the panel's pixels through this surface. They are opaque, so they are read
+    // as the window's own pixel format is laid out, and copied as they are.
     const SurfaceHandle pixels(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint32_t*>(panel_->Pixels.data()), panel_->Width, panel_->Height, 32,
-        panel_->Width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888));
+        panel_->Width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
     if (!pixels || SDL_SetSurfaceBlendMode(pixels.get(), SDL_BLENDMODE_NONE) != 0) {
       ThrowDrawFault();
     }
