@@ -79,7 +79,9 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
       grid_ = MakeLayer(layer.Width, layer.Height);
       PaintGrid(grid_);
     }
-    std::copy(grid_.Pixels.begin(), grid_.Pixels.end(), layer.Pixels.begin());
+    // The status line covers the strip wholly, so the grid's clear strip need not be copied.
+    std::copy(grid_.Pixels.begin(), grid_.Pixels.begin() + layer.Index(0, Size(kStripTop)),
+              layer.Pixels.begin());
   } else if (paintedAboveStrip_) {
     Clear(layer);
   } else {
