@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/Fault.h"
 #include "platform/LayerDrawing.h"
@@ -76,6 +77,10 @@ constexpr size_t kCachedWraps = 64;
 // pixels in all: the status line's lines come back showing after showing. The cache forgets
 // everything when it is full.
 constexpr size_t kCachedRunBytes = size_t{4} << 20;
+// A line is kept from the second time it is drawn, and only a small one: a line that changes
+// at every showing, or a long line at a large scale, is drawn character by character as ever.
+constexpr size_t kSeenRuns = 512;
+constexpr int64_t kLargestKeptRun = int64_t{1} << 15;  // pixels
 
 // The text and its colour, as the key of a line kept as drawn.
 std::string RunKey(const std::string& utf8, uint32_t argb) {
@@ -232,6 +237,7 @@ struct TextPainter::Font {
   std::unordered_map<char32_t, Metrics> metrics;
   std::unordered_map<std::string, Coverage> coverage;
   std::unordered_map<std::string, std::vector<std::string>> wrapped;  // by text and width
+  std::unordered_set<std::string> seenRuns;                           // lines drawn once, by RunKey
   std::unordered_map<std::string, Run> runs;                          // by RunKey
   size_t runBytes = 0;                                                // the pixels of all runs
 };
@@ -376,6 +382,12 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
       known != font_->runs.end() && paste(known->second)) {
     return;
   }
+  if (font_->seenRuns.count(key) == 0) {
+    if (font_->seenRuns.size() >= kSeenRuns) font_->seenRuns.clear();
+    font_->seenRuns.insert(key);
+    DrawCharacters(layer, x, y, utf8, argb);
+    return;
+  }
   // The box of the characters drawn, from the first column of ink (or pen) on.
   const int left = FirstInk(utf8);
   int pen = 0, boxLeft = 0, boxRight = 0, boxHeight = 0;
@@ -393,6 +405,10 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
     pen += m.Advance;
   }
   if (!inked) return;
+  if (int64_t{boxRight - boxLeft} * boxHeight > kLargestKeptRun) {
+    DrawCharacters(layer, x, y, utf8, argb);
+    return;
+  }
   const Cut cut = CutToLayer(layer, int64_t{x} + boxLeft, y, boxRight - boxLeft, boxHeight);
   if (cut.Empty()) return;
   const uint32_t under = layer.At(cut.FirstColumn, cut.FirstRow);
