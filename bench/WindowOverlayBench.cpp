@@ -124,6 +124,9 @@ void OverlayAtScale(benchmark::State& state) {
     session.Observe(halves);
     session.Run();
     screen.Into = nullptr;
+    // The next iteration begins with nothing over the playfield, as this one did: the window
+    // forgets the layer of the view that ends here.
+    screen.ShowLayer(nullptr);
   }
   const auto perPass = [](double seconds, const Tally& tally) {
     return seconds / static_cast<double>(tally.Passes);

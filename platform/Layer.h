@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,18 @@ struct Layer {
   int32_t Width = 0;
   int32_t Height = 0;
   std::vector<uint32_t> Pixels;
+  // When not empty, a flag to each row: the rows written since whoever keeps the record last
+  // cleared it. Every drawing into a layer (LayerDrawing.h, TextPainter) sets the flags of the
+  // rows it writes, so that a window shown the layer again looks for changes in those alone.
+  std::vector<uint8_t> Written;
+
+  // Sets the flags of the rows from top up to (not including) bottom, when there is a record.
+  void Wrote(int64_t top, int64_t bottom) {
+    if (Written.empty()) return;
+    top = std::clamp<int64_t>(top, 0, Height);
+    bottom = std::clamp<int64_t>(bottom, top, Height);
+    std::fill(Written.begin() + top, Written.begin() + bottom, uint8_t{1});
+  }
 
   uint32_t At(int32_t x, int32_t y) const { return Pixels[Index(x, y)]; }
   uint32_t& At(int32_t x, int32_t y) { return Pixels[Index(x, y)]; }

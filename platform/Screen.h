@@ -114,8 +114,10 @@ class Screen {
   // PumpEvents on; nullptr shows none. The layer is the inside at scale 1, one pixel to each
   // playfield pixel, and the window magnifies it to its scale as it does the playfield. The
   // window keeps the pointer and blends the layer over its picture at every repaint; calling
-  // ShowLayer again, with the same layer or another, tells it the pixels changed. A layer of
-  // another size is a fault. Back ends without a display ignore it.
+  // ShowLayer again, with the same layer or another, tells it the pixels changed; the same
+  // layer with a record of the rows written (Layer::Written) tells it that only those rows
+  // may have changed since it was last shown, so the caller clears the record after showing.
+  // A layer of another size is a fault. Back ends without a display ignore it.
   virtual void ShowLayer(const Layer* layer) = 0;
 
   // Shows the panel beside the playfield, to the right of the inside, at the window's scale

@@ -105,6 +105,10 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
                 " pixels, as the window's inside at scale 1, not " + std::to_string(layer->Width) +
                 " x " + std::to_string(layer->Height));
   }
+  // The layer shown before, again, with a record of the rows written since: only they can
+  // differ from what was shown.
+  const bool recorded =
+      layer == layer_ && layer != nullptr && layer->Written.size() == static_cast<size_t>(height);
   layer_ = layer;
   if (layer == nullptr) {
     if (!shown_.empty()) changed.Mark(Rect{0, 0, width, height});
@@ -127,6 +131,7 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
     const size_t at = layer->Index(0, y);
     const uint32_t* now = layer->Pixels.data() + at;
     uint32_t* before = shown_.data() + at;
+    if (!fresh && recorded && !layer->Written[static_cast<size_t>(y)]) continue;
     if (!fresh && std::memcmp(now, before, rowBytes) == 0) continue;
     for (int32_t x = 0; !fresh && x < width; x += tile) {
       const size_t count = static_cast<size_t>(std::min(tile, width - x));

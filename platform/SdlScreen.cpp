@@ -539,10 +539,17 @@ class SdlScreen final : public Screen {
     }
     const Rect moved{kPlayfieldLeft + changed.X, kPlayfieldTop + changed.Y, changed.Width,
                      changed.Height};
-    // Without a layer, and with nothing of one to take away, the part of the playfield that
-    // changed goes as it is, not widened to tiles: a plain window sends what it always sent.
-    const bool plain = !whole && !overlay_.Shown() && !changed_.Any();
-    if (!plain) changed_.Mark(moved);
+    // The part of the playfield that changed goes as it is, not widened to tiles, layer or not:
+    // a pass costs a window with a layer what it costs a plain one. The layer's changed tiles
+    // go beside it, but for those that lie wholly inside it.
+    std::vector<Rect> areas;
+    if (moved.Width > 0 && moved.Height > 0) areas.push_back(moved);
+    for (const Rect& tiles : changed_.Take()) {
+      const bool inside = tiles.X >= moved.X && tiles.Y >= moved.Y &&
+                          tiles.X + tiles.Width <= moved.X + moved.Width &&
+                          tiles.Y + tiles.Height <= moved.Y + moved.Height;
+      if (!inside) areas.push_back(tiles);
+    }
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
@@ -554,7 +561,6 @@ class SdlScreen final : public Screen {
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     std::vector<SDL_Rect> sent;
-    const std::vector<Rect> areas = plain ? std::vector<Rect>{moved} : changed_.Take();
     for (const Rect& area : areas) {
       if (area.Width <= 0 || area.Height <= 0) continue;
       const SDL_Rect from{area.X, area.Y, area.Width, area.Height};

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/Fault.h"
 #include "platform/LayerDrawing.h"
@@ -51,20 +52,16 @@ std::vector<std::string> Words(const std::string& paragraph) {
   return words;
 }
 
-// The code points of UTF-8 text; a stray byte stands for itself.
-std::u32string CodePoints(const std::string& utf8) {
-  std::u32string points;
-  for (size_t at = 0; at < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[at]);
-    const size_t length = std::min(SequenceLength(lead), utf8.size() - at);
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      point = point << 6 | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
-    }
-    points += point;
-    at += length;
+// The code point of the UTF-8 sequence at the byte given, and the sequence's length; a stray
+// byte stands for itself.
+char32_t PointAt(const std::string& utf8, size_t at, size_t& length) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  length = std::min(SequenceLength(lead), utf8.size() - at);
+  char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    point = point << 6 | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
   }
-  return points;
+  return point;
 }
 
 using CoverageHandle = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -73,7 +70,60 @@ using CoverageHandle = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 // line come back pass after pass. The cache forgets everything when it is full.
 constexpr size_t kCachedTexts = 512;
 
+// Texts wrapped once, kept with their lines; forgotten all at once when full.
+constexpr size_t kCachedWraps = 64;
+
+// Lines of text drawn over a background of one colour are kept as drawn, up to so many bytes of
+// pixels in all: the status line's lines come back showing after showing. The cache forgets
+// everything when it is full.
+constexpr size_t kCachedRunBytes = size_t{4} << 20;
+// A line is kept from the second time it is drawn, and only a small one: a line that changes
+// at every showing, or a long line at a large scale, is drawn character by character as ever.
+constexpr size_t kSeenRuns = 512;
+constexpr int64_t kLargestKeptRun = int64_t{1} << 15;  // pixels
+
+// The text and its colour, as the key of a line kept as drawn.
+std::string RunKey(const std::string& utf8, uint32_t argb) {
+  std::string key = utf8;
+  key.push_back('\0');
+  for (int shift = 0; shift < 32; shift += 8) key.push_back(static_cast<char>(argb >> shift));
+  return key;
+}
+
+// A box of the layer cut to it, in 64 bits for boxes far outside it: columns and rows from the
+// first up to (not including) the end.
+struct Cut {
+  int32_t FirstColumn, EndColumn, FirstRow, EndRow;
+  bool Empty() const { return FirstColumn >= EndColumn || FirstRow >= EndRow; }
+};
+Cut CutToLayer(const Layer& layer, int64_t x, int64_t y, int32_t width, int32_t height) {
+  return Cut{static_cast<int32_t>(std::clamp<int64_t>(x, 0, layer.Width)),
+             static_cast<int32_t>(std::clamp<int64_t>(x + width, 0, layer.Width)),
+             static_cast<int32_t>(std::clamp<int64_t>(y, 0, layer.Height)),
+             static_cast<int32_t>(std::clamp<int64_t>(y + height, 0, layer.Height))};
+}
+
+// Whether every pixel of the part of the layer is the colour given.
+bool AllOf(const Layer& layer, const Cut& cut, uint32_t argb) {
+  for (int32_t row = cut.FirstRow; row < cut.EndRow; ++row) {
+    const uint32_t* pixels = layer.Pixels.data() + layer.Index(0, row);
+    if (!std::all_of(pixels + cut.FirstColumn, pixels + cut.EndColumn,
+                     [argb](uint32_t pixel) { return pixel == argb; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+// How much of each pixel of a text's box its letters cover, from 0 to 255, row by row: what
+// drawing the text white gives as its alpha.
+struct TextPainter::Coverage {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint8_t> Covered;
+};
 
 // SDL_ttf counts its own starts and ends, so every painter may start it and end it.
 struct TextPainter::Font {
@@ -87,6 +137,7 @@ struct TextPainter::Font {
       TTF_Quit();
       ThrowFontFault();
     }
+    FixedWidth = TTF_FontFaceIsFixedWidth(Handle) != 0;
   }
   ~Font() {
     TTF_CloseFont(Handle);
@@ -125,11 +176,70 @@ struct TextPainter::Font {
     return m;
   }
 
+  // The text drawn white by SDL_ttf, as its coverage.
+  Coverage Rendered(const std::string& utf8) const {
+    const CoverageHandle white(
+        TTF_RenderUTF8_Blended(Handle, utf8.c_str(), SDL_Color{255, 255, 255, 255}),
+        &SDL_FreeSurface);
+    if (!white) throw Fault(std::string("cannot draw text: ") + TTF_GetError());
+    const SDL_PixelFormat* format = white->format;
+    Coverage coverage{white->w, white->h, {}};
+    coverage.Covered.reserve(static_cast<size_t>(white->w) * static_cast<size_t>(white->h));
+    for (int32_t row = 0; row < white->h; ++row) {
+      const auto* pixels = reinterpret_cast<const Uint32*>(
+          static_cast<const uint8_t*>(white->pixels) + static_cast<ptrdiff_t>(row) * white->pitch);
+      for (int32_t column = 0; column < white->w; ++column) {
+        coverage.Covered.push_back(
+            static_cast<uint8_t>((pixels[column] & format->Amask) >> format->Ashift));
+      }
+    }
+    return coverage;
+  }
+
+  // A plain ASCII character, drawn once: the status line is made of them, and they are found
+  // by their byte, without a string or a hash.
+  const Coverage& AsciiCoverage(unsigned char character) {
+    std::unique_ptr<Coverage>& known = asciiCoverage[character];
+    if (!known)
+      known = std::make_unique<Coverage>(Rendered(std::string(1, static_cast<char>(character))));
+    return *known;
+  }
+
+  // A line of text as drawn over an opaque background of one colour: its box, from Left
+  // pixels right of where the text is drawn, and its pixels.
+  struct Run {
+    uint32_t Background = 0;
+    int32_t Left = 0;
+    Layer Drawn;
+  };
+
+  // Keeps the run; when the cache is full it forgets the others first.
+  const Run& Keep(const std::string& key, Run run) {
+    const size_t bytes = run.Drawn.Pixels.size() * sizeof(uint32_t);
+    const auto known = runs.find(key);
+    if (known != runs.end()) {
+      runBytes -= known->second.Drawn.Pixels.size() * sizeof(uint32_t);
+      runs.erase(known);
+    }
+    if (runBytes + bytes > kCachedRunBytes) {
+      runs.clear();
+      runBytes = 0;
+    }
+    runBytes += bytes;
+    return runs.emplace(key, std::move(run)).first->second;
+  }
+
   TTF_Font* Handle = nullptr;
+  bool FixedWidth = false;  // as the face says; asked once, since every text asks it
   std::array<Metrics, 128> ascii{};
   std::array<bool, 128> asciiKnown{};
+  std::array<std::unique_ptr<Coverage>, 128> asciiCoverage{};
   std::unordered_map<char32_t, Metrics> metrics;
-  std::unordered_map<std::string, CoverageHandle> coverage;
+  std::unordered_map<std::string, Coverage> coverage;
+  std::unordered_map<std::string, std::vector<std::string>> wrapped;  // by text and width
+  std::unordered_set<std::string> seenRuns;                           // lines drawn once, by RunKey
+  std::unordered_map<std::string, Run> runs;                          // by RunKey
+  size_t runBytes = 0;                                                // the pixels of all runs
 };
 
 TextPainter::TextPainter(int32_t pixelHeight) : font_(std::make_unique<Font>(pixelHeight)) {}
@@ -144,10 +254,10 @@ int32_t TextPainter::Width(const std::string& utf8) const {
   if (utf8.empty()) return 0;
   // In a font of one width the pens move alike, and the box from the first ink (or pen) to the
   // last is what SDL_ttf would measure, without shaping the text anew every time.
-  if (TTF_FontFaceIsFixedWidth(font_->Handle)) {
+  if (font_->FixedWidth) {
     int pen = 0, left = 0, right = 0;
-    for (const char32_t point : CodePoints(utf8)) {
-      const Font::Metrics& m = font_->MetricsOf(point);
+    for (size_t at = 0, length = 0; at < utf8.size(); at += length) {
+      const Font::Metrics& m = font_->MetricsOf(PointAt(utf8, at, length));
       left = std::min(left, pen + m.Left);
       right = std::max(right, pen + m.Right);
       pen += m.Advance;
@@ -162,79 +272,172 @@ int32_t TextPainter::Width(const std::string& utf8) const {
 
 namespace {
 
-// Blends white text's coverage (its alpha: how much of each pixel the letters cover) into the
-// layer in the colour given, its top-left corner at (x, y), cut to the layer.
-void BlendCoverage(Layer& layer, int64_t x, int64_t y, const SDL_Surface* coverage, uint32_t argb) {
-  const SDL_PixelFormat* format = coverage->format;
+// Blends white text's coverage into the layer in the colour given, its top-left corner at
+// (x, y), cut to the layer.
+void BlendCoverage(Layer& layer, int64_t x, int64_t y, const TextPainter::Coverage& coverage,
+                   uint32_t argb) {
   const uint32_t colour = argb & 0xFFFFFF;
+  const uint32_t inkAlpha = AlphaOf(argb);
   // The part of the text's box inside the layer, in 64 bits for boxes far outside it.
-  const auto firstRow = static_cast<int32_t>(std::clamp<int64_t>(-y, 0, coverage->h));
-  const auto endRow = static_cast<int32_t>(std::clamp<int64_t>(layer.Height - y, 0, coverage->h));
-  const auto firstColumn = static_cast<int32_t>(std::clamp<int64_t>(-x, 0, coverage->w));
-  const auto endColumn = static_cast<int32_t>(std::clamp<int64_t>(layer.Width - x, 0, coverage->w));
+  const auto firstRow = static_cast<int32_t>(std::clamp<int64_t>(-y, 0, coverage.Height));
+  const auto endRow =
+      static_cast<int32_t>(std::clamp<int64_t>(layer.Height - y, 0, coverage.Height));
+  const auto firstColumn = static_cast<int32_t>(std::clamp<int64_t>(-x, 0, coverage.Width));
+  const auto endColumn =
+      static_cast<int32_t>(std::clamp<int64_t>(layer.Width - x, 0, coverage.Width));
+  if (firstColumn < endColumn) layer.Wrote(y + firstRow, y + endRow);
   for (int32_t row = firstRow; row < endRow; ++row) {
-    const auto* pixels =
-        reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(coverage->pixels) +
-                                        static_cast<ptrdiff_t>(row) * coverage->pitch);
+    const uint8_t* covers =
+        coverage.Covered.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.Width);
     uint32_t* into = layer.Pixels.data() + layer.Index(0, static_cast<int32_t>(y + row));
     for (int32_t column = firstColumn; column < endColumn; ++column) {
-      const uint32_t covered = (pixels[column] & format->Amask) >> format->Ashift;
+      const uint32_t covered = covers[column];
       if (covered == 0) continue;
-      const uint32_t alpha = (covered * AlphaOf(argb) + 127) / 255;
+      const uint32_t alpha = (covered * inkAlpha + 127) / 255;
       uint32_t& pixel = into[x + column];
-      pixel = BlendOver(alpha << 24 | colour, pixel);
+      // What BlendOver gives, without its call for the two common pixels of text over the
+      // status line's opaque strip: fully covered in an opaque ink, and edges over the strip.
+      if (alpha == 255) {
+        pixel = colour | 0xFF000000;
+      } else if (alpha != 0 && AlphaOf(pixel) == 255) {
+        pixel = 0xFF000000 | BlendOverOpaque(alpha << 24 | colour, pixel);
+      } else {
+        pixel = BlendOver(alpha << 24 | colour, pixel);
+      }
     }
   }
 }
 
 }  // namespace
 
-const SDL_Surface* TextPainter::CoverageOf(const std::string& utf8) const {
+const TextPainter::Coverage& TextPainter::CoverageOf(const std::string& utf8) const {
   auto cached = font_->coverage.find(utf8);
   if (cached == font_->coverage.end()) {
-    CoverageHandle rendered(
-        TTF_RenderUTF8_Blended(font_->Handle, utf8.c_str(), SDL_Color{255, 255, 255, 255}),
-        &SDL_FreeSurface);
-    if (!rendered) throw Fault(std::string("cannot draw text: ") + TTF_GetError());
+    Coverage rendered = font_->Rendered(utf8);
     if (font_->coverage.size() >= kCachedTexts) font_->coverage.clear();
     cached = font_->coverage.emplace(utf8, std::move(rendered)).first;
   }
-  return cached->second.get();
+  return cached->second;
+}
+
+const TextPainter::Coverage& TextPainter::CharacterAt(const std::string& utf8, size_t at,
+                                                      size_t length) const {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  return lead < 0x80 ? font_->AsciiCoverage(lead) : CoverageOf(utf8.substr(at, length));
+}
+
+int TextPainter::FirstInk(const std::string& utf8) const {
+  int left = 0;
+  int pen = 0;
+  for (size_t at = 0, length = 0; at < utf8.size(); at += length) {
+    const Font::Metrics& m = font_->MetricsOf(PointAt(utf8, at, length));
+    left = std::min(left, pen + m.Left);
+    pen += m.Advance;
+  }
+  return left;
+}
+
+void TextPainter::DrawCharacters(Layer& layer, int64_t x, int64_t y, const std::string& utf8,
+                                 uint32_t argb) const {
+  // In a font of one width every character stands at its pen position whatever its
+  // neighbours: the text is put together from characters drawn once, as SDL_ttf would place
+  // them, so a line that changes pass after pass costs no new rendering.
+  const int left = FirstInk(utf8);
+  int pen = 0;
+  for (size_t at = 0, length = 0; at < utf8.size(); at += length) {
+    const Font::Metrics& m = font_->MetricsOf(PointAt(utf8, at, length));
+    if (utf8[at] != ' ') {
+      BlendCoverage(layer, x + pen - left + std::min(0, m.Left), y, CharacterAt(utf8, at, length),
+                    argb);
+    }
+    pen += m.Advance;
+  }
 }
 
 void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& utf8,
                        uint32_t argb) const {
   if (utf8.empty() || AlphaOf(argb) == 0) return;
-  if (!TTF_FontFaceIsFixedWidth(font_->Handle)) {
+  if (!font_->FixedWidth) {
     BlendCoverage(layer, x, y, CoverageOf(utf8), argb);
     return;
   }
-  // In a font of one width every character stands at its pen position whatever its
-  // neighbours: the text is put together from characters drawn once, as SDL_ttf would place
-  // them, so a line that changes pass after pass costs no new rendering.
-  int left = 0;
-  int pen = 0;
-  for (const char32_t point : CodePoints(utf8)) {
-    const Font::Metrics& m = font_->MetricsOf(point);
-    left = std::min(left, pen + m.Left);
-    pen += m.Advance;
+  // Over a background of one opaque colour, the text's box comes out the same wherever it is
+  // drawn: a line drawn there before is copied as it was drawn, after its box is checked to
+  // hold only that colour still.
+  const std::string key = RunKey(utf8, argb);
+  const auto paste = [&](const Font::Run& run) {
+    const Cut cut = CutToLayer(layer, int64_t{x} + run.Left, y, run.Drawn.Width, run.Drawn.Height);
+    if (!AllOf(layer, cut, run.Background)) return false;
+    if (!cut.Empty()) layer.Wrote(cut.FirstRow, cut.EndRow);
+    for (int32_t row = cut.FirstRow; row < cut.EndRow; ++row) {
+      const uint32_t* from = run.Drawn.Pixels.data() +
+                             run.Drawn.Index(static_cast<int32_t>(cut.FirstColumn - x - run.Left),
+                                             static_cast<int32_t>(row - y));
+      std::copy(from, from + (cut.EndColumn - cut.FirstColumn),
+                layer.Pixels.data() + layer.Index(cut.FirstColumn, row));
+    }
+    return true;
+  };
+  if (const auto known = font_->runs.find(key);
+      known != font_->runs.end() && paste(known->second)) {
+    return;
   }
-  pen = 0;
-  for (size_t at = 0; at < utf8.size();) {
-    const size_t length =
-        std::min(SequenceLength(static_cast<unsigned char>(utf8[at])), utf8.size() - at);
-    const std::string character = utf8.substr(at, length);
-    const Font::Metrics& m = font_->MetricsOf(CodePoints(character)[0]);
-    if (character != " ") {
-      BlendCoverage(layer, int64_t{x} + pen - left + std::min(0, m.Left), y, CoverageOf(character),
-                    argb);
+  if (font_->seenRuns.count(key) == 0) {
+    if (font_->seenRuns.size() >= kSeenRuns) font_->seenRuns.clear();
+    font_->seenRuns.insert(key);
+    DrawCharacters(layer, x, y, utf8, argb);
+    return;
+  }
+  // The box of the characters drawn, from the first column of ink (or pen) on.
+  const int left = FirstInk(utf8);
+  int pen = 0, boxLeft = 0, boxRight = 0, boxHeight = 0;
+  bool inked = false;
+  for (size_t at = 0, length = 0; at < utf8.size(); at += length) {
+    const Font::Metrics& m = font_->MetricsOf(PointAt(utf8, at, length));
+    if (utf8[at] != ' ') {
+      const int from = pen - left + std::min(0, m.Left);
+      const Coverage& character = CharacterAt(utf8, at, length);
+      boxLeft = inked ? std::min(boxLeft, from) : from;
+      boxRight = inked ? std::max(boxRight, from + character.Width) : from + character.Width;
+      boxHeight = std::max(boxHeight, character.Height);
+      inked = true;
     }
     pen += m.Advance;
-    at += length;
   }
+  if (!inked) return;
+  if (int64_t{boxRight - boxLeft} * boxHeight > kLargestKeptRun) {
+    DrawCharacters(layer, x, y, utf8, argb);
+    return;
+  }
+  const Cut cut = CutToLayer(layer, int64_t{x} + boxLeft, y, boxRight - boxLeft, boxHeight);
+  if (cut.Empty()) return;
+  const uint32_t under = layer.At(cut.FirstColumn, cut.FirstRow);
+  if (AlphaOf(under) != 255 || !AllOf(layer, cut, under)) {
+    DrawCharacters(layer, x, y, utf8, argb);
+    return;
+  }
+  Font::Run run{under, boxLeft, Layer{boxRight - boxLeft, boxHeight, {}, {}}};
+  run.Drawn.Pixels.assign(static_cast<size_t>(run.Drawn.Width) * static_cast<size_t>(boxHeight),
+                          under);
+  DrawCharacters(run.Drawn, -boxLeft, 0, utf8, argb);
+  paste(font_->Keep(key, std::move(run)));
 }
 
 std::vector<std::string> TextPainter::Wrap(const std::string& utf8, int32_t width) const {
+  // The status line wraps the same words showing after showing: they are wrapped once.
+  std::string key = utf8;
+  key.push_back('\0');
+  key += std::to_string(width);
+  if (const auto known = font_->wrapped.find(key); known != font_->wrapped.end()) {
+    return known->second;
+  }
+  std::vector<std::string> lines = WrapAfresh(utf8, width);
+  if (font_->wrapped.size() >= kCachedWraps) font_->wrapped.clear();
+  font_->wrapped.emplace(std::move(key), lines);
+  return lines;
+}
+
+std::vector<std::string> TextPainter::WrapAfresh(const std::string& utf8, int32_t width) const {
   std::vector<std::string> lines;
   const auto fits = [&](const std::string& text) { return Width(text) <= width; };
   for (const std::string& paragraph : Paragraphs(utf8)) {

@@ -32,11 +32,23 @@ class TextPainter {
   // character wider than width gets a line of its own. No text gives no lines.
   std::vector<std::string> Wrap(const std::string& utf8, int32_t width) const;
 
+  // How much of each pixel of a text's box the letters cover.
+  struct Coverage;
+
  private:
   struct Font;
 
-  // The text drawn white, whose alpha is how much of each pixel the letters cover; kept.
-  const struct SDL_Surface* CoverageOf(const std::string& utf8) const;
+  // The text's coverage, drawn once and kept; that of the character at the byte given, of the
+  // sequence's length.
+  const Coverage& CoverageOf(const std::string& utf8) const;
+  const Coverage& CharacterAt(const std::string& utf8, size_t at, size_t length) const;
+
+  // In a font of one width: where the text's first ink lies left of its first pen position
+  // (0 or less), and the text drawn character by character.
+  int FirstInk(const std::string& utf8) const;
+  std::vector<std::string> WrapAfresh(const std::string& utf8, int32_t width) const;
+  void DrawCharacters(Layer& layer, int64_t x, int64_t y, const std::string& utf8,
+                      uint32_t argb) const;
 
   std::unique_ptr<Font> font_;
 };

@@ -194,3 +194,68 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Painted showing after showing into the same layer, as the window paints it, the layer is
+// what painting each state afresh gives, pixel for pixel; and every row that changed from one
+// showing to the next is in the layer's record of rows written, where the window looks for
+// changes. The states go through what puts the grid back and what clears it: the trail
+// growing and losing its start, the enemy changing cells, the status line alone, the help, a
+// fault and held cells.
+TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh) {
+  std::vector<LiveState> states;
+  LiveState state;
+  state.OverlayShown = true;
+  state.HasPass = true;
+  for (int32_t pass = 1; pass <= 12; ++pass) {
+    state.Pass = pass;
+    state.Cell = {2 + pass / 4, 5};
+    state.Offset = {pass % 4 * 8, 0};
+    state.LastDecision = pass % 3 == 0 ? "turns" : "walks on";
+    state.Trail.push_back(TrailPoint{40 + 9 * pass, 130 + (pass % 5) * 7, pass, 0});
+    if (pass > 8) state.Trail.pop_front();
+    LiveState shown = state;
+    if (pass == 5) {
+      shown.OverlayShown = false;
+      shown.StatusShown = true;
+    }
+    if (pass == 7) shown.HelpShown = true;
+    if (pass == 9) shown.Fault = "the script reads past its end";
+    if (pass == 10) shown.BreakCells = {Coord{4, 4}};
+    states.push_back(shown);
+    if (pass == 3) states.push_back(shown);  // shown twice over: nothing changes
+  }
+  for (const int32_t scale : {1, 2}) {
+    OverlayPainter painter(scale);
+    Layer layer = painter.MakeWindowLayer();
+    for (size_t at = 0; at < states.size(); ++at) {
+      SCOPED_TRACE("showing " + std::to_string(at) + " at scale " + std::to_string(scale));
+      const std::vector<uint32_t> before = layer.Pixels;
+      painter.Paint(layer, states[at]);
+      OverlayPainter fresh(scale);
+      Layer afresh = fresh.MakeWindowLayer();
+      fresh.Paint(afresh, states[at]);
+      int32_t wrong = 0;
+      for (size_t pixel = 0; pixel < layer.Pixels.size(); ++pixel) {
+        if (layer.Pixels[pixel] != afresh.Pixels[pixel]) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << "pixels unlike the layer painted afresh";
+      int32_t unrecorded = 0;
+      for (int32_t y = 0; y < layer.Height && !layer.Written.empty(); ++y) {
+        const auto row = static_cast<size_t>(y) * static_cast<size_t>(layer.Width);
+        const bool changed =
+            !std::equal(layer.Pixels.begin() + row, layer.Pixels.begin() + row + layer.Width,
+                        before.begin() + row);
+        if (changed && !layer.Written[static_cast<size_t>(y)]) ++unrecorded;
+      }
+      EXPECT_EQ(unrecorded, 0) << "rows changed but not in the record of rows written";
+      if (at > 0) {
+        EXPECT_FALSE(layer.Written.empty()) << "the record is kept";
+      }
+      std::fill(layer.Written.begin(), layer.Written.end(), uint8_t{0});  // as the window does
+    }
+  }
+}
+
+}  // namespace

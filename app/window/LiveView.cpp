@@ -334,6 +334,8 @@ void LiveView::Show() {
   const bool shown = anything && painter_.Paint(layer_, state_);
   if (shown) {
     screen_.ShowLayer(&layer_);
+    // The window has looked at the rows written: the next showing tells it of new ones alone.
+    std::fill(layer_.Written.begin(), layer_.Written.end(), uint8_t{0});
   } else if (layerShown_) {
     screen_.ShowLayer(nullptr);
   }

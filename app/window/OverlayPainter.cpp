@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "app/window/ForecastPainter.h"
@@ -73,17 +74,19 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   // What lies above the strip is cleared only when something was drawn there: a status line
   // alone, pass after pass, touches the strip's rows only.
   if (state.OverlayShown) {
-    // The grid and the cells' indices never change: the layer starts from a copy of them,
-    // drawn once, which costs a tenth of drawing them again.
-    if (grid_.Width != layer.Width || grid_.Height != layer.Height) {
-      grid_ = MakeLayer(layer.Width, layer.Height);
-      PaintGrid(grid_);
-    }
-    std::copy(grid_.Pixels.begin(), grid_.Pixels.end(), layer.Pixels.begin());
+    StartFromGrid(layer);
   } else if (paintedAboveStrip_) {
     Clear(layer);
   } else {
     ClearRows(layer, Size(kStripTop), layer.Height);
+  }
+  // Over the grid, what is drawn from here on is told apart from the grid put back: the rows
+  // it writes are the ones to put back next time.
+  std::vector<uint8_t> putBack;
+  if (state.OverlayShown) {
+    putBack = std::exchange(layer.Written, std::vector<uint8_t>(layer.Written.size(), 0));
+  } else {
+    gridBelow_ = false;
   }
   const std::optional<EnemyBox> standing = StartShown(state);
   paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown || state.GhostsShown ||
@@ -122,7 +125,44 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
     PaintHelp(layer);
     shown = true;
   }
+  if (state.OverlayShown) {
+    drawnOverGrid_ = layer.Written;
+    for (size_t row = 0; row < putBack.size(); ++row) layer.Written[row] |= putBack[row];
+  }
   return shown;
+}
+
+void OverlayPainter::StartFromGrid(Layer& layer) {
+  // The grid and the cells' indices never change: the layer starts from a copy of them,
+  // drawn once, which costs a tenth of drawing them again. The status line covers the strip
+  // wholly, so the grid's clear strip is never copied.
+  if (grid_.Width != layer.Width || grid_.Height != layer.Height) {
+    grid_ = MakeLayer(layer.Width, layer.Height);
+    PaintGrid(grid_);
+    gridBelow_ = false;
+  }
+  const auto rows = static_cast<size_t>(layer.Height);
+  const int32_t stripTop = std::min(Size(kStripTop), layer.Height);
+  // The same layer as last time, with a record of its rows written since: the grid lies
+  // under every row but those drawn over it then and those written since, and only they are
+  // put back. Any other layer is the grid afresh, every row of it written.
+  const bool known = gridBelow_ && paintedPixels_ == layer.Pixels.data() &&
+                     layer.Written.size() == rows && drawnOverGrid_.size() == rows;
+  if (!known) {
+    std::copy(grid_.Pixels.begin(), grid_.Pixels.begin() + layer.Index(0, stripTop),
+              layer.Pixels.begin());
+    layer.Written.assign(rows, 1);
+  } else {
+    for (int32_t y = 0; y < stripTop; ++y) {
+      const auto row = static_cast<size_t>(y);
+      if (!drawnOverGrid_[row] && !layer.Written[row]) continue;
+      const auto from = grid_.Pixels.begin() + static_cast<ptrdiff_t>(layer.Index(0, y));
+      std::copy(from, from + layer.Width, layer.Pixels.begin() + (from - grid_.Pixels.begin()));
+      layer.Written[row] = 1;
+    }
+  }
+  gridBelow_ = true;
+  paintedPixels_ = layer.Pixels.data();
 }
 
 void OverlayPainter::PaintGrid(Layer& layer) const {
@@ -214,6 +254,7 @@ bool OverlayPainter::PaintGhosts(Layer& layer, const LiveState& state) {
     const uint32_t* row = ghosts_.data() + static_cast<size_t>(y) * kPlayfieldSide;
     for (int32_t x = 0; x < kPlayfieldSide; ++x) {
       if (row[x] == 0) continue;
+      layer.Wrote(AtY(y), AtY(y) + scale_);
       for (int32_t down = 0; down < scale_; ++down) {
         uint32_t* to = layer.Pixels.data() + layer.Index(AtX(x), AtY(y) + down);
         std::fill(to, to + scale_, row[x]);

@@ -37,6 +37,8 @@ class OverlayPainter {
   int32_t AtY(int32_t playfieldY) const;
   int32_t Size(int32_t pixels) const { return pixels * scale_; }
 
+  // Puts the grid back into the layer, above the strip.
+  void StartFromGrid(Layer& layer);
   void PaintGrid(Layer& layer) const;
   void PaintBlockValues(Layer& layer) const;
   void PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint, int32_t thickness,
@@ -68,4 +70,9 @@ class OverlayPainter {
   TextPainter text_;               // a fault
   TextPainter strip_;              // the status line and the help
   Layer grid_;                     // the grid with every cell's index alone, once drawn
+  // The layer last painted with the grid under it, the grid lying under every row of it but
+  // the ones drawn over it then (flagged); nothing while the last layer painted had no grid.
+  const uint32_t* paintedPixels_ = nullptr;
+  bool gridBelow_ = false;
+  std::vector<uint8_t> drawnOverGrid_;
 };
