@@ -208,12 +208,17 @@ TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh
   LiveState state;
   state.OverlayShown = true;
   state.HasPass = true;
-  for (int32_t pass = 1; pass <= 12; ++pass) {
+  const TimelineMarks marks;
+  for (int32_t pass = 1; pass <= 14; ++pass) {
     state.Pass = pass;
     state.Cell = {2 + pass / 4, 5};
     state.Offset = {pass % 4 * 8, 0};
     state.LastDecision = pass % 3 == 0 ? "turns" : "walks on";
-    state.Trail.push_back(TrailPoint{40 + 9 * pass, 130 + (pass % 5) * 7, pass, 0});
+    // The timeline below the status line from the second showing on, its pass moving; the
+    // enemy's trail going down out of sight, over the strip, at the end.
+    if (pass >= 2) state.Timeline = TimelineView{100, pass * 5, pass * 6, &marks};
+    const int32_t down = pass >= 12 ? 200 + 20 * pass : 130 + (pass % 5) * 7;
+    state.Trail.push_back(TrailPoint{40 + 9 * pass, down, pass, 0});
     if (pass > 8) state.Trail.pop_front();
     LiveState shown = state;
     if (pass == 5) {

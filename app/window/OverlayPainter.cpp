@@ -73,13 +73,16 @@ int32_t OverlayPainter::AtY(int32_t playfieldY) const {
 bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   // What lies above the strip is cleared only when something was drawn there: a status line
   // alone, pass after pass, touches the strip's rows only.
+  // The status line draws the whole strip itself, from what it drew there before.
+  const bool statusShown = state.StatusShown || state.OverlayShown;
   if (state.OverlayShown) {
     StartFromGrid(layer);
   } else if (paintedAboveStrip_) {
-    Clear(layer);
-  } else {
+    ClearRows(layer, 0, statusShown ? Size(kStripTop) : layer.Height);
+  } else if (!statusShown) {
     ClearRows(layer, Size(kStripTop), layer.Height);
   }
+  if (!statusShown) stripShown_.clear();
   // Over the grid, what is drawn from here on is told apart from the grid put back: the rows
   // it writes are the ones to put back next time.
   std::vector<uint8_t> putBack;
@@ -113,7 +116,7 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
     PaintFault(layer, *state.Fault);
     shown = true;
   }
-  if (state.StatusShown || state.OverlayShown) {
+  if (statusShown) {
     PaintStatus(layer, state);
     shown = true;
   } else if (!state.Notice.empty()) {
@@ -122,6 +125,7 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   }
   // The help lies over everything, the strip too.
   if (state.HelpShown) {
+    stripShown_.clear();
     PaintHelp(layer);
     shown = true;
   }
@@ -316,22 +320,24 @@ void OverlayPainter::PaintTrail(Layer& layer, const LiveState& state) const {
   }
 }
 
-void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
+void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
   const int32_t top = Size(kStripTop);
-  FillRect(layer, 0, top, layer.Width, layer.Height - top, kStripBack);
   const int32_t left = Size(kPlayfieldLeft);
   const int32_t width = layer.Width - 2 * left;
+  const int32_t height = strip_.LineHeight();
   // Below the timeline's rows, when it is shown, the text stops: what does not fit is left out.
-  const int32_t bottom = state.Timeline.Marks ? Size(kTimelineTop) : layer.Height;
+  const bool timeline = state.Timeline.Marks != nullptr;
+  const int32_t bottom = timeline ? Size(kTimelineTop) : layer.Height;
+  std::vector<StripLine> lines;
   int32_t y = top + Size(1);
   std::string facts = StatusFacts(state);
   if (!state.Notice.empty()) facts += "  " + state.Notice;
   if (!state.EditWords.empty()) facts += "\n" + state.EditWords;
   const auto say = [&](const std::string& text, uint32_t ink) {
-    for (const std::string& line : strip_.Wrap(text, width)) {
-      if (y + strip_.LineHeight() > bottom) return;
-      strip_.Draw(layer, left, y, line, ink);
-      y += strip_.LineHeight();
+    for (std::string& line : strip_.Wrap(text, width)) {
+      if (y + height > bottom) return;
+      lines.push_back(StripLine{std::move(line), ink});
+      y += height;
     }
   };
   say(facts, kStripInk);
@@ -339,7 +345,27 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) const {
     say(state.Forecast->Words, kForecastInk);
   }
   say(state.Fault ? *state.Fault : state.LastDecision, state.Fault ? kFaultInk : kDecisionInk);
+  // The pass and the enemy's place change at every showing, the forecast and the decision
+  // seldom: the lines that read as they did stay as they are.
+  // Nothing else may have drawn into the strip since (the trail of an enemy out of sight).
+  const auto written = layer.Written.begin() + std::min<ptrdiff_t>(top, std::ssize(layer.Written));
+  const bool untouched =
+      std::none_of(written, layer.Written.end(), [](uint8_t row) { return row; });
+  const bool kept = !layer.Written.empty() && untouched && stripPixels_ == layer.Pixels.data() &&
+                    !stripShown_.empty() && stripShown_.size() == lines.size() &&
+                    stripTimeline_ == timeline;
+  if (!kept) FillRect(layer, 0, top, layer.Width, layer.Height - top, kStripBack);
+  y = top + Size(1);
+  for (size_t i = 0; i < lines.size(); ++i, y += height) {
+    if (kept && lines[i] == stripShown_[i]) continue;
+    if (kept) FillRect(layer, 0, y, layer.Width, height, kStripBack);
+    strip_.Draw(layer, left, y, lines[i].Text, lines[i].Ink);
+  }
+  if (kept && timeline) FillRect(layer, 0, bottom, layer.Width, layer.Height - bottom, kStripBack);
   PaintTimeline(layer, state.Timeline, scale_);
+  stripShown_ = std::move(lines);
+  stripPixels_ = layer.Pixels.data();
+  stripTimeline_ = timeline;
 }
 
 void OverlayPainter::PaintNotice(Layer& layer, const std::string& notice) const {

@@ -56,7 +56,7 @@ class OverlayPainter {
   const std::vector<FramePixel>& FrameAt(int16_t column);
   void PaintBreakCells(Layer& layer, const LiveState& state) const;
   void PaintTrail(Layer& layer, const LiveState& state) const;
-  void PaintStatus(Layer& layer, const LiveState& state) const;
+  void PaintStatus(Layer& layer, const LiveState& state);
   void PaintHelp(Layer& layer) const;
   void PaintFault(Layer& layer, const std::string& message) const;
   void PaintNotice(Layer& layer, const std::string& notice) const;
@@ -75,4 +75,15 @@ class OverlayPainter {
   const uint32_t* paintedPixels_ = nullptr;
   bool gridBelow_ = false;
   std::vector<uint8_t> drawnOverGrid_;
+  // The status line's lines as last drawn into the layer at stripPixels_, with nothing drawn
+  // over the strip since (empty when something was): a line that reads the same is left as it
+  // stands, and neither drawn nor sent again.
+  struct StripLine {
+    std::string Text;
+    uint32_t Ink;
+    bool operator==(const StripLine&) const = default;
+  };
+  std::vector<StripLine> stripShown_;
+  const uint32_t* stripPixels_ = nullptr;
+  bool stripTimeline_ = false;  // the timeline was below them
 };
