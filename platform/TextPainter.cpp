@@ -441,6 +441,11 @@ std::vector<std::string> TextPainter::WrapAfresh(const std::string& utf8, int32_
   std::vector<std::string> lines;
   const auto fits = [&](const std::string& text) { return Width(text) <= width; };
   for (const std::string& paragraph : Paragraphs(utf8)) {
+    // Most lines fit whole, as the words would have filled the line: measured once.
+    if (fits(paragraph)) {
+      lines.push_back(paragraph);
+      continue;
+    }
     std::string line;
     bool first = true;
     for (const std::string& word : Words(paragraph)) {
