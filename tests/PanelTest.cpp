@@ -341,8 +341,13 @@ TEST(InspectorPanelTest, DrawsOnlyWhatChangedAndEndsAsAFreshPanelDraws) {
     if (notches != 0) panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, 400, 100, notches});
     return panel.Picture().Pixels;
   };
-  for (const auto& [readLevel, notches] :
-       std::vector<std::pair<const Level*, int32_t>>{{&level, 0}, {&level, -2}, {nullptr, 0}}) {
+  struct Case {
+    const Level* Read;  // the level the panel shows, if any
+    int32_t Notches;    // the wheel's turn before the steps
+  };
+  for (const Case& c : {Case{&level, 0}, Case{&level, -2}, Case{nullptr, 0}}) {
+    const Level* readLevel = c.Read;
+    const int32_t notches = c.Notches;
     shownLevel = readLevel;
     InspectorPanel panel(*screen);
     state = LiveState{};
