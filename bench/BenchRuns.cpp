@@ -1,10 +1,16 @@
 #include "bench/BenchRuns.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/run/Session.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
+#include "playfield/Level.h"
+#include "playfield/Module1.h"
 
 std::filesystem::path SampleLevel(int64_t argument) {
   return std::filesystem::path(VANTLE_SOURCE_DIR) / "levels" / (argument == 0 ? "room" : "pit");
@@ -16,6 +22,23 @@ void RunHeadless(int64_t argument, int64_t passes, PassObserver* observer) {
   Session session(form, passes, false);
   if (observer) session.Observe(*observer);
   session.Run();
+}
+
+double BareMillionSeconds() {
+  using Clock = std::chrono::steady_clock;
+  static const double seconds = [] {
+    const Level level = ReadLevel(SampleLevel(0));
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      Map = level.Map;
+      clsEnemy enemy = level.Enemy;
+      const Clock::time_point start = Clock::now();
+      for (int64_t pass = 0; pass < 1000000; ++pass) benchmark::DoNotOptimize(EnemyPass(enemy));
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  }();
+  return seconds;
 }
 
 std::vector<Pose> PosesOf(int64_t argument, size_t count) {

@@ -54,5 +54,9 @@ class Steering final : public PassObserver {
 // made, the level read, the passes run.
 void RunHeadless(int64_t argument, int64_t passes, PassObserver* observer = nullptr);
 
+// The bare rules of a million passes of levels/room, the best of a few, measured once in a
+// process: the yardstick of a window's way about its run.
+double BareMillionSeconds();
+
 // Where the first passes of a real run of the level put the enemy.
 std::vector<Pose> PosesOf(int64_t argument, size_t count);

@@ -33,23 +33,6 @@ constexpr int64_t kFarPass = 1000000;
 constexpr int32_t kRow = kTimelineTop + 4;  // a row of the timeline, at scale 1
 using Clock = std::chrono::steady_clock;
 
-// The bare rules of a million passes of the room, the best of a few: the yardstick.
-double BareMillionSeconds() {
-  static const double seconds = [] {
-    const Level level = ReadLevel(SampleLevel(0));
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-      Map = level.Map;
-      clsEnemy enemy = level.Enemy;
-      const Clock::time_point start = Clock::now();
-      for (int64_t pass = 0; pass < kFarPass; ++pass) benchmark::DoNotOptimize(EnemyPass(enemy));
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-  }();
-  return seconds;
-}
-
 // A window's run of the room with its timeline, reaching so far first (untimed) and then held
 // at pass 2, or held at its start; the timeline reaching so far ahead.
 struct TimelineRun {

@@ -16,6 +16,7 @@
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
 #include "bench/BenchRuns.h"
+#include "bench/ForwardingScreen.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
 #include "tests/XDisplay.h"
@@ -46,16 +47,12 @@ struct Tally {
 
 // The real window, with the work between two sleeps and the period from one sleep's end to the
 // next's timed into the tally it is pointed at.
-class TimedScreen final : public Screen {
+class TimedScreen final : public ForwardingScreen {
  public:
-  explicit TimedScreen(int32_t scale) : real_(MakeWindowScreen(WindowOptions{scale})) {}
+  explicit TimedScreen(int32_t scale) : ForwardingScreen(MakeWindowScreen(WindowOptions{scale})) {}
 
   Tally* Into = nullptr;
 
-  void Show() override { real_->Show(); }
-  void PumpEvents(Picture& picMain, const UnloadHandler& onUnload) override {
-    real_->PumpEvents(picMain, onUnload);
-  }
   void Sleep(int32_t milliseconds) override {
     const Clock::time_point asleep = Clock::now();
     if (Into && awake_) {
@@ -64,28 +61,11 @@ class TimedScreen final : public Screen {
       Into->PeriodSeconds += std::chrono::duration<double>(asleep - *lastAsleep_).count();
     }
     lastAsleep_ = asleep;
-    real_->Sleep(milliseconds);
+    ForwardingScreen::Sleep(milliseconds);
     awake_ = Clock::now();
   }
-  void ShowFault(const std::string& message, Picture& picMain) override {
-    real_->ShowFault(message, picMain);
-  }
-  void OnKey(KeyHandler handler) override { real_->OnKey(std::move(handler)); }
-  void OnMouse(MouseHandler handler) override { real_->OnMouse(std::move(handler)); }
-  void SetCaption(const std::string& caption) override { real_->SetCaption(caption); }
-  size_t Ask(const std::string& title, const std::string& question,
-             const std::vector<std::string>& buttons) override {
-    return real_->Ask(title, question, buttons);
-  }
-  int32_t Scale() const override { return real_->Scale(); }
-  void ShowLayer(const Layer* layer) override { real_->ShowLayer(layer); }
-  void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
-    real_->ShowPanel(panel, top, bottom);
-  }
-  void SaveShown(const std::filesystem::path& png) override { real_->SaveShown(png); }
 
  private:
-  std::unique_ptr<Screen> real_;
   std::optional<Clock::time_point> awake_;
   std::optional<Clock::time_point> lastAsleep_;
 };

@@ -19,6 +19,7 @@
 #include "app/window/LiveView.h"
 #include "app/window/TimelineScale.h"
 #include "bench/BenchRuns.h"
+#include "bench/ForwardingScreen.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
@@ -30,60 +31,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kFarPass = 1000000;
 
-// The bare rules of a million passes of the room, the best of a few.
-double BareMillionSeconds() {
-  static const double seconds = [] {
-    const Level level = ReadLevel(SampleLevel(0));
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-      Map = level.Map;
-      clsEnemy enemy = level.Enemy;
-      const Clock::time_point start = Clock::now();
-      for (int64_t pass = 0; pass < kFarPass; ++pass) benchmark::DoNotOptimize(EnemyPass(enemy));
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-  }();
-  return seconds;
-}
-
 // The real window; once told the pass gone to is drawn, the end of its next look at the window
 // (where the picture is put on the screen) is the end of the time, and the window is closed.
-class ShowingScreen final : public Screen {
+class ShowingScreen final : public ForwardingScreen {
  public:
-  explicit ShowingScreen(int32_t scale) : real_(MakeWindowScreen(WindowOptions{scale})) {}
+  explicit ShowingScreen(int32_t scale)
+      : ForwardingScreen(MakeWindowScreen(WindowOptions{scale})) {}
 
   bool Drawn = false;
   std::optional<Clock::time_point> Shown;
 
-  void Show() override { real_->Show(); }
   void PumpEvents(Picture& picMain, const UnloadHandler& onUnload) override {
-    real_->PumpEvents(picMain, onUnload);
+    ForwardingScreen::PumpEvents(picMain, onUnload);
     if (!Drawn || Shown) return;
     Shown = Clock::now();
     int16_t cancel = 0;
     onUnload(cancel);
   }
-  void Sleep(int32_t milliseconds) override { real_->Sleep(milliseconds); }
-  void ShowFault(const std::string& message, Picture& picMain) override {
-    real_->ShowFault(message, picMain);
-  }
-  void OnKey(KeyHandler handler) override { real_->OnKey(std::move(handler)); }
-  void OnMouse(MouseHandler handler) override { real_->OnMouse(std::move(handler)); }
-  void SetCaption(const std::string& caption) override { real_->SetCaption(caption); }
-  size_t Ask(const std::string& title, const std::string& question,
-             const std::vector<std::string>& buttons) override {
-    return real_->Ask(title, question, buttons);
-  }
-  int32_t Scale() const override { return real_->Scale(); }
-  void ShowLayer(const Layer* layer) override { real_->ShowLayer(layer); }
-  void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
-    real_->ShowPanel(panel, top, bottom);
-  }
-  void SaveShown(const std::filesystem::path& png) override { real_->SaveShown(png); }
-
- private:
-  std::unique_ptr<Screen> real_;
 };
 
 // The seconds from the click to the picture of the pass it goes to, the first of the timeline's
