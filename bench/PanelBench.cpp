@@ -90,8 +90,9 @@ void PanelOneRowChanged(benchmark::State& state) {
 }
 BENCHMARK(PanelOneRowChanged)->Arg(1)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-// What the panel does when the decision log gains a line, at each cell the enemy enters: the
-// rows from the log down (the log and the legend) drawn again.
+// What the panel does when the decision log gains a line and grows, at a cell the enemy enters:
+// the rows from the log down (the log and the legend it moves) drawn again. Once the log is as
+// high as it gets, the legend stays put and only the log's band is drawn.
 void PanelLogLineAdded(benchmark::State& state) {
   const Level level = SampleLevel();
   const auto scale = static_cast<int32_t>(state.range(0));

@@ -18,21 +18,36 @@ namespace {
 
 constexpr int64_t kFarPass = 1000000;
 
-// A window's session of levels/room, with the live view (its overlay on) on a screen that
-// shows nothing; goes to the far pass, then, when stepBack, one pass back from there. The
+// A window's session of levels/room with its live view on a screen that shows nothing, its
+// overlay on with argument 1, going to the far pass from its start.
+struct RoomWindow {
+  explicit RoomWindow(const benchmark::State& state)
+      : view(*screen, session, SampleLevel(0), state.range(0) == 1) {
+    if (state.range(0) == 1) view.Pressed(KeyPress{Key::G});
+    form.ObserveEnemy(&view);
+    steering.OnStart = [this] { session.SeekTo(kFarPass); };
+  }
+  void Run() {
+    session.Observe(view);
+    session.Observe(steering);
+    session.Run();
+  }
+
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  Form1 form{*screen, SampleLevel(0)};
+  Session session{form, std::nullopt, true};
+  LiveView view;
+  Steering steering;
+};
+
+// Goes to the far pass, then, when stepBack, one pass back from there. The
 // seconds from the far pass shown to the pass before it shown: the work of one step back, not
 // the making of the window nor its end.
 // With argument 1 the overlay and the status line are shown, and painted at the pass shown.
 double WindowRun(benchmark::State& state, bool stepBack) {
-  const bool overlay = state.range(0) == 1;
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(0));
-  Session session(form, std::nullopt, true);
-  LiveView view(*screen, session, SampleLevel(0), overlay);
-  if (overlay) view.Pressed(KeyPress{Key::G});
-  Steering steering;
-  form.ObserveEnemy(&view);
-  steering.OnStart = [&] { session.SeekTo(kFarPass); };
+  RoomWindow window(state);
+  LiveView& view = window.view;
+  Steering& steering = window.steering;
   using Clock = std::chrono::steady_clock;
   Clock::time_point stepped;
   double seconds = 0;
@@ -45,10 +60,9 @@ double WindowRun(benchmark::State& state, bool stepBack) {
     if (stepBack) seconds = std::chrono::duration<double>(Clock::now() - stepped).count();
     steering.Stop = true;
   };
-  session.Observe(view);
-  session.Observe(steering);
-  session.Run();
-  if (session.PassesRun() != (stepBack ? kFarPass - 1 : kFarPass)) state.SkipWithError("missed");
+  window.Run();
+  if (window.session.PassesRun() != (stepBack ? kFarPass - 1 : kFarPass))
+    state.SkipWithError("missed");
   return seconds;
 }
 
@@ -70,25 +84,15 @@ BENCHMARK(OneStepBackFromAMillion)
 // Step after step back from pass 1,000,000, as Left held down goes: each lands at another
 // distance from its checkpoint, so the mean is that of a step back anywhere.
 void StepsBackFromAMillion(benchmark::State& state) {
-  const bool overlay = state.range(0) == 1;
-  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
-  Form1 form(*screen, SampleLevel(0));
-  Session session(form, std::nullopt, true);
-  LiveView view(*screen, session, SampleLevel(0), overlay);
-  if (overlay) view.Pressed(KeyPress{Key::G});
-  Steering steering;
-  form.ObserveEnemy(&view);
-  steering.OnStart = [&] { session.SeekTo(kFarPass); };
-  steering.OnShown = [&](int64_t) {
+  RoomWindow window(state);
+  window.steering.OnShown = [&](int64_t) {
     if (state.KeepRunning()) {
-      view.Pressed(KeyPress{Key::Left});
+      window.view.Pressed(KeyPress{Key::Left});
     } else {
-      steering.Stop = true;
+      window.steering.Stop = true;
     }
   };
-  session.Observe(view);
-  session.Observe(steering);
-  session.Run();
+  window.Run();
 }
 BENCHMARK(StepsBackFromAMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
