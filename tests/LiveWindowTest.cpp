@@ -143,6 +143,9 @@ TEST_F(LiveWindowTest, FollowsEverySaveAndOutlivesAMistake) {
   WaitUntil("the run starts again at column 7",
             [&] { return FirstRow(Slurp(TracePath())) == FirstPassNow(); });
   WaitUntil("the playfield is bright again", [&] { return Brightness(Grab()) > bright * 0.9; });
+  // The mistake was told once, and nothing else: read now, since the run on the map below
+  // falls out of it at pass 134, however soon or late the test looks after it.
+  const std::string err = Err();
 
   // A hole in the floor under the enemy: it falls from the first pass on.
   std::string holed = kPacingFloor;
@@ -152,7 +155,6 @@ TEST_F(LiveWindowTest, FollowsEverySaveAndOutlivesAMistake) {
   EXPECT_EQ(falls.substr(0, 13), "1,7,5,1,0,1,1") << "it falls";
   WaitUntil("the new map restarts the run", [&] { return FirstRow(Slurp(TracePath())) == falls; });
 
-  const std::string err = Err();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.rfind("vantle: ", 0), 0u) << err;
   EXPECT_EQ(Close(), 0);
