@@ -115,11 +115,13 @@ void ChildProcess::Kill(int signal) {
 
 XServer::XServer(const std::string& screen) {
   // Xvfb picks a free display number and writes it to this pipe once it takes connections.
+  // -noreset: the server stays up as it is when its last client leaves, so that a window opened
+  // just after another closed does not find it in the middle of starting again.
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
   process_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                               screen, "-nolisten", "tcp"},
+                               screen, "-nolisten", "tcp", "-noreset"},
       std::nullopt);
   close(pipeEnds[1]);
 
