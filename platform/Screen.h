@@ -115,7 +115,7 @@ class Screen {
   // playfield pixel, and the window magnifies it to its scale as it does the playfield. The
   // window keeps the pointer and blends the layer over its picture at every repaint; calling
   // ShowLayer again, with the same layer or another, tells it the pixels changed; the same
-  // layer with a record of the rows written (Layer::Written) tells it that only those rows
+  // layer with a record of what was written (Layer::Written) tells it that only those pixels
   // may have changed since it was last shown, so the caller clears the record after showing.
   // A layer of another size is a fault. Back ends without a display ignore it.
   virtual void ShowLayer(const Layer* layer) = 0;

@@ -122,25 +122,41 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
     rows_.assign(static_cast<size_t>(height), Span{});
     changed.Mark(Rect{0, 0, width, height});
   }
-  // Only the rows that differ from the last are looked at again, and in them only the tiles
-  // that differ are marked: a status line that changes pass after pass then costs a few tiles,
-  // not the window, and so do the two ends of a trail.
+  // Only the pixels written since the last showing are looked at again (the whole row without
+  // a record), and of them only the tiles that differ are marked: a status line that changes
+  // pass after pass then costs a few tiles, not the window, and so do the two ends of a trail.
   const int32_t tile = changed.Tile();
-  const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
   for (int32_t y = 0; y < height; ++y) {
+    const Layer::Columns columns =
+        fresh || !recorded ? Layer::Columns{0, width} : layer->Written[static_cast<size_t>(y)];
+    if (!columns.Any()) continue;
     const size_t at = layer->Index(0, y);
     const uint32_t* now = layer->Pixels.data() + at;
     uint32_t* before = shown_.data() + at;
-    if (!fresh && recorded && !layer->Written[static_cast<size_t>(y)]) continue;
-    if (!fresh && std::memcmp(now, before, rowBytes) == 0) continue;
-    for (int32_t x = 0; !fresh && x < width; x += tile) {
-      const size_t count = static_cast<size_t>(std::min(tile, width - x));
-      if (std::memcmp(now + x, before + x, count * sizeof(uint32_t)) != 0) {
-        changed.Mark(Rect{x, y, static_cast<int32_t>(count), 1});
+    const size_t bytes = static_cast<size_t>(columns.Right - columns.Left) * sizeof(uint32_t);
+    if (!fresh && std::memcmp(now + columns.Left, before + columns.Left, bytes) == 0) continue;
+    // Tiles lie at multiples of the tile's width, as the marks do.
+    for (int32_t x = columns.Left / tile * tile; !fresh && x < columns.Right; x += tile) {
+      const int32_t from = std::max(x, columns.Left);
+      const int32_t to = std::min(x + tile, columns.Right);
+      const size_t count = static_cast<size_t>(to - from);
+      if (std::memcmp(now + from, before + from, count * sizeof(uint32_t)) != 0) {
+        changed.Mark(Rect{from, y, to - from, 1});
       }
     }
-    std::memcpy(before, now, rowBytes);
-    rows_[static_cast<size_t>(y)] = SpanOf(now, width);
+    std::memcpy(before + columns.Left, now + columns.Left, bytes);
+    // What is visible of a row written whole is found anew; a part written can only widen it,
+    // and a span wider than the visible pixels costs the blend a few transparent pixels.
+    Span& span = rows_[static_cast<size_t>(y)];
+    if (columns.Left == 0 && columns.Right == width) {
+      span = SpanOf(now, width);
+    } else if (const Span part = SpanOf(now + columns.Left, columns.Right - columns.Left);
+               part.Begin < part.End) {
+      const Span placed{columns.Left + part.Begin, columns.Left + part.End};
+      span = span.Begin < span.End
+                 ? Span{std::min(span.Begin, placed.Begin), std::max(span.End, placed.End)}
+                 : placed;
+    }
   }
 }
 

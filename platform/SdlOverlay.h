@@ -16,8 +16,8 @@ class SdlOverlay {
  public:
   // Shows the layer from now on, or none for nullptr. It must be width x height pixels. Marks
   // in changed every tile where what is to be shown differs from what was shown before: only
-  // those need drawing again. Shown again with a record of the rows written (Layer::Written),
-  // the layer is looked at in those rows alone.
+  // those need drawing again. Shown again with a record of what was written (Layer::Written),
+  // the layer is looked at there alone.
   void Show(const Layer* layer, int32_t width, int32_t height, DirtyTiles& changed);
 
   // Whether a layer is shown.

@@ -285,7 +285,8 @@ void BlendCoverage(Layer& layer, int64_t x, int64_t y, const TextPainter::Covera
   const auto firstColumn = static_cast<int32_t>(std::clamp<int64_t>(-x, 0, coverage.Width));
   const auto endColumn =
       static_cast<int32_t>(std::clamp<int64_t>(layer.Width - x, 0, coverage.Width));
-  if (firstColumn < endColumn) layer.Wrote(y + firstRow, y + endRow);
+  if (firstColumn < endColumn)
+    layer.Wrote(y + firstRow, y + endRow, x + firstColumn, x + endColumn);
   for (int32_t row = firstRow; row < endRow; ++row) {
     const uint8_t* covers =
         coverage.Covered.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.Width);
@@ -368,7 +369,7 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
   const auto paste = [&](const Font::Run& run) {
     const Cut cut = CutToLayer(layer, int64_t{x} + run.Left, y, run.Drawn.Width, run.Drawn.Height);
     if (!AllOf(layer, cut, run.Background)) return false;
-    if (!cut.Empty()) layer.Wrote(cut.FirstRow, cut.EndRow);
+    if (!cut.Empty()) layer.Wrote(cut.FirstRow, cut.EndRow, cut.FirstColumn, cut.EndColumn);
     for (int32_t row = cut.FirstRow; row < cut.EndRow; ++row) {
       const uint32_t* from = run.Drawn.Pixels.data() +
                              run.Drawn.Index(static_cast<int32_t>(cut.FirstColumn - x - run.Left),

@@ -198,9 +198,9 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
 namespace {
 
 // Painted showing after showing into the same layer, as the window paints it, the layer is
-// what painting each state afresh gives, pixel for pixel; and every row that changed from one
-// showing to the next is in the layer's record of rows written, where the window looks for
-// changes. The states go through what puts the grid back and what clears it: the trail
+// what painting each state afresh gives, pixel for pixel; and every pixel that changed from one
+// showing to the next is in the layer's record of what was written, where the window looks
+// for changes. The states go through what puts the grid back and what clears it: the trail
 // growing and losing its start, the enemy changing cells, the status line alone, the help, a
 // fault and held cells.
 TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh) {
@@ -248,17 +248,18 @@ TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh
       EXPECT_EQ(wrong, 0) << "pixels unlike the layer painted afresh";
       int32_t unrecorded = 0;
       for (int32_t y = 0; y < layer.Height && !layer.Written.empty(); ++y) {
-        const auto row = static_cast<size_t>(y) * static_cast<size_t>(layer.Width);
-        const bool changed =
-            !std::equal(layer.Pixels.begin() + row, layer.Pixels.begin() + row + layer.Width,
-                        before.begin() + row);
-        if (changed && !layer.Written[static_cast<size_t>(y)]) ++unrecorded;
+        const Layer::Columns& written = layer.Written[static_cast<size_t>(y)];
+        for (int32_t x = 0; x < layer.Width; ++x) {
+          const size_t pixel = layer.Index(x, y);
+          const bool recorded = written.Left <= x && x < written.Right;
+          if (layer.Pixels[pixel] != before[pixel] && !recorded) ++unrecorded;
+        }
       }
-      EXPECT_EQ(unrecorded, 0) << "rows changed but not in the record of rows written";
+      EXPECT_EQ(unrecorded, 0) << "pixels changed but not in the record of what was written";
       if (at > 0) {
         EXPECT_FALSE(layer.Written.empty()) << "the record is kept";
       }
-      std::fill(layer.Written.begin(), layer.Written.end(), uint8_t{0});  // as the window does
+      layer.ForgetWritten();  // as the window does
     }
   }
 }

@@ -307,6 +307,48 @@ TEST_P(WindowScreenTest, ShowsEveryChangedPixelUpToTheEdges) {
   }
 }
 
+// A layer shown again with a record of what was written is looked at there alone, as the
+// overlay shows its layer 25 times a second: each change in the record reaches the screen, a
+// pixel that comes out to either side of what its row showed before, in a row clear before,
+// or one taken away.
+TEST_P(WindowScreenTest, ShowsWhatTheRecordOfTheLayerSaysWasWritten) {
+  const int32_t scale = GetParam();
+  const Snapshot plain = Expected(picMain_, scale);
+  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  FillRect(layer, 150, 40, 20, 20, 0xFFFF0000);
+  screen_->ShowLayer(&layer);
+  Pump();
+  layer.Written.assign(static_cast<size_t>(layer.Height), Layer::Columns{});
+  struct Change {
+    std::string What;
+    std::function<void()> Make;
+  };
+  const std::vector<Change> changes = {
+      {"a pixel right of the square", [&] { BlendPixel(layer, layer.Width - 2, 50, 0xFF00FF00); }},
+      {"a pixel left of it, one in a clear row",
+       [&] {
+         BlendPixel(layer, 1, 45, 0xFF0000FF);
+         BlendPixel(layer, 200, 120, 0x80FFFF00);
+       }},
+      {"a part of the square taken away, a pixel added beside it",
+       [&] {
+         for (int32_t y = 42; y < 47; ++y) {
+           std::fill_n(layer.Pixels.begin() + static_cast<ptrdiff_t>(layer.Index(152, y)), 5, 0);
+         }
+         layer.Wrote(42, 47, 152, 157);
+         BlendPixel(layer, 171, 44, 0xFFFFFFFF);
+       }},
+      {"rows cleared whole", [&] { ClearRows(layer, 44, 50); }},
+  };
+  for (const Change& change : changes) {
+    change.Make();
+    screen_->ShowLayer(&layer);
+    layer.ForgetWritten();  // as the overlay's owner does once the window has seen it
+    Pump();
+    EXPECT_EQ(Difference(Grab(), Through(layer, plain, scale)), "") << change.What;
+  }
+}
+
 TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
   const Layer small = MakeLayer(kWindowInsideWidth, kWindowInsideHeight - 1);
   EXPECT_THROW(screen_->ShowLayer(&small), Fault);

@@ -335,7 +335,7 @@ void LiveView::Show() {
   if (shown) {
     screen_.ShowLayer(&layer_);
     // The window has looked at the rows written: the next showing tells it of new ones alone.
-    std::fill(layer_.Written.begin(), layer_.Written.end(), uint8_t{0});
+    layer_.ForgetWritten();
   } else if (layerShown_) {
     screen_.ShowLayer(nullptr);
   }

@@ -85,9 +85,9 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   if (!statusShown) stripShown_.clear();
   // Over the grid, what is drawn from here on is told apart from the grid put back: the rows
   // it writes are the ones to put back next time.
-  std::vector<uint8_t> putBack;
+  std::vector<Layer::Columns> putBack;
   if (state.OverlayShown) {
-    putBack = std::exchange(layer.Written, std::vector<uint8_t>(layer.Written.size(), 0));
+    putBack = std::exchange(layer.Written, std::vector<Layer::Columns>(layer.Written.size()));
   } else {
     gridBelow_ = false;
   }
@@ -131,7 +131,7 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   }
   if (state.OverlayShown) {
     drawnOverGrid_ = layer.Written;
-    for (size_t row = 0; row < putBack.size(); ++row) layer.Written[row] |= putBack[row];
+    for (size_t row = 0; row < putBack.size(); ++row) layer.Written[row].Add(putBack[row]);
   }
   return shown;
 }
@@ -147,22 +147,25 @@ void OverlayPainter::StartFromGrid(Layer& layer) {
   }
   const auto rows = static_cast<size_t>(layer.Height);
   const int32_t stripTop = std::min(Size(kStripTop), layer.Height);
-  // The same layer as last time, with a record of its rows written since: the grid lies
-  // under every row but those drawn over it then and those written since, and only they are
-  // put back. Any other layer is the grid afresh, every row of it written.
+  // The same layer as last time, with a record of what was written since: the grid lies under
+  // every pixel but those drawn over it then and those written since, and only they are put
+  // back. Any other layer is the grid afresh, every row of it written.
   const bool known = gridBelow_ && paintedPixels_ == layer.Pixels.data() &&
                      layer.Written.size() == rows && drawnOverGrid_.size() == rows;
   if (!known) {
     std::copy(grid_.Pixels.begin(), grid_.Pixels.begin() + layer.Index(0, stripTop),
               layer.Pixels.begin());
-    layer.Written.assign(rows, 1);
+    layer.Written.assign(rows, Layer::Columns{0, layer.Width});
   } else {
     for (int32_t y = 0; y < stripTop; ++y) {
       const auto row = static_cast<size_t>(y);
-      if (!drawnOverGrid_[row] && !layer.Written[row]) continue;
-      const auto from = grid_.Pixels.begin() + static_cast<ptrdiff_t>(layer.Index(0, y));
-      std::copy(from, from + layer.Width, layer.Pixels.begin() + (from - grid_.Pixels.begin()));
-      layer.Written[row] = 1;
+      Layer::Columns& columns = layer.Written[row];
+      columns.Add(drawnOverGrid_[row]);
+      if (!columns.Any()) continue;
+      const auto from = static_cast<ptrdiff_t>(layer.Index(columns.Left, y));
+      std::copy(grid_.Pixels.begin() + from,
+                grid_.Pixels.begin() + from + columns.Right - columns.Left,
+                layer.Pixels.begin() + from);
     }
   }
   gridBelow_ = true;
@@ -258,7 +261,7 @@ bool OverlayPainter::PaintGhosts(Layer& layer, const LiveState& state) {
     const uint32_t* row = ghosts_.data() + static_cast<size_t>(y) * kPlayfieldSide;
     for (int32_t x = 0; x < kPlayfieldSide; ++x) {
       if (row[x] == 0) continue;
-      layer.Wrote(AtY(y), AtY(y) + scale_);
+      layer.Wrote(AtY(y), AtY(y) + scale_, AtX(x), AtX(x) + scale_);
       for (int32_t down = 0; down < scale_; ++down) {
         uint32_t* to = layer.Pixels.data() + layer.Index(AtX(x), AtY(y) + down);
         std::fill(to, to + scale_, row[x]);
@@ -349,8 +352,8 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
   // seldom: the lines that read as they did stay as they are.
   // Nothing else may have drawn into the strip since (the trail of an enemy out of sight).
   const auto written = layer.Written.begin() + std::min<ptrdiff_t>(top, std::ssize(layer.Written));
-  const bool untouched =
-      std::none_of(written, layer.Written.end(), [](uint8_t row) { return row; });
+  const bool untouched = std::none_of(written, layer.Written.end(),
+                                      [](const Layer::Columns& row) { return row.Any(); });
   const bool kept = !layer.Written.empty() && untouched && stripPixels_ == layer.Pixels.data() &&
                     !stripShown_.empty() && stripShown_.size() == lines.size() &&
                     stripTimeline_ == timeline;

@@ -70,11 +70,12 @@ class OverlayPainter {
   TextPainter text_;               // a fault
   TextPainter strip_;              // the status line and the help
   Layer grid_;                     // the grid with every cell's index alone, once drawn
-  // The layer last painted with the grid under it, the grid lying under every row of it but
-  // the ones drawn over it then (flagged); nothing while the last layer painted had no grid.
+  // The layer last painted with the grid under it, the grid lying under every pixel of it but
+  // the ones drawn over it then (the columns of each row); nothing while the last layer
+  // painted had no grid.
   const uint32_t* paintedPixels_ = nullptr;
   bool gridBelow_ = false;
-  std::vector<uint8_t> drawnOverGrid_;
+  std::vector<Layer::Columns> drawnOverGrid_;
   // The status line's lines as last drawn into the layer at stripPixels_, with nothing drawn
   // over the strip since (empty when something was): a line that reads the same is left as it
   // stands, and neither drawn nor sent again.
