@@ -1,12 +1,13 @@
-// What a layer adds to a repaint: blending it over the window at scale 1, where the window puts
-// itself together before it magnifies it, for a line of text in the strip and for a
-// half-transparent playfield, beside a memcpy of the whole window at scale 1.
+// What a layer adds to a repaint: the window's whole inside drawn at scale 1 (its background,
+// the playfield and the layer over both) with no layer, with a line of text in the strip and
+// with a half-transparent playfield, beside a memcpy of the whole window at scale 1.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 
+#include "platform/InsideDrawing.h"
 #include "platform/LayerDrawing.h"
 #include "platform/Screen.h"
 #include "platform/SdlOverlay.h"
@@ -26,24 +27,30 @@ SurfaceHandle WindowSurface() {
       &SDL_FreeSurface);
 }
 
-void Blend(benchmark::State& state, const Layer& layer) {
+void Blend(benchmark::State& state, const Layer* layer) {
   const SurfaceHandle surface = WindowSurface();
   SdlOverlay overlay;
   DirtyTiles changed(kWidth, kHeight, 8);
-  overlay.Show(&layer, kWidth, kHeight, changed);
+  overlay.Show(layer, kWidth, kHeight, changed);
+  const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
   const SDL_Rect inside{0, 0, kWidth, kHeight};
   for (auto _ : state) {
-    overlay.BlendInto(surface.get(), inside);
+    DrawInside(surface.get(), inside, kScale, InsideSources{playfield, overlay, 0xD4D0C8});
     benchmark::DoNotOptimize(surface->pixels);
   }
 }
+
+void NoLayer(benchmark::State& state) {
+  Blend(state, nullptr);
+}
+BENCHMARK(NoLayer);
 
 void StatusLine(benchmark::State& state) {
   Layer layer = MakeLayer(kWidth, kHeight);
   const TextPainter painter(13 * kScale);
   painter.Draw(layer, kPlayfieldLeft * kScale, (kStripTop + 6) * kScale,
                "paused  pass 1234  speed x2  levels/room", 0xFF000000);
-  Blend(state, layer);
+  Blend(state, &layer);
 }
 BENCHMARK(StatusLine);
 
@@ -51,7 +58,7 @@ void HalfTransparentPlayfield(benchmark::State& state) {
   Layer layer = MakeLayer(kWidth, kHeight);
   FillRect(layer, kPlayfieldLeft * kScale, kPlayfieldTop * kScale, kPlayfieldSide * kScale,
            kPlayfieldSide * kScale, 0x80FF0000);
-  Blend(state, layer);
+  Blend(state, &layer);
 }
 BENCHMARK(HalfTransparentPlayfield);
 

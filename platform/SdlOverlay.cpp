@@ -8,27 +8,12 @@
 #include "base/Fault.h"
 #include "platform/Picture.h"
 #include "platform/PngImage.h"
+#include "platform/SurfaceLock.h"
 
 namespace {
 
-// Holds a surface's pixels in place while they are read or written.
-class SurfaceLock {
- public:
-  explicit SurfaceLock(SDL_Surface* surface) : surface_(surface) {
-    if (SDL_LockSurface(surface_) != 0) {
-      throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
-    }
-  }
-  ~SurfaceLock() { SDL_UnlockSurface(surface_); }
-  SurfaceLock(const SurfaceLock&) = delete;
-  SurfaceLock& operator=(const SurfaceLock&) = delete;
-
- private:
-  SDL_Surface* surface_;
-};
-
-// The surface's pixel at (x, y) as 0x00RRGGBB, and back. Window surfaces have 2 or 4 bytes
-// to the pixel; a value of either is one native integer.
+// The surface's pixel at (x, y), and its colour as 0x00RRGGBB. Window surfaces have 2 or 4
+// bytes to the pixel; a value of either is one native integer.
 uint8_t* PixelAt(SDL_Surface* surface, int32_t x, int32_t y) {
   return static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch +
          static_cast<ptrdiff_t>(x) * surface->format->BytesPerPixel;
@@ -58,25 +43,6 @@ uint32_t ReadRgb(SDL_Surface* surface, const uint8_t* at) {
   Uint8 r = 0, g = 0, b = 0;
   SDL_GetRGB(value, format, &r, &g, &b);
   return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
-}
-
-void WriteRgb(SDL_Surface* surface, uint8_t* at, uint32_t rgb) {
-  const SDL_PixelFormat* format = surface->format;
-  if (HasWholeBytes(format)) {
-    const Uint32 value = ((rgb >> 16) & 0xFF) << format->Rshift |
-                         ((rgb >> 8) & 0xFF) << format->Gshift | (rgb & 0xFF) << format->Bshift |
-                         format->Amask;
-    std::memcpy(at, &value, 4);
-    return;
-  }
-  const Uint32 value = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16),
-                                  static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-  if (format->BytesPerPixel == 4) {
-    std::memcpy(at, &value, 4);
-  } else {
-    const auto narrow = static_cast<Uint16>(value);
-    std::memcpy(at, &narrow, 2);
-  }
 }
 
 void CheckPixelSize(SDL_Surface* surface) {
@@ -160,45 +126,18 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
   }
 }
 
-void SdlOverlay::BlendInto(SDL_Surface* surface, const SDL_Rect& area) const {
-  if (layer_ == nullptr) return;
-  CheckPixelSize(surface);
-  const SurfaceLock lock(surface);
-  const SDL_PixelFormat* format = surface->format;
-  const bool wholeBytes = HasWholeBytes(format);
-  // In locals: the writes into the pixels could otherwise change them, for all the compiler
-  // knows, and it would read them again for every pixel.
-  const int redShift = format->Rshift;
-  const int greenShift = format->Gshift;
-  const int blueShift = format->Bshift;
-  const Uint32 alphaBits = format->Amask;
-  // Another program may have made the window smaller than the layer: only what lies on the
-  // surface is drawn.
-  const int32_t bottom = std::min({area.y + area.h, layer_->Height, surface->h});
-  const int32_t rightmost = std::min({area.x + area.w, layer_->Width, surface->w});
-  for (int32_t y = std::max(area.y, 0); y < bottom; ++y) {
-    const Span& span = rows_[static_cast<size_t>(y)];
-    const int32_t left = std::max({span.Begin, area.x, 0});
-    const int32_t right = std::min(span.End, rightmost);
-    const uint32_t* front = layer_->Pixels.data() + layer_->Index(0, y);
-    for (int32_t x = left; x < right; ++x) {
-      if (AlphaOf(front[x]) == 0) continue;
-      uint8_t* at = PixelAt(surface, x, y);
-      if (!wholeBytes) {
-        WriteRgb(surface, at, BlendOverOpaque(front[x], ReadRgb(surface, at)));
-        continue;
-      }
-      // The common display, without a call or a branch on the format for each pixel; an opaque
-      // pixel of the layer needs nothing of the window's.
-      Uint32 value = 0;
-      std::memcpy(&value, at, 4);
-      const uint32_t back = ((value >> redShift) & 0xFF) << 16 |
-                            ((value >> greenShift) & 0xFF) << 8 | ((value >> blueShift) & 0xFF);
-      const uint32_t shown = AlphaOf(front[x]) == 255 ? front[x] : BlendOverOpaque(front[x], back);
-      value = (shown >> 16) << redShift | ((shown >> 8) & 0xFF) << greenShift |
-              (shown & 0xFF) << blueShift | alphaBits;
-      std::memcpy(at, &value, 4);
-    }
+void SdlOverlay::BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const {
+  if (layer_ == nullptr || y < 0 || y >= layer_->Height) return;
+  const Span& span = rows_[static_cast<size_t>(y)];
+  const int32_t from = std::max({span.Begin, left, 0});
+  const int32_t to = std::min({span.End, right, layer_->Width});
+  const uint32_t* front = layer_->Pixels.data() + layer_->Index(0, y);
+  uint32_t* back = pixels - left;
+  for (int32_t x = from; x < to; ++x) {
+    const uint32_t alpha = AlphaOf(front[x]);
+    if (alpha == 0) continue;
+    // An opaque pixel of the layer needs nothing of what lies under it.
+    back[x] = alpha == 255 ? front[x] & 0xFFFFFF : BlendOverOpaque(front[x], back[x]);
   }
 }
 

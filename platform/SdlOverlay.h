@@ -9,9 +9,9 @@
 #include "platform/DirtyTiles.h"
 #include "platform/Layer.h"
 
-// The layer a window shows over its picture, blended into a surface at every repaint. Only the
-// part of each row between its first and last visible pixel is looked at, so a layer that holds
-// a line of text costs the repaint next to nothing.
+// The layer a window shows over its picture, blended over it row by row at every repaint. Only
+// the part of each row between its first and last visible pixel is looked at, so a layer that
+// holds a line of text costs the repaint next to nothing.
 class SdlOverlay {
  public:
   // Shows the layer from now on, or none for nullptr. It must be width x height pixels. Marks
@@ -23,9 +23,9 @@ class SdlOverlay {
   // Whether a layer is shown.
   bool Shown() const { return layer_ != nullptr; }
 
-  // Blends the layer over the area of the surface, as far as both reach; nothing when no layer
-  // is shown.
-  void BlendInto(SDL_Surface* surface, const SDL_Rect& area) const;
+  // Blends the layer's row y, from column left up to (not including) right, over the 0x00RRGGBB
+  // pixels given, the first of them under column left; nothing when no layer is shown.
+  void BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const;
 
  private:
   struct Span {

@@ -25,6 +25,7 @@
 #include "base/Fault.h"
 #include "platform/AbruptEnd.h"
 #include "platform/DirtyTiles.h"
+#include "platform/InsideDrawing.h"
 #include "platform/Screen.h"
 #include "platform/SdlOverlay.h"
 #include "platform/WindowGeometry.h"
@@ -34,43 +35,6 @@ namespace {
 // The side of the tiles in which the window tells where it changed, in pixels at scale 1: a
 // digit of the status line in a few, a few passes of the trail in one or two.
 constexpr int32_t kChangeTile = 4;
-
-// Copies the area of the picture onto the surface magnified scale times, each pixel a square,
-// as far as the surface reaches. Both are in the same format; with four bytes to the pixel a
-// row is magnified once and copied down, seven times as fast as SDL's scaled blit, which works
-// out every pixel's source.
-void Magnify(SDL_Surface* picture, const SDL_Rect& area, SDL_Surface* surface, int32_t scale) {
-  if (surface->format->BytesPerPixel != 4 || picture->format->format != surface->format->format) {
-    SDL_Rect to{area.x * scale, area.y * scale, area.w * scale, area.h * scale};
-    if (SDL_BlitScaled(picture, &area, surface, &to) != 0) {
-      throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
-    }
-    return;
-  }
-  const int32_t left = std::max(area.x * scale, 0);
-  const int32_t top = std::max(area.y * scale, 0);
-  const int32_t width = std::min((area.x + area.w) * scale, surface->w) - left;
-  const int32_t bottom = std::min((area.y + area.h) * scale, surface->h);
-  if (width <= 0 || top >= bottom) return;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-    throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
-  }
-  const auto rowOf = [](SDL_Surface* of, int32_t y) {
-    return reinterpret_cast<Uint32*>(static_cast<uint8_t*>(of->pixels) +
-                                     static_cast<ptrdiff_t>(y) * of->pitch);
-  };
-  for (int32_t y = top; y < bottom; y += scale) {
-    const Uint32* from = rowOf(picture, y / scale) + left / scale;
-    Uint32* to = rowOf(surface, y) + left;
-    for (int32_t x = 0; x < width; ++from) {
-      for (int32_t copies = std::min(scale, width - x); copies > 0; --copies) to[x++] = *from;
-    }
-    for (int32_t below = y + 1; below < std::min(y + scale, bottom); ++below) {
-      std::memcpy(rowOf(surface, below) + left, to, static_cast<size_t>(width) * sizeof(Uint32));
-    }
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-}
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
@@ -509,18 +473,14 @@ class SdlScreen final : public Screen {
     closed_ = true;
   }
 
-  // Puts the playfield's persistent image on the screen, with the layer over it. The window is
-  // put together at scale 1 (its background, the playfield, the layer blended over both) and
-  // magnified from there, nearest neighbour, so the layer costs what it costs at scale 1 at
-  // every scale. The whole window is drawn and sent to the display only when the display may
-  // have lost it: the first time, and when the window was exposed. Otherwise only the tiles
+  // Puts the playfield's persistent image on the screen, with the layer over it. Each pixel of
+  // the window is worked out at scale 1 (its background, the playfield, the layer blended over
+  // both) and copied to its square, nearest neighbour, so the layer costs what it costs at
+  // scale 1 at every scale. The whole window is drawn and sent to the display only when the display
+  // may have lost it: the first time, and when the window was exposed. Otherwise only the tiles
   // where the playfield or the layer changed since the last repaint are: the rest is on the
   // screen already.
   void Repaint(Picture& picMain, bool exposed) {
-    if (picMain.Width() != kPlayfieldSide || picMain.Height() != kPlayfieldSide) {
-      throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
-                  std::to_string(kPlayfieldSide) + " pixels to be shown");
-    }
     // SDL makes the surface anew when the window's size changed, with nothing drawn in it; it
     // may then lie where the old one lay. Its size is the window's as it is now, which another
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
@@ -534,7 +494,6 @@ class SdlScreen final : public Screen {
                        SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
         ThrowDrawFault();
       }
-      MakeComposite(surface);
       changed_.MarkAll();
     }
     const Rect moved{kPlayfieldLeft + changed.X, kPlayfieldTop + changed.Y, changed.Width,
@@ -553,19 +512,15 @@ class SdlScreen final : public Screen {
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
-    // SDL only reads the picture's pixels through this surface.
-    const SurfaceHandle picture(SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(picMain.Pixels().data()), kPlayfieldSide, kPlayfieldSide, 32,
-        kPlayfieldSide * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888));
-    if (!picture) ThrowDrawFault();
+    const InsideSources inside{picMain, overlay_,
+                               uint32_t{BackRed} << 16 | BackGreen << 8 | BackBlue};
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     std::vector<SDL_Rect> sent;
     for (const Rect& area : areas) {
       if (area.Width <= 0 || area.Height <= 0) continue;
       const SDL_Rect from{area.X, area.Y, area.Width, area.Height};
-      Compose(from, picture.get());
-      Magnify(composite_.get(), from, surface, scale_);
+      DrawInside(surface, from, scale_, inside);
       const SDL_Rect to{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
       SDL_Rect shown;
       if (SDL_IntersectRect(&to, &bounds, &shown) == SDL_TRUE) sent.push_back(shown);
@@ -582,32 +537,6 @@ class SdlScreen final : public Screen {
                                                       static_cast<int>(sent.size())) != 0) {
       ThrowDrawFault();
     }
-  }
-
-  // The window at scale 1, in the pixels of the window's surface, so that magnifying it is a
-  // copy.
-  void MakeComposite(SDL_Surface* surface) {
-    const SDL_PixelFormat* format = surface->format;
-    if (composite_ && composite_->format->format == format->format) return;
-    composite_.reset(SDL_CreateRGBSurfaceWithFormat(0, kWindowInsideWidth, kWindowInsideHeight,
-                                                    format->BitsPerPixel, format->format));
-    if (!composite_) ThrowDrawFault();
-  }
-
-  // Draws the area of the window at scale 1 anew: its background, the playfield's part in it,
-  // and the layer over both, each pixel blended once.
-  void Compose(const SDL_Rect& area, SDL_Surface* picture) {
-    if (SDL_FillRect(composite_.get(), &area,
-                     SDL_MapRGB(composite_->format, BackRed, BackGreen, BackBlue)) != 0) {
-      ThrowDrawFault();
-    }
-    const SDL_Rect playfield{kPlayfieldLeft, kPlayfieldTop, kPlayfieldSide, kPlayfieldSide};
-    SDL_Rect under;
-    if (SDL_IntersectRect(&area, &playfield, &under) == SDL_TRUE) {
-      SDL_Rect from{under.x - kPlayfieldLeft, under.y - kPlayfieldTop, under.w, under.h};
-      if (SDL_BlitSurface(picture, &from, composite_.get(), &under) != 0) ThrowDrawFault();
-    }
-    overlay_.BlendInto(composite_.get(), area);
   }
 
   // Draws the panel's rows that changed, or all of them for the whole window, or the window's
@@ -662,7 +591,6 @@ class SdlScreen final : public Screen {
   // is not above bottom).
   int32_t panelChangedTop_ = 0;
   int32_t panelChangedBottom_ = 0;
-  SurfaceHandle composite_;  // the window's inside at scale 1, as last drawn
   // Where the window at scale 1 changed since the last repaint: the layer's changes, marked as
   // it is shown, and the playfield's, marked at the repaint. Small tiles keep two changes far
   // apart two small updates of the display.
