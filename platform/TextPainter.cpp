@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <sstream>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -33,9 +33,13 @@ size_t SequenceLength(unsigned char lead) {
 
 // The text split at every line end.
 std::vector<std::string> Paragraphs(const std::string& text) {
+  // Split by hand: a string stream costs more to make than the status line's wrap as a whole.
   std::vector<std::string> paragraphs;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) paragraphs.push_back(line);
+  for (size_t begin = 0; begin < text.size();) {
+    const size_t end = std::min(text.find('\n', begin), text.size());
+    paragraphs.emplace_back(text, begin, end - begin);
+    begin = end + 1;
+  }
   return paragraphs;
 }
 
@@ -273,18 +277,20 @@ int32_t TextPainter::Width(const std::string& utf8) const {
 namespace {
 
 // Blends white text's coverage into the layer in the colour given, its top-left corner at
-// (x, y), cut to the layer.
+// (x, y), cut to the layer and to its columns from clipLeft up to (not including) clipRight.
 void BlendCoverage(Layer& layer, int64_t x, int64_t y, const TextPainter::Coverage& coverage,
-                   uint32_t argb) {
+                   uint32_t argb, int64_t clipLeft = 0,
+                   int64_t clipRight = std::numeric_limits<int32_t>::max()) {
   const uint32_t colour = argb & 0xFFFFFF;
   const uint32_t inkAlpha = AlphaOf(argb);
   // The part of the text's box inside the layer, in 64 bits for boxes far outside it.
   const auto firstRow = static_cast<int32_t>(std::clamp<int64_t>(-y, 0, coverage.Height));
   const auto endRow =
       static_cast<int32_t>(std::clamp<int64_t>(layer.Height - y, 0, coverage.Height));
-  const auto firstColumn = static_cast<int32_t>(std::clamp<int64_t>(-x, 0, coverage.Width));
-  const auto endColumn =
-      static_cast<int32_t>(std::clamp<int64_t>(layer.Width - x, 0, coverage.Width));
+  const auto firstColumn = static_cast<int32_t>(
+      std::clamp<int64_t>(std::max<int64_t>(clipLeft, 0) - x, 0, coverage.Width));
+  const auto endColumn = static_cast<int32_t>(
+      std::clamp<int64_t>(std::min<int64_t>(clipRight, layer.Width) - x, 0, coverage.Width));
   if (firstColumn < endColumn)
     layer.Wrote(y + firstRow, y + endRow, x + firstColumn, x + endColumn);
   for (int32_t row = firstRow; row < endRow; ++row) {
@@ -338,20 +344,35 @@ int TextPainter::FirstInk(const std::string& utf8) const {
   return left;
 }
 
-void TextPainter::DrawCharacters(Layer& layer, int64_t x, int64_t y, const std::string& utf8,
-                                 uint32_t argb) const {
+std::vector<TextPainter::Placed> TextPainter::PlaceCharacters(const std::string& utf8) const {
   // In a font of one width every character stands at its pen position whatever its
-  // neighbours: the text is put together from characters drawn once, as SDL_ttf would place
-  // them, so a line that changes pass after pass costs no new rendering.
+  // neighbours, as SDL_ttf would place it: the text is put together from characters drawn
+  // once, so a line that changes pass after pass costs no new rendering.
+  std::vector<Placed> placed;
   const int left = FirstInk(utf8);
   int pen = 0;
   for (size_t at = 0, length = 0; at < utf8.size(); at += length) {
-    const Font::Metrics& m = font_->MetricsOf(PointAt(utf8, at, length));
+    const char32_t point = PointAt(utf8, at, length);
+    const Font::Metrics& m = font_->MetricsOf(point);
+    Placed character{point, at, length, pen - left + std::min(0, m.Left), 0, 0};
+    character.Right = character.Left;
     if (utf8[at] != ' ') {
-      BlendCoverage(layer, x + pen - left + std::min(0, m.Left), y, CharacterAt(utf8, at, length),
-                    argb);
+      const Coverage& drawn = CharacterAt(utf8, at, length);
+      character.Right = character.Left + drawn.Width;
+      character.Height = drawn.Height;
     }
+    placed.push_back(character);
     pen += m.Advance;
+  }
+  return placed;
+}
+
+void TextPainter::DrawCharacters(Layer& layer, int64_t x, int64_t y, const std::string& utf8,
+                                 uint32_t argb) const {
+  for (const Placed& character : PlaceCharacters(utf8)) {
+    if (!character.Inked()) continue;
+    BlendCoverage(layer, x + character.Left, y, CharacterAt(utf8, character.At, character.Length),
+                  argb);
   }
 }
 
@@ -390,20 +411,14 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
     return;
   }
   // The box of the characters drawn, from the first column of ink (or pen) on.
-  const int left = FirstInk(utf8);
-  int pen = 0, boxLeft = 0, boxRight = 0, boxHeight = 0;
+  int boxLeft = 0, boxRight = 0, boxHeight = 0;
   bool inked = false;
-  for (size_t at = 0, length = 0; at < utf8.size(); at += length) {
-    const Font::Metrics& m = font_->MetricsOf(PointAt(utf8, at, length));
-    if (utf8[at] != ' ') {
-      const int from = pen - left + std::min(0, m.Left);
-      const Coverage& character = CharacterAt(utf8, at, length);
-      boxLeft = inked ? std::min(boxLeft, from) : from;
-      boxRight = inked ? std::max(boxRight, from + character.Width) : from + character.Width;
-      boxHeight = std::max(boxHeight, character.Height);
-      inked = true;
-    }
-    pen += m.Advance;
+  for (const Placed& character : PlaceCharacters(utf8)) {
+    if (!character.Inked()) continue;
+    boxLeft = inked ? std::min(boxLeft, character.Left) : character.Left;
+    boxRight = inked ? std::max(boxRight, character.Right) : character.Right;
+    boxHeight = std::max(boxHeight, character.Height);
+    inked = true;
   }
   if (!inked) return;
   if (int64_t{boxRight - boxLeft} * boxHeight > kLargestKeptRun) {
@@ -478,4 +493,51 @@ std::vector<std::string> TextPainter::WrapAfresh(const std::string& utf8, int32_
     lines.push_back(line);
   }
   return lines;
+}
+
+void TextPainter::DrawInPlaceOf(Layer& layer, int32_t x, int32_t y, const std::string& before,
+                                const std::string& utf8, uint32_t argb, const Rect& band,
+                                uint32_t background) const {
+  const auto afresh = [&] {
+    FillRect(layer, band.X, band.Y, band.Width, band.Height, background);
+    Draw(layer, x, y, utf8, argb);
+  };
+  if (!font_->FixedWidth || AlphaOf(background) != 255 || AlphaOf(argb) == 0 || y < band.Y) {
+    return afresh();
+  }
+  const std::vector<Placed> old = PlaceCharacters(before), line = PlaceCharacters(utf8);
+  for (const Placed& character : line) {
+    if (y + character.Height > band.Y + band.Height) return afresh();
+  }
+  // The columns where the two lines differ, from the text's x: the boxes of the characters
+  // that are not the same character at the same place in both. Every other pixel of the band
+  // lies under the same characters in both, or under none, and stays as it is.
+  std::vector<std::pair<int32_t, int32_t>> changed;
+  for (size_t i = 0; i < std::max(old.size(), line.size()); ++i) {
+    const bool same = i < old.size() && i < line.size() && old[i].Point == line[i].Point &&
+                      old[i].Left == line[i].Left;
+    if (same) continue;
+    if (i < old.size() && old[i].Inked()) changed.emplace_back(old[i].Left, old[i].Right);
+    if (i < line.size() && line[i].Inked()) changed.emplace_back(line[i].Left, line[i].Right);
+  }
+  std::sort(changed.begin(), changed.end());
+  // Each run of changed columns is cleared and every character over it drawn again, in order,
+  // cut to those columns: what drawing the whole line gives there.
+  for (size_t first = 0; first < changed.size();) {
+    int32_t right = changed[first].second;
+    size_t end = first + 1;
+    while (end < changed.size() && changed[end].first <= right)
+      right = std::max(right, changed[end++].second);
+    const int64_t from = std::max<int64_t>(int64_t{x} + changed[first].first, band.X);
+    const int64_t to = std::min<int64_t>(int64_t{x} + right, int64_t{band.X} + band.Width);
+    first = end;
+    if (from >= to) continue;
+    FillRect(layer, static_cast<int32_t>(from), band.Y, static_cast<int32_t>(to - from),
+             band.Height, background);
+    for (const Placed& character : line) {
+      if (!character.Inked() || x + character.Left >= to || x + character.Right <= from) continue;
+      BlendCoverage(layer, int64_t{x} + character.Left, y,
+                    CharacterAt(utf8, character.At, character.Length), argb, from, to);
+    }
+  }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Layer.h"
+#include "platform/Picture.h"
 
 // Writes text into a layer in DejaVu Sans Mono, which is built into the program, so that no
 // font needs to be installed where it runs. Text is UTF-8.
@@ -27,6 +28,13 @@ class TextPainter {
   // (x, y), in the colour (0xAARRGGBB) given; whatever falls outside the layer is cut off.
   void Draw(Layer& layer, int32_t x, int32_t y, const std::string& utf8, uint32_t argb) const;
 
+  // Draws the text where the text before was drawn, the same way and in the same colour, over
+  // the band filled with one opaque colour: the pixels of filling the band again and drawing
+  // the text, drawn again only where the two texts differ (in a font of one width).
+  void DrawInPlaceOf(Layer& layer, int32_t x, int32_t y, const std::string& before,
+                     const std::string& utf8, uint32_t argb, const Rect& band,
+                     uint32_t background) const;
+
   // The text in lines no wider than width. Lines break at a space, which is dropped, and at
   // every line end in the text; a word wider than width breaks between two characters. A
   // character wider than width gets a line of its own. No text gives no lines.
@@ -44,8 +52,19 @@ class TextPainter {
   const Coverage& CharacterAt(const std::string& utf8, size_t at, size_t length) const;
 
   // In a font of one width: where the text's first ink lies left of its first pen position
-  // (0 or less), and the text drawn character by character.
+  // (0 or less), each character's place, and the text drawn character by character.
   int FirstInk(const std::string& utf8) const;
+  struct Placed {
+    char32_t Point = 0;
+    size_t At = 0;  // the character's bytes in the text
+    size_t Length = 0;
+    int32_t Left = 0;  // the columns of its box, from the text's x; none for a space
+    int32_t Right = 0;
+    int32_t Height = 0;
+
+    bool Inked() const { return Left < Right; }
+  };
+  std::vector<Placed> PlaceCharacters(const std::string& utf8) const;
   std::vector<std::string> WrapAfresh(const std::string& utf8, int32_t width) const;
   void DrawCharacters(Layer& layer, int64_t x, int64_t y, const std::string& utf8,
                       uint32_t argb) const;

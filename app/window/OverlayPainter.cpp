@@ -361,6 +361,13 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
   y = top + Size(1);
   for (size_t i = 0; i < lines.size(); ++i, y += height) {
     if (kept && lines[i] == stripShown_[i]) continue;
+    // The pass's digits change, the rest of its line seldom: only what reads otherwise is
+    // drawn again.
+    if (kept && lines[i].Ink == stripShown_[i].Ink) {
+      strip_.DrawInPlaceOf(layer, left, y, stripShown_[i].Text, lines[i].Text, lines[i].Ink,
+                           Rect{0, y, layer.Width, height}, kStripBack);
+      continue;
+    }
     if (kept) FillRect(layer, 0, y, layer.Width, height, kStripBack);
     strip_.Draw(layer, left, y, lines[i].Text, lines[i].Ink);
   }
