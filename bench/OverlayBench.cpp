@@ -1,6 +1,7 @@
 // What a layer adds to a repaint: the window's whole inside drawn at scale 1 (its background,
 // the playfield and the layer over both) with no layer, with a line of text in the strip and
-// with a half-transparent playfield, beside a memcpy of the whole window at scale 1.
+// with a half-transparent playfield, beside a memcpy of the whole window at scale 1; and the
+// inside at scale 8, beside a fill of as many bytes.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,33 @@ void HalfTransparentPlayfield(benchmark::State& state) {
   Blend(state, &layer);
 }
 BENCHMARK(HalfTransparentPlayfield);
+
+// The whole inside at scale 8 with nothing over it, each pixel copied to its 8 x 8 square,
+// beside a fill of the same bytes.
+void NoLayerAtScale8(benchmark::State& state) {
+  const SurfaceHandle surface(
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth * 8, kHeight * 8, 32, SDL_PIXELFORMAT_RGB888),
+      &SDL_FreeSurface);
+  SdlOverlay overlay;
+  const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
+  const SDL_Rect inside{0, 0, kWidth, kHeight};
+  for (auto _ : state) {
+    DrawInside(surface.get(), inside, 8, InsideSources{playfield, overlay, 0xD4D0C8});
+    benchmark::DoNotOptimize(surface->pixels);
+  }
+}
+BENCHMARK(NoLayerAtScale8);
+
+void FillAtScale8(benchmark::State& state) {
+  const SurfaceHandle surface(
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth * 8, kHeight * 8, 32, SDL_PIXELFORMAT_RGB888),
+      &SDL_FreeSurface);
+  for (auto _ : state) {
+    std::memset(surface->pixels, 0x5A, static_cast<size_t>(surface->pitch) * surface->h);
+    benchmark::DoNotOptimize(surface->pixels);
+  }
+}
+BENCHMARK(FillAtScale8);
 
 void WindowMemcpy(benchmark::State& state) {
   const SurfaceHandle from = WindowSurface();

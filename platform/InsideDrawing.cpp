@@ -43,6 +43,33 @@ void ToSurfaceFormat(const SDL_PixelFormat* format, const uint32_t* rgb, int32_t
   }
 }
 
+// The pixels side by side, each Scale times, as far as width reaches. The scale known to the
+// compiler makes each pixel's copies one wide store.
+template <typename Pixel, int32_t Scale>
+void WidenBy(const Pixel* from, Pixel* out, int32_t width) {
+  const int32_t whole = width / Scale;
+  for (int32_t i = 0; i < whole; ++i) {
+    for (int32_t k = 0; k < Scale; ++k) out[i * Scale + k] = from[i];
+  }
+  for (int32_t x = whole * Scale; x < width; ++x) out[x] = from[x / Scale];
+}
+
+template <typename Pixel>
+void Widen(const Pixel* from, Pixel* out, int32_t width, int32_t scale) {
+  switch (scale) {
+    case 2:
+      return WidenBy<Pixel, 2>(from, out, width);
+    case 3:
+      return WidenBy<Pixel, 3>(from, out, width);
+    case 4:
+      return WidenBy<Pixel, 4>(from, out, width);
+    case 8:
+      return WidenBy<Pixel, 8>(from, out, width);
+    default:
+      for (int32_t x = 0; x < width; ++x) out[x] = from[x / scale];
+  }
+}
+
 template <typename Pixel>
 Pixel* RowOf(SDL_Surface* surface, int32_t y) {
   return reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) +
@@ -89,11 +116,7 @@ void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale, const Insid
     }
     ToSurfaceFormat(surface->format, rgb.data(), count, converted.data());
     // A row magnified once, each pixel scale times, and copied down.
-    for (int32_t x = 0, from = 0; x < outWidth; ++from) {
-      for (int32_t copies = std::min(scale, outWidth - x); copies > 0; --copies) {
-        out[x++] = converted[static_cast<size_t>(from)];
-      }
-    }
+    Widen(converted.data(), out, outWidth, scale);
     for (int32_t below = outTop + 1; below < outBottom; ++below) {
       std::memcpy(RowOf<Pixel>(surface, below) + outLeft, out,
                   static_cast<size_t>(outWidth) * sizeof(Pixel));

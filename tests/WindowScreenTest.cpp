@@ -152,7 +152,7 @@ class WindowScreenTest : public ::testing::TestWithParam<int32_t> {
     ASSERT_EQ(xdotool->WaitForExit(0ms), 0) << "xdotool failed";
   }
 
-  XServer server_{"1024x1200x24"};  // the window at scale 3 is 978 x 1119
+  XServer server_{"2700x3000x24"};  // the window at scale 8 is 2608 x 2984
   XDisplay x_{server_.Name()};
   Picture picMain_ = TestPlayfield();
   std::unique_ptr<Screen> screen_;
@@ -365,7 +365,7 @@ TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenTest, ::testing::Values(1, 2, 3),
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenTest, ::testing::Values(1, 2, 3, 8),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
 // Without a display there is no window to draw over or to save, and no key ever comes.
