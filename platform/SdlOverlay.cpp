@@ -63,6 +63,29 @@ SdlOverlay::Span SdlOverlay::SpanOf(const uint32_t* row, int32_t width) {
   return Span{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
 }
 
+void SdlOverlay::MarkDifferentTiles(const uint32_t* now, const uint32_t* before, int32_t y,
+                                    const Layer::Columns& columns, int32_t tile,
+                                    DirtyTiles& changed) {
+  // Tiles lie at multiples of the tile's width, as the marks do; tiles side by side that
+  // differ are marked as one.
+  int32_t runFrom = 0, runTo = 0;
+  for (int32_t x = columns.Left / tile * tile; x < columns.Right; x += tile) {
+    const int32_t from = std::max(x, columns.Left);
+    const int32_t to = std::min(x + tile, columns.Right);
+    bool differs = false;
+    for (int32_t at = from; at < to; ++at) differs = differs || now[at] != before[at];
+    if (!differs) continue;
+    if (runFrom < runTo && runTo == from) {
+      runTo = to;
+      continue;
+    }
+    if (runFrom < runTo) changed.Mark(Rect{runFrom, y, runTo - runFrom, 1});
+    runFrom = from;
+    runTo = to;
+  }
+  if (runFrom < runTo) changed.Mark(Rect{runFrom, y, runTo - runFrom, 1});
+}
+
 void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTiles& changed) {
   if (layer != nullptr &&
       (layer->Width != width || layer->Height != height ||
@@ -101,15 +124,7 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
     uint32_t* before = shown_.data() + at;
     const size_t bytes = static_cast<size_t>(columns.Right - columns.Left) * sizeof(uint32_t);
     if (!fresh && std::memcmp(now + columns.Left, before + columns.Left, bytes) == 0) continue;
-    // Tiles lie at multiples of the tile's width, as the marks do.
-    for (int32_t x = columns.Left / tile * tile; !fresh && x < columns.Right; x += tile) {
-      const int32_t from = std::max(x, columns.Left);
-      const int32_t to = std::min(x + tile, columns.Right);
-      const size_t count = static_cast<size_t>(to - from);
-      if (std::memcmp(now + from, before + from, count * sizeof(uint32_t)) != 0) {
-        changed.Mark(Rect{from, y, to - from, 1});
-      }
-    }
+    if (!fresh) MarkDifferentTiles(now, before, y, columns, tile, changed);
     std::memcpy(before + columns.Left, now + columns.Left, bytes);
     // What is visible of a row written whole is found anew; a part written can only widen it,
     // and a span wider than the visible pixels costs the blend a few transparent pixels.

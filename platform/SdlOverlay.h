@@ -33,6 +33,11 @@ class SdlOverlay {
     int32_t End = 0;    // one past the last; Begin when the row is transparent
   };
 
+  // Marks in changed the tiles of row y where the pixels now differ from those before, in the
+  // columns given.
+  static void MarkDifferentTiles(const uint32_t* now, const uint32_t* before, int32_t y,
+                                 const Layer::Columns& columns, int32_t tile, DirtyTiles& changed);
+
   // Where a row of the layer is not transparent.
   static Span SpanOf(const uint32_t* row, int32_t width);
 
