@@ -1,17 +1,21 @@
 // What the overlay (G: grid, looks, trail, forecast and the status line) costs a real window at
 // each scale: levels/room in the SDL window on an Xvfb of the benchmark's own, big enough for
-// the window at scale 8, its passes paced as a run paces them. Each iteration runs passes with
-// nothing over the playfield, then as many with G on, in the same window; the work of a pass
-// (all but its sleep, the X server's drawing included, since the window waits for it) and the
-// pass period are counted apart for the two. Read the ratios: period_ratio is the pass period
+// the window at scale 8, its passes paced as a run paces them. Each iteration runs blocks of
+// passes with nothing over the playfield and with G on by turns, in the same window, so that
+// the two meet the machine alike however its speed wanders; the work of a pass (all but its
+// sleep, the X server's drawing included, since the window waits for it) and the pass period
+// are counted apart for the two. Read the ratios: period_ratio is the pass period
 // with the overlay over that without, work_share what the overlay adds as a share of a plain
-// pass period.
+// pass period, and median_share the same in the middle pair of blocks.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
@@ -25,9 +29,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Passes of each half of an iteration, and the first passes of a half that are not counted:
-// the layer drawn and sent whole once when G is pressed.
-constexpr int64_t kPassesEach = 300;
+// Passes of a block, blocks of an iteration (half of them with G on), and the first passes of
+// a block that are not counted: the layer drawn and sent whole once when G is pressed, and the
+// window drawn again without it once G is pressed again.
+constexpr int64_t kBlockPasses = 50;
+constexpr int64_t kBlocks = 12;
 constexpr int64_t kSettling = 10;
 
 // The X server of every window of this benchmark: scale 8 makes a window of 2608 x 2984.
@@ -70,38 +76,52 @@ class TimedScreen final : public ForwardingScreen {
   std::optional<Clock::time_point> lastAsleep_;
 };
 
-// Points the screen's timing at the tally of the half the run is in, and presses G between the
-// halves.
-class Halves final : public PassObserver {
+// A block without the overlay and the block with it that follows.
+struct BlockPair {
+  Tally Plain;
+  Tally Overlay;
+};
+
+// Points the screen's timing at the tally of the block the run is in, and presses G between
+// two blocks.
+class Blocks final : public PassObserver {
  public:
-  Halves(TimedScreen& screen, LiveView& view, Tally& plain, Tally& overlay)
-      : screen_(screen), view_(view), plain_(plain), overlay_(overlay) {}
+  Blocks(TimedScreen& screen, LiveView& view, std::vector<BlockPair>& pairs)
+      : screen_(screen), view_(view), pairs_(pairs), first_(pairs.size()) {
+    pairs_.resize(first_ + kBlocks / 2);
+  }
 
   void PassEnded(const PassReport& pass) override {
-    if (pass.Pass == kPassesEach) view_.Pressed(KeyPress{Key::G});
-    const bool counted = pass.Pass % kPassesEach >= kSettling;
-    screen_.Into = !counted ? nullptr : pass.Pass < kPassesEach ? &plain_ : &overlay_;
+    if (pass.Pass % kBlockPasses == 0) view_.Pressed(KeyPress{Key::G});
+    const bool counted = pass.Pass % kBlockPasses >= kSettling;
+    const auto block = static_cast<size_t>(pass.Pass / kBlockPasses);
+    if (!counted || block >= static_cast<size_t>(kBlocks)) {
+      screen_.Into = nullptr;
+      return;
+    }
+    BlockPair& pair = pairs_[first_ + block / 2];
+    screen_.Into = block % 2 == 1 ? &pair.Overlay : &pair.Plain;
   }
 
  private:
   TimedScreen& screen_;
   LiveView& view_;
-  Tally& plain_;
-  Tally& overlay_;
+  std::vector<BlockPair>& pairs_;
+  size_t first_;  // this run's first pair
 };
 
 void OverlayAtScale(benchmark::State& state) {
   Server();
   TimedScreen screen(static_cast<int32_t>(state.range(0)));
-  Tally plain, overlay;
+  std::vector<BlockPair> pairs;
   for (auto _ : state) {
     Form1 form(screen, SampleLevel(0));
-    Session session(form, 2 * kPassesEach, true);
+    Session session(form, kBlocks * kBlockPasses, true);
     LiveView view(screen, session, SampleLevel(0), false);
     form.ObserveEnemy(&view);
-    Halves halves(screen, view, plain, overlay);
+    Blocks blocks(screen, view, pairs);
     session.Observe(view);
-    session.Observe(halves);
+    session.Observe(blocks);
     session.Run();
     screen.Into = nullptr;
     // The next iteration begins with nothing over the playfield, as this one did: the window
@@ -111,6 +131,18 @@ void OverlayAtScale(benchmark::State& state) {
   const auto perPass = [](double seconds, const Tally& tally) {
     return seconds / static_cast<double>(tally.Passes);
   };
+  Tally plain, overlay;
+  std::vector<double> added;  // what the overlay adds to a pass in each pair, in seconds
+  for (const BlockPair& pair : pairs) {
+    for (auto [into, from] : {std::pair{&plain, &pair.Plain}, std::pair{&overlay, &pair.Overlay}}) {
+      into->Passes += from->Passes;
+      into->WorkSeconds += from->WorkSeconds;
+      into->PeriodSeconds += from->PeriodSeconds;
+    }
+    added.push_back(perPass(pair.Overlay.WorkSeconds, pair.Overlay) -
+                    perPass(pair.Plain.WorkSeconds, pair.Plain));
+  }
+  std::sort(added.begin(), added.end());
   const double plainPeriod = perPass(plain.PeriodSeconds, plain);
   const double overlayPeriod = perPass(overlay.PeriodSeconds, overlay);
   state.counters["plain_work_us"] = perPass(plain.WorkSeconds, plain) * 1e6;
@@ -120,6 +152,9 @@ void OverlayAtScale(benchmark::State& state) {
   state.counters["work_share_pct"] =
       (perPass(overlay.WorkSeconds, overlay) - perPass(plain.WorkSeconds, plain)) / plainPeriod *
       100;
+  // Each pair meets the machine as it is then: the middle pair is the figure least moved by a
+  // moment when the machine was slow.
+  state.counters["median_share_pct"] = added[added.size() / 2] / plainPeriod * 100;
 }
 BENCHMARK(OverlayAtScale)
     ->Arg(1)
@@ -127,7 +162,7 @@ BENCHMARK(OverlayAtScale)
     ->Arg(3)
     ->Arg(4)
     ->Arg(8)
-    ->Iterations(2)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
