@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/Fault.h"
 #include "platform/SurfaceLock.h"
