@@ -1,33 +1,26 @@
 // What the overlay (G: grid, looks, trail, forecast and the status line) costs a real window at
-// each scale: levels/room in the SDL window on an Xvfb of the benchmark's own, big enough for
-// the window at scale 8, its passes paced as a run paces them. Each iteration runs blocks of
-// passes with nothing over the playfield and with G on by turns, in the same window, so that
-// the two meet the machine alike however its speed wanders; the work of a pass (all but its
-// sleep, the X server's drawing included, since the window waits for it) and the pass period
-// are counted apart for the two. Read the ratios: period_ratio is the pass period
-// with the overlay over that without, work_share what the overlay adds as a share of a plain
-// pass period, and median_share the same in the middle pair of blocks.
+// each scale: levels/room in the SDL window on the window benchmarks' Xvfb (WindowTiming.h), its
+// passes paced as a run paces them. Each iteration runs blocks of passes with nothing over the
+// playfield and with G on by turns, in the same window, so that the two meet the machine alike
+// however its speed wanders; the work of a pass (all but its sleep, the X server's drawing
+// included, since the window waits for it) and the pass period are counted apart for the two. Read
+// the ratios: period_ratio is the pass period with the overlay over that without, work_share what
+// the overlay adds as a share of a plain pass period, and median_share the same in the middle pair
+// of blocks.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
 #include "bench/BenchRuns.h"
-#include "bench/ForwardingScreen.h"
+#include "bench/WindowTiming.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
-#include "tests/XDisplay.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Passes of a block, blocks of an iteration (half of them with G on), and the first passes of
 // a block that are not counted: the layer drawn and sent whole once when G is pressed, and the
@@ -35,46 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kBlockPasses = 50;
 constexpr int64_t kBlocks = 12;
 constexpr int64_t kSettling = 10;
-
-// The X server of every window of this benchmark: scale 8 makes a window of 2608 x 2984.
-const XServer& Server() {
-  static const XServer server("2700x3000x24");
-  static const bool pointed = setenv("DISPLAY", server.Name().c_str(), 1) == 0;
-  (void)pointed;
-  return server;
-}
-
-// What a part of the run cost: its passes, their work and their whole periods.
-struct Tally {
-  int64_t Passes = 0;
-  double WorkSeconds = 0;
-  double PeriodSeconds = 0;
-};
-
-// The real window, with the work between two sleeps and the period from one sleep's end to the
-// next's timed into the tally it is pointed at.
-class TimedScreen final : public ForwardingScreen {
- public:
-  explicit TimedScreen(int32_t scale) : ForwardingScreen(MakeWindowScreen(WindowOptions{scale})) {}
-
-  Tally* Into = nullptr;
-
-  void Sleep(int32_t milliseconds) override {
-    const Clock::time_point asleep = Clock::now();
-    if (Into && awake_) {
-      ++Into->Passes;
-      Into->WorkSeconds += std::chrono::duration<double>(asleep - *awake_).count();
-      Into->PeriodSeconds += std::chrono::duration<double>(asleep - *lastAsleep_).count();
-    }
-    lastAsleep_ = asleep;
-    ForwardingScreen::Sleep(milliseconds);
-    awake_ = Clock::now();
-  }
-
- private:
-  std::optional<Clock::time_point> awake_;
-  std::optional<Clock::time_point> lastAsleep_;
-};
 
 // A block without the overlay and the block with it that follows.
 struct BlockPair {
@@ -128,9 +81,6 @@ void OverlayAtScale(benchmark::State& state) {
     // forgets the layer of the view that ends here.
     screen.ShowLayer(nullptr);
   }
-  const auto perPass = [](double seconds, const Tally& tally) {
-    return seconds / static_cast<double>(tally.Passes);
-  };
   Tally plain, overlay;
   std::vector<double> added;  // what the overlay adds to a pass in each pair, in seconds
   for (const BlockPair& pair : pairs) {
@@ -139,19 +89,15 @@ void OverlayAtScale(benchmark::State& state) {
       into->WorkSeconds += from->WorkSeconds;
       into->PeriodSeconds += from->PeriodSeconds;
     }
-    added.push_back(perPass(pair.Overlay.WorkSeconds, pair.Overlay) -
-                    perPass(pair.Plain.WorkSeconds, pair.Plain));
+    added.push_back(pair.Overlay.Work() - pair.Plain.Work());
   }
   std::sort(added.begin(), added.end());
-  const double plainPeriod = perPass(plain.PeriodSeconds, plain);
-  const double overlayPeriod = perPass(overlay.PeriodSeconds, overlay);
-  state.counters["plain_work_us"] = perPass(plain.WorkSeconds, plain) * 1e6;
-  state.counters["overlay_work_us"] = perPass(overlay.WorkSeconds, overlay) * 1e6;
+  const double plainPeriod = plain.Period();
+  state.counters["plain_work_us"] = plain.Work() * 1e6;
+  state.counters["overlay_work_us"] = overlay.Work() * 1e6;
   state.counters["plain_period_ms"] = plainPeriod * 1e3;
-  state.counters["period_ratio"] = overlayPeriod / plainPeriod;
-  state.counters["work_share_pct"] =
-      (perPass(overlay.WorkSeconds, overlay) - perPass(plain.WorkSeconds, plain)) / plainPeriod *
-      100;
+  state.counters["period_ratio"] = overlay.Period() / plainPeriod;
+  state.counters["work_share_pct"] = (overlay.Work() - plain.Work()) / plainPeriod * 100;
   // Each pair meets the machine as it is then: the middle pair is the figure least moved by a
   // moment when the machine was slow.
   state.counters["median_share_pct"] = added[added.size() / 2] / plainPeriod * 100;

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the real-window benchmarks share: the X server their windows open on, and a window whose
+// passes are timed.
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "bench/ForwardingScreen.h"
+#include "platform/Screen.h"
+#include "tests/XDisplay.h"
+
+// The X server of every window of these benchmarks: at scale 8 the window with the panel is
+// 5168 x 2984.
+inline const XServer& Server() {
+  static const XServer server("5200x3000x24");
+  static const bool pointed = setenv("DISPLAY", server.Name().c_str(), 1) == 0;
+  (void)pointed;
+  return server;
+}
+
+// What a part of the run cost: its passes, their work and their whole periods.
+struct Tally {
+  int64_t Passes = 0;
+  double WorkSeconds = 0;
+  double PeriodSeconds = 0;
+
+  double Work() const { return WorkSeconds / static_cast<double>(Passes); }
+  double Period() const { return PeriodSeconds / static_cast<double>(Passes); }
+};
+
+// The real window, with the work between two sleeps and the period from one sleep's end to the
+// next's timed into the tally it is pointed at.
+class TimedScreen final : public ForwardingScreen {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit TimedScreen(int32_t scale, bool panel = false)
+      : ForwardingScreen(MakeWindowScreen(WindowOptions{scale, panel})) {}
+
+  Tally* Into = nullptr;
+
+  void Sleep(int32_t milliseconds) override {
+    const Clock::time_point asleep = Clock::now();
+    if (Into && awake_) {
+      ++Into->Passes;
+      Into->WorkSeconds += std::chrono::duration<double>(asleep - *awake_).count();
+      Into->PeriodSeconds += std::chrono::duration<double>(asleep - *lastAsleep_).count();
+    }
+    lastAsleep_ = asleep;
+    ForwardingScreen::Sleep(milliseconds);
+    awake_ = Clock::now();
+  }
+
+ private:
+  std::optional<Clock::time_point> awake_;
+  std::optional<Clock::time_point> lastAsleep_;
+};
