@@ -54,13 +54,13 @@ void CheckPixelSize(SDL_Surface* surface) {
 
 }  // namespace
 
-SdlOverlay::Span SdlOverlay::SpanOf(const uint32_t* row, int32_t width) {
+Layer::Columns SdlOverlay::VisibleIn(const uint32_t* row, int32_t left, int32_t right) {
   const auto visible = [](uint32_t argb) { return AlphaOf(argb) != 0; };
-  const uint32_t* first = std::find_if(row, row + width, visible);
-  if (first == row + width) return Span{};
-  const auto last = std::find_if(std::make_reverse_iterator(row + width),
+  const uint32_t* first = std::find_if(row + left, row + right, visible);
+  if (first == row + right) return Layer::Columns{};
+  const auto last = std::find_if(std::make_reverse_iterator(row + right),
                                  std::make_reverse_iterator(first), visible);
-  return Span{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
+  return Layer::Columns{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
 }
 
 void SdlOverlay::MarkDifferentTiles(const uint32_t* now, const uint32_t* before, int32_t y,
@@ -94,7 +94,7 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
                 " pixels, as the window's inside at scale 1, not " + std::to_string(layer->Width) +
                 " x " + std::to_string(layer->Height));
   }
-  // The layer shown before, again, with a record of the rows written since: only they can
+  // The layer shown before, again, with a record of what was written since: only that can
   // differ from what was shown.
   const bool recorded =
       layer == layer_ && layer != nullptr && layer->Written.size() == static_cast<size_t>(height);
@@ -108,7 +108,7 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
   const bool fresh = shown_.size() != layer->Pixels.size();
   if (fresh) {
     shown_.assign(layer->Pixels.size(), 0);
-    rows_.assign(static_cast<size_t>(height), Span{});
+    rows_.assign(static_cast<size_t>(height), Layer::Columns{});
     changed.Mark(Rect{0, 0, width, height});
   }
   // Only the pixels written since the last showing are looked at again (the whole row without
@@ -128,31 +128,27 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
     std::memcpy(before + columns.Left, now + columns.Left, bytes);
     // What is visible of a row written whole is found anew; a part written can only widen it,
     // and a span wider than the visible pixels costs the blend a few transparent pixels.
-    Span& span = rows_[static_cast<size_t>(y)];
+    Layer::Columns& visible = rows_[static_cast<size_t>(y)];
     if (columns.Left == 0 && columns.Right == width) {
-      span = SpanOf(now, width);
-    } else if (const Span part = SpanOf(now + columns.Left, columns.Right - columns.Left);
-               part.Begin < part.End) {
-      const Span placed{columns.Left + part.Begin, columns.Left + part.End};
-      span = span.Begin < span.End
-                 ? Span{std::min(span.Begin, placed.Begin), std::max(span.End, placed.End)}
-                 : placed;
+      visible = VisibleIn(now, 0, width);
+    } else {
+      visible.Add(VisibleIn(now, columns.Left, columns.Right));
     }
   }
 }
 
 void SdlOverlay::BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const {
   if (layer_ == nullptr || y < 0 || y >= layer_->Height) return;
-  const Span& span = rows_[static_cast<size_t>(y)];
-  const int32_t from = std::max({span.Begin, left, 0});
-  const int32_t to = std::min({span.End, right, layer_->Width});
+  const Layer::Columns& visible = rows_[static_cast<size_t>(y)];
+  const int32_t from = std::max({visible.Left, left, 0});
+  const int32_t to = std::min({visible.Right, right, layer_->Width});
   const uint32_t* front = layer_->Pixels.data() + layer_->Index(0, y);
-  uint32_t* back = pixels - left;
   for (int32_t x = from; x < to; ++x) {
     const uint32_t alpha = AlphaOf(front[x]);
     if (alpha == 0) continue;
     // An opaque pixel of the layer needs nothing of what lies under it.
-    back[x] = alpha == 255 ? front[x] & 0xFFFFFF : BlendOverOpaque(front[x], back[x]);
+    uint32_t& back = pixels[x - left];
+    back = alpha == 255 ? front[x] & 0xFFFFFF : BlendOverOpaque(front[x], back);
   }
 }
 

@@ -28,22 +28,18 @@ class SdlOverlay {
   void BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const;
 
  private:
-  struct Span {
-    int32_t Begin = 0;  // the first pixel that is not transparent
-    int32_t End = 0;    // one past the last; Begin when the row is transparent
-  };
-
   // Marks in changed the tiles of row y where the pixels now differ from those before, in the
   // columns given.
   static void MarkDifferentTiles(const uint32_t* now, const uint32_t* before, int32_t y,
                                  const Layer::Columns& columns, int32_t tile, DirtyTiles& changed);
 
-  // Where a row of the layer is not transparent.
-  static Span SpanOf(const uint32_t* row, int32_t width);
+  // From the first pixel of the row that is not transparent to the last, between the columns
+  // given; none when all are.
+  static Layer::Columns VisibleIn(const uint32_t* row, int32_t left, int32_t right);
 
   const Layer* layer_ = nullptr;
-  std::vector<Span> rows_;
-  std::vector<uint32_t> shown_;  // the pixels of the layer last shown; empty for none
+  std::vector<Layer::Columns> rows_;  // of each row, the columns that may show
+  std::vector<uint32_t> shown_;       // the pixels of the layer last shown; empty for none
 };
 
 // Writes the surface's pixels as a PNG file. A file that cannot be written is a fault.
