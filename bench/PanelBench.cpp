@@ -105,7 +105,9 @@ void PanelLogLineAdded(benchmark::State& state) {
     const std::vector<PanelBox> boxes = painter.Layout(rows);
     size_t first = 0;
     while (first < rows.size() && rows[first].What != PanelRow::Kind::Log) ++first;
-    painter.PaintFrom(layer, rows, boxes, first, 0, std::nullopt);
+    // From the bottom of the log's heading down.
+    const int32_t top = first > 0 ? boxes[first - 1].Top + boxes[first - 1].Height : 0;
+    painter.PaintBand(layer, rows, boxes, top, layer.Height, 0, std::nullopt);
     benchmark::DoNotOptimize(layer.Pixels.data());
   }
 }

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -476,10 +475,10 @@ class SdlScreen final : public Screen {
   // Puts the playfield's persistent image on the screen, with the layer over it. Each pixel of
   // the window is worked out at scale 1 (its background, the playfield, the layer blended over
   // both) and copied to its square, nearest neighbour, so the layer costs what it costs at
-  // scale 1 at every scale. The whole window is drawn and sent to the display only when the display
-  // may have lost it: the first time, and when the window was exposed. Otherwise only the tiles
-  // where the playfield or the layer changed since the last repaint are: the rest is on the
-  // screen already.
+  // scale 1 at every scale. The whole window is drawn and sent to the display only when the
+  // display may have lost it: the first time, and when the window was exposed. Otherwise only
+  // the tiles where the playfield or the layer changed since the last repaint are: the rest is
+  // on the screen already.
   void Repaint(Picture& picMain, bool exposed) {
     // SDL makes the surface anew when the window's size changed, with nothing drawn in it; it
     // may then lie where the old one lay. Its size is the window's as it is now, which another

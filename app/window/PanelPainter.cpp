@@ -73,19 +73,7 @@ int32_t PanelPainter::ContentHeight(const std::vector<PanelBox>& boxes) {
 void PanelPainter::Paint(Layer& panel, const std::vector<PanelRow>& rows,
                          const std::vector<PanelBox>& boxes, int32_t scroll,
                          const std::optional<ValueAddress>& selected) const {
-  PaintFrom(panel, rows, boxes, 0, scroll, selected);
-}
-
-int32_t PanelPainter::PaintFrom(Layer& panel, const std::vector<PanelRow>& rows,
-                                const std::vector<PanelBox>& boxes, size_t first, int32_t scroll,
-                                const std::optional<ValueAddress>& selected) const {
-  // From the bottom of the row before: the space above a heading belongs to no row.
-  const int32_t top = std::clamp(first == 0 || first > boxes.size()
-                                     ? 0
-                                     : boxes[first - 1].Top + boxes[first - 1].Height - scroll,
-                                 0, panel.Height);
-  PaintBand(panel, rows, boxes, top, panel.Height, scroll, selected);
-  return top;
+  PaintBand(panel, rows, boxes, 0, panel.Height, scroll, selected);
 }
 
 void PanelPainter::PaintBand(Layer& panel, const std::vector<PanelRow>& rows,

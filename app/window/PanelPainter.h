@@ -40,12 +40,6 @@ class PanelPainter {
   void Paint(Layer& panel, const std::vector<PanelRow>& rows, const std::vector<PanelBox>& boxes,
              int32_t scroll, const std::optional<ValueAddress>& selected) const;
 
-  // Draws the rows from the one numbered first afresh, and everything below them; returns the
-  // top of what it drew, in the panel's pixels.
-  int32_t PaintFrom(Layer& panel, const std::vector<PanelRow>& rows,
-                    const std::vector<PanelBox>& boxes, size_t first, int32_t scroll,
-                    const std::optional<ValueAddress>& selected) const;
-
   // Draws the band of the panel from top to bottom (its pixels) afresh, with every row in it:
   // when the rows outside it are drawn as they were.
   void PaintBand(Layer& panel, const std::vector<PanelRow>& rows,
