@@ -204,8 +204,9 @@ struct TextPainter::Font {
   // by their byte, without a string or a hash.
   const Coverage& AsciiCoverage(unsigned char character) {
     std::unique_ptr<Coverage>& known = asciiCoverage[character];
-    if (!known)
+    if (!known) {
       known = std::make_unique<Coverage>(Rendered(std::string(1, static_cast<char>(character))));
+    }
     return *known;
   }
 
@@ -291,8 +292,9 @@ void BlendCoverage(Layer& layer, int64_t x, int64_t y, const TextPainter::Covera
       std::clamp<int64_t>(std::max<int64_t>(clipLeft, 0) - x, 0, coverage.Width));
   const auto endColumn = static_cast<int32_t>(
       std::clamp<int64_t>(std::min<int64_t>(clipRight, layer.Width) - x, 0, coverage.Width));
-  if (firstColumn < endColumn)
+  if (firstColumn < endColumn) {
     layer.Wrote(y + firstRow, y + endRow, x + firstColumn, x + endColumn);
+  }
   for (int32_t row = firstRow; row < endRow; ++row) {
     const uint8_t* covers =
         coverage.Covered.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.Width);
@@ -526,8 +528,9 @@ void TextPainter::DrawInPlaceOf(Layer& layer, int32_t x, int32_t y, const std::s
   for (size_t first = 0; first < changed.size();) {
     int32_t right = changed[first].second;
     size_t end = first + 1;
-    while (end < changed.size() && changed[end].first <= right)
+    while (end < changed.size() && changed[end].first <= right) {
       right = std::max(right, changed[end++].second);
+    }
     const int64_t from = std::max<int64_t>(int64_t{x} + changed[first].first, band.X);
     const int64_t to = std::min<int64_t>(int64_t{x} + right, int64_t{band.X} + band.Width);
     first = end;

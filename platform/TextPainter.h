@@ -65,9 +65,11 @@ class TextPainter {
     bool Inked() const { return Left < Right; }
   };
   std::vector<Placed> PlaceCharacters(const std::string& utf8) const;
-  std::vector<std::string> WrapAfresh(const std::string& utf8, int32_t width) const;
   void DrawCharacters(Layer& layer, int64_t x, int64_t y, const std::string& utf8,
                       uint32_t argb) const;
+
+  // The text in lines, as Wrap gives them, worked out without the wraps kept.
+  std::vector<std::string> WrapAfresh(const std::string& utf8, int32_t width) const;
 
   std::unique_ptr<Font> font_;
 };

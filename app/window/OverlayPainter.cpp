@@ -83,8 +83,8 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
     ClearRows(layer, Size(kStripTop), layer.Height);
   }
   if (!statusShown) stripShown_.clear();
-  // Over the grid, what is drawn from here on is told apart from the grid put back: the rows
-  // it writes are the ones to put back next time.
+  // Over the grid, what is drawn from here on is told apart from the grid put back: the
+  // columns it writes are the ones to put back next time.
   std::vector<Layer::Columns> putBack;
   if (state.OverlayShown) {
     putBack = std::exchange(layer.Written, std::vector<Layer::Columns>(layer.Written.size()));
