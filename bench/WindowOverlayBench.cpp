@@ -92,23 +92,11 @@ void OverlayAtScale(benchmark::State& state) {
     added.push_back(pair.Overlay.Work() - pair.Plain.Work());
   }
   std::sort(added.begin(), added.end());
-  const double plainPeriod = plain.Period();
-  state.counters["plain_work_us"] = plain.Work() * 1e6;
-  state.counters["overlay_work_us"] = overlay.Work() * 1e6;
-  state.counters["plain_period_ms"] = plainPeriod * 1e3;
-  state.counters["period_ratio"] = overlay.Period() / plainPeriod;
-  state.counters["work_share_pct"] = (overlay.Work() - plain.Work()) / plainPeriod * 100;
+  CountAgainstPlain(state, plain, overlay, "overlay");
   // Each pair meets the machine as it is then: the middle pair is the figure least moved by a
   // moment when the machine was slow.
-  state.counters["median_share_pct"] = added[added.size() / 2] / plainPeriod * 100;
+  state.counters["median_share_pct"] = added[added.size() / 2] / plain.Period() * 100;
 }
-BENCHMARK(OverlayAtScale)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(8)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayAtScale)->Apply(AtEveryScale)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

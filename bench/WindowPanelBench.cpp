@@ -58,19 +58,8 @@ void PanelAtScale(benchmark::State& state) {
     RunHalf(scale, false, plain);
     RunHalf(scale, true, panel);
   }
-  state.counters["plain_work_us"] = plain.Work() * 1e6;
-  state.counters["panel_work_us"] = panel.Work() * 1e6;
-  state.counters["plain_period_ms"] = plain.Period() * 1e3;
-  state.counters["period_ratio"] = panel.Period() / plain.Period();
-  state.counters["work_share_pct"] = (panel.Work() - plain.Work()) / plain.Period() * 100;
+  CountAgainstPlain(state, plain, panel, "panel");
 }
-BENCHMARK(PanelAtScale)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->Arg(8)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PanelAtScale)->Apply(AtEveryScale)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,11 +3,13 @@
 // What the real-window benchmarks share: the X server their windows open on, and a window whose
 // passes are timed.
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "bench/ForwardingScreen.h"
 #include "platform/Screen.h"
@@ -59,3 +61,20 @@ class TimedScreen final : public ForwardingScreen {
   std::optional<Clock::time_point> awake_;
   std::optional<Clock::time_point> lastAsleep_;
 };
+
+// The scales a window benchmark runs at, from the smallest to the largest.
+inline void AtEveryScale(benchmark::internal::Benchmark* benchmark) {
+  for (const int64_t scale : {1, 2, 3, 4, 8}) benchmark->Arg(scale);
+}
+
+// The figures of passes with something shown (its name, as "overlay" or "panel") against plain
+// ones: the work of a pass of each, the plain pass period, the pass period with it over that
+// without, and what it adds to the work as a share of a plain pass period.
+inline void CountAgainstPlain(benchmark::State& state, const Tally& plain, const Tally& shown,
+                              const std::string& name) {
+  state.counters["plain_work_us"] = plain.Work() * 1e6;
+  state.counters[name + "_work_us"] = shown.Work() * 1e6;
+  state.counters["plain_period_ms"] = plain.Period() * 1e3;
+  state.counters["period_ratio"] = shown.Period() / plain.Period();
+  state.counters["work_share_pct"] = (shown.Work() - plain.Work()) / plain.Period() * 100;
+}
