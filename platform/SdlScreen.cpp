@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
 // Xlib has a Screen of its own; ours is the class. Its KeyPress is an event type; ours the
@@ -105,6 +106,18 @@ void WatchXConnections() {
     set(&OnRequestRefused);
   }
   dlclose(xlib);
+}
+
+// A request written to an X server that has just gone away would end the process by SIGPIPE,
+// silently, with none of the files written out: the connection breaks between Xlib's wait
+// for room to write and its write. With SIGPIPE ignored that write fails instead, and Xlib
+// hands the broken connection to OnDisplayLost as it does when a read finds it closed. A
+// file written to a pipe whose reader left then fails as a file that cannot be written.
+void SurviveBrokenPipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // The window's X11 side, or nothing when SDL drives another kind of display.
@@ -258,6 +271,7 @@ class SdlVideo {
     // replace SDL's own handler of refused requests, which only puts back screen modes that
     // this program never changes.
     WatchXConnections();
+    SurviveBrokenPipes();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::string error = SDL_GetError();
       SDL_Quit();

@@ -325,11 +325,14 @@ TEST_P(WindowMomentTest, CloseRequestEndsTheProgram) {
 
 // A display that goes away under the program ends it with a fault, never a hang, and every
 // pass that completed is in the trace and the decision log; the film is in place, and still a
-// film, up to its last whole frame.
+// film, up to its last whole frame. A request written just as the display went away raises
+// SIGPIPE (a race seldom met, so the test raises it itself): that must not end the program
+// silently before it can say what happened.
 TEST_P(WindowMomentTest, LostDisplayEndsTheProgramWithAFault) {
   const std::filesystem::path film = level_.Path() / "film.gif";
   Start({"--passes", Endless, "--explain", LogPath().string(), "--gif", film.string()});
   WaitFor(GetParam());
+  kill(vantle_->Id(), SIGPIPE);
   x_.reset();
   server_.Kill();
 
