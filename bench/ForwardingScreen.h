@@ -20,6 +20,7 @@ class ForwardingScreen : public Screen {
     real_->PumpEvents(picMain, onUnload);
   }
   void Sleep(int32_t milliseconds) override { real_->Sleep(milliseconds); }
+  bool DoInSleep(SleepWork work) override { return real_->DoInSleep(std::move(work)); }
   void ShowFault(const std::string& message, Picture& picMain) override {
     real_->ShowFault(message, picMain);
   }

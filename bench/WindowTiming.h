@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -24,14 +25,17 @@ inline const XServer& Server() {
   return server;
 }
 
-// What a part of the run cost: its passes, their work and their whole periods.
+// What a part of the run cost: its passes, their work, their whole periods, and how much
+// later than asked their sleeps ended (the window does work in them, the panel's).
 struct Tally {
   int64_t Passes = 0;
   double WorkSeconds = 0;
   double PeriodSeconds = 0;
+  double LateSeconds = 0;
 
   double Work() const { return WorkSeconds / static_cast<double>(Passes); }
   double Period() const { return PeriodSeconds / static_cast<double>(Passes); }
+  double Late() const { return LateSeconds / static_cast<double>(Passes); }
 };
 
 // The real window, with the work between two sleeps and the period from one sleep's end to the
@@ -55,6 +59,10 @@ class TimedScreen final : public ForwardingScreen {
     lastAsleep_ = asleep;
     ForwardingScreen::Sleep(milliseconds);
     awake_ = Clock::now();
+    if (Into) {
+      const double slept = std::chrono::duration<double>(*awake_ - asleep).count();
+      Into->LateSeconds += std::max(0.0, slept - milliseconds / 1000.0);
+    }
   }
 
  private:
@@ -69,7 +77,8 @@ inline void AtEveryScale(benchmark::internal::Benchmark* benchmark) {
 
 // The figures of passes with something shown (its name, as "overlay" or "panel") against plain
 // ones: the work of a pass of each, the plain pass period, the pass period with it over that
-// without, and what it adds to the work as a share of a plain pass period.
+// without, and what it adds to the work and to the sleeps' lateness, each as a share of a plain
+// pass period.
 inline void CountAgainstPlain(benchmark::State& state, const Tally& plain, const Tally& shown,
                               const std::string& name) {
   state.counters["plain_work_us"] = plain.Work() * 1e6;
@@ -77,4 +86,5 @@ inline void CountAgainstPlain(benchmark::State& state, const Tally& plain, const
   state.counters["plain_period_ms"] = plain.Period() * 1e3;
   state.counters["period_ratio"] = shown.Period() / plain.Period();
   state.counters["work_share_pct"] = (shown.Work() - plain.Work()) / plain.Period() * 100;
+  state.counters["late_share_pct"] = (shown.Late() - plain.Late()) / plain.Period() * 100;
 }

@@ -9,6 +9,7 @@ class HeadlessScreen final : public Screen {
   void Show() override {}
   void PumpEvents(Picture& picMain, const UnloadHandler&) override { picMain.TakeRepaintMark(); }
   void Sleep(int32_t) override {}
+  bool DoInSleep(SleepWork) override { return false; }
   void ShowFault(const std::string&, Picture&) override {}
   void OnKey(KeyHandler) override {}
   void OnMouse(MouseHandler) override {}

@@ -84,6 +84,14 @@ class Screen {
   // Suspends the thread for the given number of milliseconds, handling no events.
   virtual void Sleep(int32_t milliseconds) = 0;
 
+  // Work done in the time of each sleep from now on, before the rest of it is slept: the sleep
+  // ends when it would have ended without it, later only when the work takes longer. A fault
+  // shown or a question asked does the work first, as they wait on the user. Whether the back
+  // end takes it: one that never sleeps does not, and the caller does its work at once. An
+  // empty one takes it back.
+  using SleepWork = std::function<void()>;
+  virtual bool DoInSleep(SleepWork work) = 0;
+
   // Tells the user about a fault, over the playfield as it was last drawn, and waits until
   // the user has read it. Back ends without a display do nothing.
   virtual void ShowFault(const std::string& message, Picture& picMain) = 0;

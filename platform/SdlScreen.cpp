@@ -347,7 +347,8 @@ class SdlScreen final : public Screen {
   }
 
   // The sleep as asked, to the tenth of a millisecond: the kernel's usual timer slack of 50 us
-  // (and SDL_Delay's own rounding) would otherwise lengthen every pass.
+  // (and SDL_Delay's own rounding) would otherwise lengthen every pass. Its time goes first to
+  // the work waiting for it, and to the panel the work drew: the pass is as long as without.
   void Sleep(int32_t milliseconds) override {
     if (milliseconds <= 0) return;
     timespec until{};
@@ -358,11 +359,18 @@ class SdlScreen final : public Screen {
       until.tv_nsec -= 1000000000L;
       ++until.tv_sec;
     }
+    DoSleepWork();
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
   }
 
+  bool DoInSleep(SleepWork work) override {
+    sleepWork_ = std::move(work);
+    return true;
+  }
+
   void ShowFault(const std::string& message, Picture& picMain) override {
+    DoSleepWork();
     if (!closed_) Repaint(picMain, true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantle", message.c_str(),
                              closed_ ? nullptr : window_.get());
@@ -379,6 +387,7 @@ class SdlScreen final : public Screen {
   size_t Ask(const std::string& title, const std::string& question,
              const std::vector<std::string>& buttons) override {
     if (buttons.empty()) throw Fault("a question needs at least one answer");
+    DoSleepWork();
     // SDL lays the buttons out in the order given; Return and Escape pick the ends.
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.size(); ++i) {
@@ -552,6 +561,25 @@ class SdlScreen final : public Screen {
     }
   }
 
+  // The work lent the sleep's time, and then the panel's rows it changed, sent to the display
+  // apart from the playfield: that goes at the next repaint, as the pass drew it. A window
+  // whose surface is new waits for that repaint, which draws it whole.
+  void DoSleepWork() {
+    if (closed_) return;
+    if (sleepWork_) sleepWork_();
+    if (panelChangedTop_ >= panelChangedBottom_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) ThrowDrawFault();
+    if (surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_) return;
+    const SDL_Rect area = RepaintPanel(surface, false);
+    const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    SDL_Rect shown;
+    if (SDL_IntersectRect(&area, &bounds, &shown) == SDL_TRUE &&
+        SDL_UpdateWindowSurfaceRects(window_.get(), &shown, 1) != 0) {
+      ThrowDrawFault();
+    }
+  }
+
   // Draws the panel's rows that changed, or all of them for the whole window, or the window's
   // background where it goes, beside the inside; that area.
   SDL_Rect RepaintPanel(SDL_Surface* surface, bool whole) {
@@ -597,6 +625,7 @@ class SdlScreen final : public Screen {
   bool closed_ = false;
   KeyHandler keyHandler_;
   MouseHandler mouseHandler_;
+  SleepWork sleepWork_;
   SdlOverlay overlay_;
   bool panelShown_;               // the window has room for a panel
   const Layer* panel_ = nullptr;  // the panel shown there, if any

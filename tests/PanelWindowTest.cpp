@@ -333,6 +333,23 @@ TEST_P(PanelTurnTest, ShowsThePanelsChangedRowsExactly) {
   // Only rows 40 to 59 are told: the others keep what the window showed.
   screen_->ShowPanel(&panel, 40 * scale, 60 * scale);
   Until("the changed rows are shown", [&] { return shows(shown); });
+
+  // Work done in a sleep that changes the panel: the rows it told are on the display when the
+  // sleep ends, with no event pump after it; taken back, it is done no more.
+  int32_t works = 0;
+  ASSERT_TRUE(screen_->DoInSleep([&] {
+    ++works;
+    for (int32_t y = 80 * scale; y < 90 * scale; ++y) {
+      for (int32_t x = 0; x < panel.Width; ++x) shown.At(x, y) = panel.At(x, y) = 0xFFC02040;
+    }
+    screen_->ShowPanel(&panel, 80 * scale, 90 * scale);
+  }));
+  screen_->Sleep(1);
+  EXPECT_EQ(works, 1);
+  EXPECT_TRUE(shows(shown)) << "the rows drawn in the sleep are not on the display after it";
+  screen_->DoInSleep(nullptr);
+  screen_->Sleep(1);
+  EXPECT_EQ(works, 1);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class CountingScreen final : public Screen {
     Sleeps.push_back(milliseconds);
     Log += 's';
   }
+  bool DoInSleep(SleepWork) override { return false; }
   void ShowFault(const std::string&, Picture&) override {}
   void OnKey(KeyHandler) override {}
   void OnMouse(MouseHandler) override {}

@@ -39,9 +39,16 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
   Show();
 }
 
+LiveView::~LiveView() {
+  if (panelInSleep_) screen_.DoInSleep(nullptr);
+}
+
 void LiveView::OpenPanel(std::function<const Level*()> levelRead) {
   levelRead_ = std::move(levelRead);
   panel_.emplace(screen_);
+  panelInSleep_ = screen_.DoInSleep([this] {
+    if (std::exchange(panelDue_, false)) ShowPanelNow();
+  });
   ForecastAgain();
   Show();
 }
@@ -324,8 +331,8 @@ void LiveView::Show() {
   }
   if (Forecasting()) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   if (panel_) {
-    panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
-                 level_ ? level_->EnemyLabel : std::string());
+    panelDue_ = panelInSleep_;
+    if (!panelInSleep_) ShowPanelNow();
   }
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
   const bool anything = state_.OverlayShown || state_.StatusShown || state_.HelpShown ||
@@ -340,6 +347,11 @@ void LiveView::Show() {
     screen_.ShowLayer(nullptr);
   }
   layerShown_ = shown;
+}
+
+void LiveView::ShowPanelNow() {
+  panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
+               level_ ? level_->EnemyLabel : std::string());
 }
 
 void LiveView::StartedUp(const clsEnemy& enemy) {

@@ -29,6 +29,9 @@ class LiveView final : public PassObserver, public Narrator {
   // are saved). With statusShown the status line is shown from the start.
   LiveView(Screen& screen, Session& session, std::filesystem::path levelDirectory,
            bool statusShown);
+  ~LiveView() override;
+  LiveView(const LiveView&) = delete;  // the screen's sleep may hold on to this one
+  LiveView& operator=(const LiveView&) = delete;
 
   // A key pressed in the window.
   void Pressed(const KeyPress& key);
@@ -129,6 +132,8 @@ class LiveView final : public PassObserver, public Narrator {
   void GoTo(int64_t pass);
   void SaveWindow();
   void Show();
+  // The panel's rows as they stand, drawn and shown.
+  void ShowPanelNow();
   // Show, now when the run is paused or held, else with the next pass shown at the layer's
   // pace.
   void ShowSoon();
@@ -159,6 +164,10 @@ class LiveView final : public PassObserver, public Narrator {
   std::optional<EnemyBox> startBox_;  // the enemy on its start, as the last start-up put it
   Coord startCell_;
   std::optional<InspectorPanel> panel_;
+  // The panel is drawn in the time of the window's sleeps, once something it shows changed: a
+  // cell entered at scale 8 takes milliseconds to draw and send, which would lengthen the pass.
+  bool panelInSleep_ = false;
+  bool panelDue_ = false;
   std::function<const Level*()> levelRead_;
   const Level* level_ = nullptr;  // the level of the last start-up, for the panel
   bool levelCurrent_ = false;     // the files read as that level at the last start
