@@ -36,19 +36,19 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
       layer_(painter_.MakeWindowLayer()) {
   state_.StatusShown = statusShown;
   forecast_.SpaceGhosts(state_.GhostSpacing);
+  showsInSleep_ = screen_.DoInSleep([this] {
+    if (showDue_) Show();
+  });
   Show();
 }
 
 LiveView::~LiveView() {
-  if (panelInSleep_) screen_.DoInSleep(nullptr);
+  if (showsInSleep_) screen_.DoInSleep(nullptr);
 }
 
 void LiveView::OpenPanel(std::function<const Level*()> levelRead) {
   levelRead_ = std::move(levelRead);
   panel_.emplace(screen_);
-  panelInSleep_ = screen_.DoInSleep([this] {
-    if (std::exchange(panelDue_, false)) ShowPanelNow();
-  });
   ForecastAgain();
   Show();
 }
@@ -170,7 +170,7 @@ void LiveView::PassEnded(const PassReport& pass) {
   // window shows its layer anew 25 times a second, which the eye cannot tell from every pass
   // and costs a quarter; a held run shows every pass it steps.
   const Clock::time_point now = Clock::now();
-  if (pass.Playfield && (session_.Paused() || now - lastShown_ >= kShowEvery)) Show();
+  if (pass.Playfield && (session_.Paused() || now - lastShown_ >= kShowEvery)) ShowInSleep();
 }
 
 void LiveView::RunEnded(const std::string* fault) {
@@ -318,8 +318,15 @@ void LiveView::ShowSoon() {
   Show();
 }
 
+void LiveView::ShowInSleep() {
+  if (!showsInSleep_) return Show();
+  lastShown_ = Clock::now();
+  showDue_ = true;
+}
+
 void LiveView::Show() {
   lastShown_ = Clock::now();
+  showDue_ = false;
   levelShown_ = enemy_ != nullptr && (!levelRead_ || (level_ && levelCurrent_));
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
@@ -331,8 +338,8 @@ void LiveView::Show() {
   }
   if (Forecasting()) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   if (panel_) {
-    panelDue_ = panelInSleep_;
-    if (!panelInSleep_) ShowPanelNow();
+    panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
+                 level_ ? level_->EnemyLabel : std::string());
   }
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
   const bool anything = state_.OverlayShown || state_.StatusShown || state_.HelpShown ||
@@ -347,11 +354,6 @@ void LiveView::Show() {
     screen_.ShowLayer(nullptr);
   }
   layerShown_ = shown;
-}
-
-void LiveView::ShowPanelNow() {
-  panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
-               level_ ? level_->EnemyLabel : std::string());
 }
 
 void LiveView::StartedUp(const clsEnemy& enemy) {

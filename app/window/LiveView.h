@@ -132,8 +132,10 @@ class LiveView final : public PassObserver, public Narrator {
   void GoTo(int64_t pass);
   void SaveWindow();
   void Show();
-  // The panel's rows as they stand, drawn and shown.
-  void ShowPanelNow();
+  // Show, in the time of the sleep after the pass shown, where the window takes work: the layer
+  // is drawn there and still reaches the display with the pass's picture at the next event
+  // pump; the panel is drawn and sent from the sleep itself. So the pass is as long as without.
+  void ShowInSleep();
   // Show, now when the run is paused or held, else with the next pass shown at the layer's
   // pace.
   void ShowSoon();
@@ -164,10 +166,8 @@ class LiveView final : public PassObserver, public Narrator {
   std::optional<EnemyBox> startBox_;  // the enemy on its start, as the last start-up put it
   Coord startCell_;
   std::optional<InspectorPanel> panel_;
-  // The panel is drawn in the time of the window's sleeps, once something it shows changed: a
-  // cell entered at scale 8 takes milliseconds to draw and send, which would lengthen the pass.
-  bool panelInSleep_ = false;
-  bool panelDue_ = false;
+  bool showsInSleep_ = false;  // the screen takes work into its sleeps
+  bool showDue_ = false;       // a showing waits for the next sleep
   std::function<const Level*()> levelRead_;
   const Level* level_ = nullptr;  // the level of the last start-up, for the panel
   bool levelCurrent_ = false;     // the files read as that level at the last start
