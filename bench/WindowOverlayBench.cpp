@@ -6,7 +6,8 @@
 // included, since the window waits for it) and the pass period are counted apart for the two. Read
 // the ratios: period_ratio is the pass period with the overlay over that without, work_share what
 // the overlay adds as a share of a plain pass period, and median_share the same in the middle pair
-// of blocks.
+// of blocks. The layer of a pass shown is drawn in the sleep after it: late_share is what the
+// sleeps ending later than asked add, in the same share (the period holds both).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ void OverlayAtScale(benchmark::State& state) {
       into->Passes += from->Passes;
       into->WorkSeconds += from->WorkSeconds;
       into->PeriodSeconds += from->PeriodSeconds;
+      into->LateSeconds += from->LateSeconds;
     }
     added.push_back(pair.Overlay.Work() - pair.Plain.Work());
   }

@@ -4,7 +4,9 @@
 // made for its half and closed after it; the work of a pass (all but its sleep, the X server's
 // drawing included, since the window waits for it) and the pass period are counted apart for
 // the two. Read the ratios: period_ratio is the pass period with the panel over that without,
-// work_share what the panel adds as a share of a plain pass period.
+// work_share what the panel adds as a share of a plain pass period. The panel is drawn and sent
+// in the sleep after a pass shown: late_share is what the sleeps ending later than asked add, in
+// the same share (the period holds both).
 #include <benchmark/benchmark.h>
 
 #include "app/run/Session.h"
