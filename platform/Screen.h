@@ -85,10 +85,10 @@ class Screen {
   virtual void Sleep(int32_t milliseconds) = 0;
 
   // Work done in the time of each sleep from now on, before the rest of it is slept: the sleep
-  // ends when it would have ended without it, later only when the work takes longer. A fault
-  // shown or a question asked does the work first, as they wait on the user. Whether the back
-  // end takes it: one that never sleeps does not, and the caller does its work at once. An
-  // empty one takes it back.
+  // ends when it would have ended without it, later only when the work takes longer, and a
+  // fault of the work comes from the next PumpEvents. A fault shown or a question asked does
+  // the work first, as they wait on the user. Whether the back end takes it: one that never
+  // sleeps does not, and the caller does its work at once. An empty one takes it back.
   using SleepWork = std::function<void()>;
   virtual bool DoInSleep(SleepWork work) = 0;
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -313,6 +314,7 @@ class SdlScreen final : public Screen {
   }
 
   void PumpEvents(Picture& picMain, const UnloadHandler& onUnload) override {
+    if (sleepFault_) std::rethrow_exception(std::exchange(sleepFault_, nullptr));
     bool closeRequested = false;
     bool exposed = false;
     SDL_Event event;
@@ -359,7 +361,13 @@ class SdlScreen final : public Screen {
       until.tv_nsec -= 1000000000L;
       ++until.tv_sec;
     }
-    DoSleepWork();
+    // The sleep tells nothing: a fault of its work is told by the next event pump, where the
+    // window's faults are.
+    try {
+      DoSleepWork();
+    } catch (const Fault&) {
+      sleepFault_ = std::current_exception();
+    }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
   }
@@ -626,6 +634,7 @@ class SdlScreen final : public Screen {
   KeyHandler keyHandler_;
   MouseHandler mouseHandler_;
   SleepWork sleepWork_;
+  std::exception_ptr sleepFault_;  // what the work of the last sleep faulted with
   SdlOverlay overlay_;
   bool panelShown_;               // the window has room for a panel
   const Layer* panel_ = nullptr;  // the panel shown there, if any

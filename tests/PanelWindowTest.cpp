@@ -5,6 +5,7 @@
 
 #include "app/window/InspectorPanel.h"
 #include "app/window/PanelRows.h"
+#include "base/Fault.h"
 #include "platform/Screen.h"
 #include "platform/WindowGeometry.h"
 #include "tests/PngReader.h"
@@ -293,8 +294,9 @@ INSTANTIATE_TEST_SUITE_P(Scales, PanelTurnTest, ::testing::Values(1, 2),
 namespace {
 
 // The window shows the panel's pixels beside its inside exactly, and after a change of some of
-// its rows, told as such, those rows as they are now and the others as they were.
-TEST_P(PanelTurnTest, ShowsThePanelsChangedRowsExactly) {
+// its rows, told as such, those rows as they are now and the others as they were; rows changed
+// by the work of a sleep are on the display when the sleep ends.
+TEST_P(PanelTurnTest, ShowsThePanelsChangedRowsExactlyAlsoFromASleep) {
   const int32_t scale = GetParam();
   Layer panel = MakeLayer(kPanelWidth * scale, kPanelHeight * scale);
   for (int32_t y = 0; y < panel.Height; ++y) {
@@ -350,6 +352,22 @@ TEST_P(PanelTurnTest, ShowsThePanelsChangedRowsExactly) {
   screen_->DoInSleep(nullptr);
   screen_->Sleep(1);
   EXPECT_EQ(works, 1);
+
+  // The sleep reports nothing: a fault of its work comes from the next event pump, as one of
+  // the window's own does, and only once.
+  screen_->DoInSleep([] { throw Fault("the work faulted"); });
+  EXPECT_NO_THROW(screen_->Sleep(1));
+  EXPECT_THROW(
+      {
+        try {
+          screen_->PumpEvents(picMain_, [](int16_t&) {});
+        } catch (const Fault& fault) {
+          EXPECT_STREQ(fault.what(), "the work faulted");
+          throw;
+        }
+      },
+      Fault);
+  EXPECT_NO_THROW(screen_->PumpEvents(picMain_, [](int16_t&) {}));
 }
 
 }  // namespace
