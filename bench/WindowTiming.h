@@ -26,7 +26,7 @@ inline const XServer& Server() {
 }
 
 // What a part of the run cost: its passes, their work, their whole periods, and how much
-// later than asked their sleeps ended (the window does work in them, the panel's).
+// later than asked their sleeps ended (the window draws what it shows in them).
 struct Tally {
   int64_t Passes = 0;
   double WorkSeconds = 0;
