@@ -516,8 +516,7 @@ class SdlScreen final : public Screen {
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
-    const bool whole = exposed || surface != drawnSurface_ || surface->w != drawnWidth_ ||
-                       surface->h != drawnHeight_;
+    const bool whole = exposed || IsNew(surface);
     const Rect changed = picMain.TakeChangedArea();
     if (whole) {
       if (SDL_FillRect(surface, nullptr,
@@ -569,6 +568,11 @@ class SdlScreen final : public Screen {
     }
   }
 
+  // Whether the window's surface is another than the last repaint drew in, or of another size.
+  bool IsNew(const SDL_Surface* surface) const {
+    return surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
+  }
+
   // The work lent the sleep's time, and then the panel's rows it changed, sent to the display
   // apart from the playfield: that goes at the next repaint, as the pass drew it. A window
   // whose surface is new waits for that repaint, which draws it whole.
@@ -578,7 +582,7 @@ class SdlScreen final : public Screen {
     if (panelChangedTop_ >= panelChangedBottom_) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) ThrowDrawFault();
-    if (surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_) return;
+    if (IsNew(surface)) return;
     const SDL_Rect area = RepaintPanel(surface, false);
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     SDL_Rect shown;
