@@ -16,6 +16,7 @@
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "base/TextFile.h"
+#include "platform/XmlInputGuard.h"
 #include "platform/XmlStartTags.h"
 
 namespace {
@@ -363,6 +364,11 @@ void XmlDocument::Load(const std::filesystem::path& path) {
 
 void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
   if (bytes.size() > kLargestInputFile) throw FileTooLarge(label);
+  // What the parser would misread or take too long over never reaches it.
+  if (const std::optional<XmlRefusal> refused = FindRefusedInput(bytes)) {
+    throw Fault(label + ":" + std::to_string(refused->Line) + ":" +
+                std::to_string(refused->Column) + ": " + refused->Words);
+  }
   xmlInitParser();
   auto loaded = std::make_unique<Impl>();
   xmlSAXHandler sax = Handlers();

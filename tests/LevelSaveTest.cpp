@@ -142,6 +142,31 @@ TEST(StartCellRewriteTest, RefusesWhatCannotBeRewrittenExactly) {
   }
 }
 
+// A NUL ends what the parser reads, so tags after one are read by nobody but the rewrite's own
+// pass over the bytes: neither the start nor any other value is written there. The second file
+// is the input a long fuzzing run of the rewrite stopped on (two bytes of start, then the file).
+TEST(StartCellRewriteTest, RewritesNothingPastWhatTheParserReads) {
+  const std::string hidden =
+      "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"5\" Direction=\"Left\"/>"
+      "<animation frames=\"3\" delay=\"5\"/></plonket>\n" +
+      std::string(1, '\0') +
+      "<x><properties Gravity=\"True\" XValue=\"1\" YValue=\"1\" Direction=\"Left\"/></x>";
+  std::ifstream found(VANTLE_SOURCE_DIR "/fuzz/corpus/startcell/nul-after-root.bin",
+                      std::ios::binary);
+  std::stringstream finding;
+  finding << found.rdbuf();
+  ASSERT_GT(finding.str().size(), 2u);
+  const std::pair<std::string, int32_t> files[] = {{hidden, 4}, {finding.str().substr(2), 0}};
+  for (const auto& [bytes, element] : files) {
+    const StartCellRewrite start = RewriteStartCell(bytes, "plonket.xml", Coord{6, 7});
+    EXPECT_FALSE(start.Bytes);
+    EXPECT_NE(start.WhyNot.find("a NUL character"), std::string::npos) << start.WhyNot;
+    const StartCellRewrite value = RewriteValues(bytes, "plonket.xml", {{element, "XValue", "2"}});
+    EXPECT_FALSE(value.Bytes);
+    EXPECT_NE(value.WhyNot.find("a NUL character"), std::string::npos) << value.WhyNot;
+  }
+}
+
 TEST(MapTextTest, WritesTheUsualLayoutAndKnowsIt) {
   TileMap map;
   map.Set(1, 1);

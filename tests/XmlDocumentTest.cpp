@@ -59,6 +59,13 @@ std::string Utf16BeUnmarked(const std::string& utf8) {
   return out;
 }
 
+// count attributes a1="1" a2="1" ..., each after a blank.
+std::string Attributes(int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) out += " a" + std::to_string(i) + "=\"1\"";
+  return out;
+}
+
 class XmlDocumentTest : public ::testing::Test {
  protected:
   // Writes content to plonket.xml and loads it.
@@ -470,6 +477,60 @@ TEST_F(XmlDocumentTest, AFaultSaysWhatWasLeftOpenAndWhereItBegan) {
     EXPECT_EQ(FaultOf([&] { document_.Load(path); }), path.string() + c.Message) << c.Content;
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// What the parser would misread or take too long over is refused before the parser sees it, at
+// its own line and column: a NUL anywhere (the parser would stop reading at one after the root,
+// so what follows would pass unread) and a tag with more attributes than a tag may have.
+TEST_F(XmlDocumentTest, WhatTheParserWouldMisreadIsRefusedBeforeItAtItsPlace) {
+  const std::string nul(1, '\0');
+  const std::string nulWords =
+      "the file holds a NUL character (a zero byte), which XML allows nowhere";
+  const std::string many = "<plonket>\n  <if" + Attributes(65) + "/>\n</plonket>\n";
+  const std::string tooMany =
+      "the tag <if> that begins at column 3 has more than 64 attributes, the most a tag may "
+      "have: this is attribute number 65";
+  struct Case {
+    std::string Content;
+    std::string Message;  // the whole message after the file's name
+  };
+  const Case cases[] = {
+      {"<plonket/>\n" + nul + " <anything/> & more", ":2:1: " + nulWords},
+      {"<plonket>\n  <if Value='1" + nul + "'/>\n</plonket>\n", ":2:15: " + nulWords},
+      {"<plonket>\xC3\xA9" + nul + "</plonket>", ":1:11: " + nulWords},  // a column is a character
+      {Utf16Le("<plonket/>\n") + nul + nul + Utf16Le("<a/>").substr(2), ":2:1: " + nulWords},
+      {Utf16BeUnmarked("<?xml version='1.0'?><plonket>\n\xC3\xA9") + nul + nul,
+       ":2:2: " + nulWords},
+      {many, ":2:" + std::to_string(many.find("a65") - many.find('\n')) + ": " + tooMany},
+      {"<plonket\n" + Repeat(" x='1'\n", 64) + "  y='2'/>",
+       ":66:3: the tag <plonket> that begins at line 1, column 1 has more than 64 attributes, the "
+       "most a tag may have: this is attribute number 65"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = dir_.Write("plonket.xml", c.Content);
+    EXPECT_EQ(FaultOf([&] { document_.Load(path); }), path.string() + c.Message)
+        << c.Content.substr(0, 60);
+    EXPECT_EQ(FaultOf([&] { document_.LoadBytes(c.Content, "plonket.xml"); }),
+              "plonket.xml" + c.Message);
+  }
+}
+
+// Only what the parser reads as attributes of one tag counts towards its most: 64 in a tag,
+// many more over several tags or in comments, instructions, CDATA, the DOCTYPE and text.
+TEST_F(XmlDocumentTest, TheMostAttributesAreCountedInOneTagAlone) {
+  const std::string sixtyFour = "<if" + Attributes(64) + "/>";
+  const std::string many = Repeat(" b='1'", 200);
+  const std::string documents[] = {
+      "<plonket>" + sixtyFour + sixtyFour + "</plonket>",
+      "<plonket><!--" + many + "--><?pi" + many + "?><![CDATA[<x" + many + ">]]>x" + many +
+          "</plonket>",
+      "<!DOCTYPE plonket [<!ENTITY e \"<x" + many + ">\">]><plonket a='>'" + Attributes(63) + "/>",
+  };
+  for (const std::string& bytes : documents) {
+    EXPECT_EQ(FaultOf([&] { document_.LoadBytes(bytes, "plonket.xml"); }), "no fault")
+        << bytes.substr(0, 80);
+  }
+  EXPECT_EQ(document_.FirstChild().GetNamedItem("a"), ">");
 }
 
 }  // namespace
