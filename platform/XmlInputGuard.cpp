@@ -1,5 +1,7 @@
 #include "platform/XmlInputGuard.h"
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -27,157 +29,266 @@ UnitShape ShapeOf(std::string_view bytes) {
 }
 
 // The units of the bytes; a last unit cut short is left out (the parser refuses it).
-std::vector<uint32_t> UnitsOf(std::string_view bytes, const UnitShape& shape) {
-  std::vector<uint32_t> units;
+std::u32string UnitsOf(std::string_view bytes, const UnitShape& shape) {
+  std::u32string units;
   units.reserve((bytes.size() - shape.Start) / shape.Width);
   for (size_t at = shape.Start; at + shape.Width <= bytes.size(); at += shape.Width) {
-    uint32_t unit = 0;
+    char32_t unit = 0;
     for (size_t k = 0; k < shape.Width; ++k) {
-      const auto byte =
-          static_cast<uint8_t>(bytes[at + (shape.BigEndian ? k : shape.Width - 1 - k)]);
-      unit = unit << 8 | byte;
+      const size_t byte = at + (shape.BigEndian ? k : shape.Width - 1 - k);
+      unit = unit << 8 | static_cast<uint8_t>(bytes[byte]);
     }
     units.push_back(unit);
   }
   return units;
 }
 
-// Walks the units, knowing the line and column of the one it stands at. The second unit of a
-// UTF-16 pair and a continuation byte of UTF-8 are no character of their own.
-class UnitCursor {
+bool IsQuote(char32_t c) {
+  return c == '"' || c == '\'';
+}
+
+bool IsBlank(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Ends a name in markup.
+bool EndsName(char32_t c) {
+  return IsBlank(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == ';' || c == '?' ||
+         IsQuote(c);
+}
+
+// The name as ASCII for a message, any other character shown as '?', a long one cut short.
+std::string Shown(std::u32string_view name) {
+  std::string shown;
+  for (const char32_t c : name.substr(0, 40)) shown += c < 128 ? static_cast<char>(c) : '?';
+  return name.size() > 40 ? shown + "..." : shown;
+}
+
+// Whether the unit begins a character: the second unit of a UTF-16 pair and a continuation
+// byte of UTF-8 are no character of their own.
+bool BeginsCharacter(char32_t c, size_t width) {
+  return !(width == 1 && (c & 0xC0) == 0x80) && !(width == 2 && c >= 0xDC00 && c < 0xE000);
+}
+
+// A place in words, its line left out when it is the line the words are told at.
+std::string PlaceWords(int32_t line, int32_t column, int32_t toldAt) {
+  const std::string at = "column " + std::to_string(column);
+  return line == toldAt ? at : "line " + std::to_string(line) + ", " + at;
+}
+
+// Walks the units as the parser reads the markup, knowing the line and column of the unit it
+// stands at, and stops at the first thing to refuse.
+class GuardScan {
  public:
-  UnitCursor(const std::vector<uint32_t>& units, size_t width) : u_(units), width_(width) {}
+  GuardScan(const std::u32string& units, size_t width) : u_(units), width_(width) {}
 
-  bool AtEnd() const { return at_ >= u_.size(); }
-  uint32_t Peek() const { return AtEnd() ? 0 : u_[at_]; }
-  int32_t Line() const { return line_; }
-  int32_t Column() const { return column_; }
-
-  bool LookingAt(std::string_view ascii) const {
-    if (u_.size() - at_ < ascii.size()) return false;
-    for (size_t i = 0; i < ascii.size(); ++i) {
-      if (u_[at_ + i] != static_cast<unsigned char>(ascii[i])) return false;
+  std::optional<XmlRefusal> Find() {
+    while (!AtEnd() && !refused_) {
+      if (Peek() == '&') {
+        Reference();
+      } else if (Peek() != '<') {
+        Advance();
+      } else if (LookingAt(U"<!--")) {
+        SkipPast(U"-->");
+      } else if (LookingAt(U"<![CDATA[")) {
+        SkipPast(U"]]>");
+      } else if (LookingAt(U"<?")) {
+        Instruction();
+      } else if (LookingAt(U"<!")) {
+        Doctype();
+      } else if (LookingAt(U"</")) {
+        SkipPast(U">");
+      } else {
+        StartTag();
+      }
     }
-    return true;
+    return refused_;
+  }
+
+ private:
+  bool AtEnd() const { return at_ >= u_.size(); }
+  char32_t Peek() const { return AtEnd() ? 0 : u_[at_]; }
+  bool LookingAt(std::u32string_view text) const {
+    return std::u32string_view(u_).substr(at_).starts_with(text);
   }
 
   void Advance() {
-    const uint32_t c = u_[at_++];
+    const char32_t c = u_[at_++];
     if (c == '\n') {
       ++line_;
       column_ = 1;
-    } else if (!(width_ == 1 && (c & 0xC0) == 0x80) &&
-               !(width_ == 2 && c >= 0xDC00 && c < 0xE000)) {
+    } else if (BeginsCharacter(c, width_)) {
       ++column_;
     }
   }
 
-  // Steps to just after the next occurrence of end, or to the end of the units.
-  void SkipPast(std::string_view end) {
+  void SkipPast(std::u32string_view end) {
     while (!AtEnd() && !LookingAt(end)) Advance();
     for (size_t i = 0; i < end.size() && !AtEnd(); ++i) Advance();
   }
 
- private:
-  const std::vector<uint32_t>& u_;
+  void SkipLiteral() {
+    const char32_t quote = Peek();
+    Advance();
+    while (!AtEnd() && Peek() != quote) Advance();
+    if (!AtEnd()) Advance();
+  }
+
+  void Refuse(int32_t line, int32_t column, std::string words) {
+    if (!refused_) refused_ = XmlRefusal{line, column, std::move(words)};
+  }
+
+  // Reads a name, noting it among the file's names; refuses the first beyond the most.
+  std::u32string_view Name() {
+    const int32_t line = line_, column = column_;
+    const size_t begin = at_;
+    while (!AtEnd() && !EndsName(Peek())) Advance();
+    const std::u32string_view name = std::u32string_view(u_).substr(begin, at_ - begin);
+    Note(name, line, column);
+    return name;
+  }
+
+  void Note(std::u32string_view name, int32_t line, int32_t column) {
+    if (name.empty() || names_.size() > kMostNames) return;
+    if (names_.emplace(name).second && names_.size() > kMostNames) {
+      Refuse(line, column,
+             Quote(name) + " is name number " + std::to_string(names_.size()) +
+                 " of the file, past the " + std::to_string(kMostNames) +
+                 " different names (of elements, attributes, entities, namespaces and "
+                 "processing instructions) a file may use");
+    }
+  }
+
+  static std::string Quote(std::u32string_view name) { return "\"" + Shown(name) + "\""; }
+
+  // A reference, the cursor at its '&': a character reference or one of the five entities
+  // every document has costs nothing; each other one is counted.
+  void Reference() {
+    const int32_t line = line_, column = column_;
+    Advance();
+    if (Peek() == '#') return;
+    const std::u32string_view name = Name();
+    if (name == U"amp" || name == U"lt" || name == U"gt" || name == U"quot" || name == U"apos" ||
+        name.empty()) {
+      return;
+    }
+    if (++references_ > kMostEntityReferences) {
+      Refuse(line, column,
+             "this is reference number " + std::to_string(references_) + " to an entity (&" +
+                 Shown(name) + ";), past the " + std::to_string(kMostEntityReferences) +
+                 " a file may make");
+    }
+  }
+
+  void Instruction() {
+    Advance();
+    Advance();
+    Name();
+    SkipPast(U"?>");
+  }
+
+  // The DOCTYPE with its internal subset, whose literals, comments and processing
+  // instructions may hold any '<', '>', ']' or quote. Its declarations are not looked into:
+  // its length bounds them.
+  void Doctype() {
+    const int32_t line = line_, column = column_;
+    const size_t begin = at_;
+    bool inSubset = false;
+    while (!AtEnd()) {
+      if (at_ - begin > kLargestDoctype) {
+        return Refuse(line, column,
+                      "the DOCTYPE that begins here is longer than " +
+                          std::to_string(kLargestDoctype) + " characters, the most it may be");
+      }
+      const char32_t c = Peek();
+      if (IsQuote(c)) {
+        SkipLiteral();
+      } else if (LookingAt(U"<!--")) {
+        SkipPast(U"-->");
+      } else if (LookingAt(U"<?")) {
+        SkipPast(U"?>");
+      } else {
+        Advance();
+        if (c == '[') inSubset = true;
+        if (c == ']') inSubset = false;
+        if (c == '>' && !inSubset) return;
+      }
+    }
+  }
+
+  // A start tag, the cursor at its '<': its name, each attribute's name, the references in its
+  // values and, for a namespace declaration, the namespace it names; the attributes counted.
+  void StartTag() {
+    const int32_t line = line_, column = column_;
+    Advance();
+    const std::u32string_view tag = Name();
+    size_t attributes = 0;
+    std::u32string_view attribute;
+    while (!AtEnd() && !refused_ && Peek() != '>' && Peek() != '<') {
+      const char32_t c = Peek();
+      if (IsQuote(c)) {
+        Value(attribute.starts_with(U"xmlns") && (attribute.size() == 5 || attribute[5] == ':'));
+        attribute = {};
+      } else if (IsBlank(c) || c == '=' || c == '/') {
+        Advance();
+      } else {
+        if (++attributes > kMostAttributesInATag) {
+          return Refuse(line_, column_,
+                        "the tag <" + Shown(tag) + "> that begins at " +
+                            PlaceWords(line, column, line_) + " has more than " +
+                            std::to_string(kMostAttributesInATag) +
+                            " attributes, the most a tag may have: this is attribute number " +
+                            std::to_string(attributes));
+        }
+        const size_t before = at_;
+        attribute = Name();
+        if (at_ == before) Advance();  // a character no name holds: the parser refuses it
+      }
+    }
+  }
+
+  // A quoted value, the cursor at its opening quote; a namespace's name is noted as a name.
+  void Value(bool namesNamespace) {
+    const char32_t quote = Peek();
+    const int32_t line = line_, column = column_;
+    Advance();
+    const size_t begin = at_;
+    while (!AtEnd() && Peek() != quote && Peek() != '<' && !refused_) {
+      if (Peek() == '&') {
+        Reference();
+      } else {
+        Advance();
+      }
+    }
+    if (namesNamespace) Note(std::u32string_view(u_).substr(begin, at_ - begin), line, column + 1);
+    if (Peek() == quote) Advance();
+  }
+
+  const std::u32string& u_;
   size_t width_;
   size_t at_ = 0;
   int32_t line_ = 1;
   int32_t column_ = 1;
+  std::unordered_set<std::u32string_view> names_;
+  size_t references_ = 0;
+  std::optional<XmlRefusal> refused_;
 };
 
-bool IsQuote(uint32_t c) {
-  return c == '"' || c == '\'';
-}
-
-bool IsBlank(uint32_t c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Steps over a quoted literal, the cursor at its opening quote.
-void SkipLiteral(UnitCursor& cursor) {
-  const uint32_t quote = cursor.Peek();
-  cursor.Advance();
-  while (!cursor.AtEnd() && cursor.Peek() != quote) cursor.Advance();
-  if (!cursor.AtEnd()) cursor.Advance();
-}
-
-// Steps over the DOCTYPE with its internal subset, whose literals, comments and processing
-// instructions may hold any '<', '>', ']' or quote.
-void SkipDoctype(UnitCursor& cursor) {
-  bool inSubset = false;
-  while (!cursor.AtEnd()) {
-    const uint32_t c = cursor.Peek();
-    if (IsQuote(c)) {
-      SkipLiteral(cursor);
-    } else if (cursor.LookingAt("<!--")) {
-      cursor.SkipPast("-->");
-    } else if (cursor.LookingAt("<?")) {
-      cursor.SkipPast("?>");
-    } else {
-      cursor.Advance();
-      if (c == '[') inSubset = true;
-      if (c == ']') inSubset = false;
-      if (c == '>' && !inSubset) return;
-    }
-  }
-}
-
-// The tag's name as ASCII, any other character shown as '?'.
-std::string TagName(UnitCursor& cursor) {
-  std::string name;
-  while (!cursor.AtEnd() && !IsBlank(cursor.Peek()) && cursor.Peek() != '/' &&
-         cursor.Peek() != '>' && cursor.Peek() != '<') {
-    if (name.size() < 40) name += cursor.Peek() < 128 ? static_cast<char>(cursor.Peek()) : '?';
-    cursor.Advance();
-  }
-  return name;
-}
-
-// A start tag, the cursor at its '<': counts its values (each attribute has one quoted value)
-// and refuses the first beyond the most a tag may have, at the place its name begins.
-std::optional<XmlRefusal> CheckStartTag(UnitCursor& cursor) {
-  const int32_t line = cursor.Line(), column = cursor.Column();
-  cursor.Advance();
-  const std::string name = TagName(cursor);
-  size_t attributes = 0;
-  int32_t nameLine = line, nameColumn = column;  // where the attribute being read begins
-  bool nameNext = true;  // after the tag's name and after each value, a name begins
-  while (!cursor.AtEnd() && cursor.Peek() != '>' && cursor.Peek() != '<') {
-    const uint32_t c = cursor.Peek();
-    if (IsQuote(c)) {
-      if (++attributes > kMostAttributesInATag) {
-        const std::string where = line == nameLine ? "column " + std::to_string(column)
-                                                   : "line " + std::to_string(line) + ", column " +
-                                                         std::to_string(column);
-        return XmlRefusal{nameLine, nameColumn,
-                          "the tag <" + name + "> that begins at " + where + " has more than " +
-                              std::to_string(kMostAttributesInATag) +
-                              " attributes, the most a tag may have: this is attribute number " +
-                              std::to_string(attributes)};
-      }
-      SkipLiteral(cursor);
-      nameNext = true;
-      continue;
-    }
-    if (nameNext && !IsBlank(c) && c != '=' && c != '/') {
-      nameNext = false;
-      nameLine = cursor.Line();
-      nameColumn = cursor.Column();
-    }
-    cursor.Advance();
-  }
-  return std::nullopt;
-}
-
 // The first NUL unit, with its place.
-std::optional<XmlRefusal> FindNul(const std::vector<uint32_t>& units, size_t width) {
-  size_t nul = 0;
-  while (nul < units.size() && units[nul] != 0) ++nul;
-  if (nul == units.size()) return std::nullopt;
-  UnitCursor cursor(units, width);
-  for (size_t i = 0; i < nul; ++i) cursor.Advance();
-  return XmlRefusal{cursor.Line(), cursor.Column(),
+std::optional<XmlRefusal> FindNul(const std::u32string& units, size_t width) {
+  const size_t nul = units.find(char32_t{0});
+  if (nul == std::u32string::npos) return std::nullopt;
+  int32_t line = 1, column = 1;
+  for (size_t i = 0; i < nul; ++i) {
+    const char32_t c = units[i];
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if (!(width == 1 && (c & 0xC0) == 0x80) && !(width == 2 && c >= 0xDC00 && c < 0xE000)) {
+      ++column;
+    }
+  }
+  return XmlRefusal{line, column,
                     "the file holds a NUL character (a zero byte), which XML allows nowhere"};
 }
 
@@ -185,25 +296,7 @@ std::optional<XmlRefusal> FindNul(const std::vector<uint32_t>& units, size_t wid
 
 std::optional<XmlRefusal> FindRefusedInput(std::string_view bytes) {
   const UnitShape shape = ShapeOf(bytes);
-  const std::vector<uint32_t> units = UnitsOf(bytes, shape);
+  const std::u32string units = UnitsOf(bytes, shape);
   if (std::optional<XmlRefusal> nul = FindNul(units, shape.Width)) return nul;
-  UnitCursor cursor(units, shape.Width);
-  while (!cursor.AtEnd()) {
-    if (cursor.Peek() != '<') {
-      cursor.Advance();
-    } else if (cursor.LookingAt("<!--")) {
-      cursor.SkipPast("-->");
-    } else if (cursor.LookingAt("<![CDATA[")) {
-      cursor.SkipPast("]]>");
-    } else if (cursor.LookingAt("<?")) {
-      cursor.SkipPast("?>");
-    } else if (cursor.LookingAt("<!")) {
-      SkipDoctype(cursor);
-    } else if (cursor.LookingAt("</")) {
-      cursor.SkipPast(">");
-    } else if (std::optional<XmlRefusal> refused = CheckStartTag(cursor)) {
-      return refused;
-    }
-  }
-  return std::nullopt;
+  return GuardScan(units, shape.Width).Find();
 }

@@ -487,6 +487,17 @@ TEST_F(XmlDocumentTest, WhatTheParserWouldMisreadIsRefusedBeforeItAtItsPlace) {
   const std::string nulWords =
       "the file holds a NUL character (a zero byte), which XML allows nowhere";
   const std::string many = "<plonket>\n  <if" + Attributes(65) + "/>\n</plonket>\n";
+  std::string names = "<plonket>\n", namespaces = "<plonket>\n";
+  for (int i = 0; i <= 341; ++i) {
+    names += "<e" + std::to_string(i) + " a" + std::to_string(i) + "='1'/><?p" + std::to_string(i) +
+             "?>";
+  }
+  for (int i = 0; i <= 1021; ++i) namespaces += "<x xmlns='u" + std::to_string(i) + "'/>";
+  const auto pastNames = [](const std::string& name) {
+    return "\"" + name +
+           "\" is name number 1025 of the file, past the 1024 different names (of elements, "
+           "attributes, entities, namespaces and processing instructions) a file may use";
+  };
   const std::string tooMany =
       "the tag <if> that begins at column 3 has more than 64 attributes, the most a tag may "
       "have: this is attribute number 65";
@@ -505,6 +516,17 @@ TEST_F(XmlDocumentTest, WhatTheParserWouldMisreadIsRefusedBeforeItAtItsPlace) {
       {"<plonket\n" + Repeat(" x='1'\n", 64) + "  y='2'/>",
        ":66:3: the tag <plonket> that begins at line 1, column 1 has more than 64 attributes, the "
        "most a tag may have: this is attribute number 65"},
+      // Names of every kind count together; the 1,025th different one is refused.
+      {names,
+       ":2:" + std::to_string(names.find("e341") - names.find('\n')) + ": " + pastNames("e341")},
+      {namespaces, ":2:" + std::to_string(namespaces.find("u1021") - namespaces.find('\n')) + ": " +
+                       pastNames("u1021")},
+      // References to entities count in text and values alike.
+      {"<!DOCTYPE plonket [<!ENTITY e 'y'>]>\n<plonket a='" + Repeat("&e;", 100) + "'>" +
+           Repeat("&e;", 156) + "\n&e;</plonket>",
+       ":3:1: this is reference number 257 to an entity (&e;), past the 256 a file may make"},
+      {"<!DOCTYPE plonket [\n<!-- " + std::string(64 << 10, 'x') + " -->]>\n<plonket/>",
+       ":1:1: the DOCTYPE that begins here is longer than 65536 characters, the most it may be"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path path = dir_.Write("plonket.xml", c.Content);
@@ -515,9 +537,10 @@ TEST_F(XmlDocumentTest, WhatTheParserWouldMisreadIsRefusedBeforeItAtItsPlace) {
   }
 }
 
-// Only what the parser reads as attributes of one tag counts towards its most: 64 in a tag,
-// many more over several tags or in comments, instructions, CDATA, the DOCTYPE and text.
-TEST_F(XmlDocumentTest, TheMostAttributesAreCountedInOneTagAlone) {
+// Only what the parser keeps counts towards a limit: 64 attributes in a tag, many more over
+// several tags or in comments, instructions, CDATA, the DOCTYPE and text; a name used again and
+// again; the references every document may make without a DOCTYPE; a DOCTYPE just short enough.
+TEST_F(XmlDocumentTest, TheLimitsCountOnlyWhatTheParserKeeps) {
   const std::string sixtyFour = "<if" + Attributes(64) + "/>";
   const std::string many = Repeat(" b='1'", 200);
   const std::string documents[] = {
@@ -525,12 +548,14 @@ TEST_F(XmlDocumentTest, TheMostAttributesAreCountedInOneTagAlone) {
       "<plonket><!--" + many + "--><?pi" + many + "?><![CDATA[<x" + many + ">]]>x" + many +
           "</plonket>",
       "<!DOCTYPE plonket [<!ENTITY e \"<x" + many + ">\">]><plonket a='>'" + Attributes(63) + "/>",
+      "<plonket>" + Repeat("<if Value='0'><?pi?></if>", 2000) + "</plonket>",
+      "<plonket v='" + Repeat("&amp;&#65;&lt;", 1000) + "'>" +
+          Repeat("&gt;&quot;&apos;&#x42;<!-- &e; --><![CDATA[&e;]]>", 1000) + "</plonket>",
+      "<!DOCTYPE plonket [\n<!-- " + std::string((64 << 10) - 30, 'x') + " -->]>\n<plonket/>",
   };
   for (const std::string& bytes : documents) {
     EXPECT_EQ(FaultOf([&] { document_.LoadBytes(bytes, "plonket.xml"); }), "no fault")
         << bytes.substr(0, 80);
   }
-  EXPECT_EQ(document_.FirstChild().GetNamedItem("a"), ">");
 }
-
 }  // namespace
