@@ -284,7 +284,7 @@ std::optional<XmlRefusal> FindNul(const std::u32string& units, size_t width) {
     if (c == '\n') {
       ++line;
       column = 1;
-    } else if (!(width == 1 && (c & 0xC0) == 0x80) && !(width == 2 && c >= 0xDC00 && c < 0xE000)) {
+    } else if (BeginsCharacter(c, width)) {
       ++column;
     }
   }
