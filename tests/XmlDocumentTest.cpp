@@ -510,6 +510,8 @@ TEST_F(XmlDocumentTest, WhatTheParserWouldMisreadIsRefusedBeforeItAtItsPlace) {
       {"<plonket>\n  <if Value='1" + nul + "'/>\n</plonket>\n", ":2:15: " + nulWords},
       {"<plonket>\xC3\xA9" + nul + "</plonket>", ":1:11: " + nulWords},  // a column is a character
       {Utf16Le("<plonket/>\n") + nul + nul + Utf16Le("<a/>").substr(2), ":2:1: " + nulWords},
+      {Utf16Le("<plonket>") + std::string("\x3D\xD8\x00\xDE", 4) + nul + nul,
+       ":1:11: " + nulWords},  // a pair
       {Utf16BeUnmarked("<?xml version='1.0'?><plonket>\n\xC3\xA9") + nul + nul,
        ":2:2: " + nulWords},
       {many, ":2:" + std::to_string(many.find("a65") - many.find('\n')) + ": " + tooMany},
