@@ -16,6 +16,7 @@
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "base/TextFile.h"
+#include "platform/XmlEncodingCheck.h"
 #include "platform/XmlInputGuard.h"
 #include "platform/XmlStartTags.h"
 
@@ -68,6 +69,8 @@ struct ParseState {
   std::vector<Opened> Elements;           // in document order
   std::optional<std::string> FirstFault;  // what follows the file's name in the message
   int32_t FaultLine = 0;                  // its line, 0 when not known
+  int32_t FaultColumn = 0;                // its column, 0 when not known
+  std::string FaultWords;                 // the parser's words alone, on one line
 };
 
 thread_local ParseState* parseUnderWay = nullptr;
@@ -87,19 +90,21 @@ xmlNode* CurrentNode(xmlParserCtxt* ctxt) {
 void NoteFault(ParseState& state, int line, int column, const std::string& message) {
   if (state.FirstFault) return;
   state.FaultLine = line;
+  state.FaultColumn = line > 0 ? column : 0;
+  std::string words;
+  for (char c : message) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
   std::string fault = ":";
   if (line > 0) fault += std::to_string(line) + ":";
   if (line > 0 && column > 0) fault += std::to_string(column) + ":";
-  fault += ' ';
-  for (char c : message) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-      fault += c;
-    } else if (fault.back() != ' ') {
-      fault += ' ';
-    }
-  }
-  if (fault.back() == ' ') fault.pop_back();
-  state.FirstFault = fault;
+  state.FirstFault = fault + " " + words;
+  state.FaultWords = words;
 }
 
 // Notes a fault at the place the document's parser has reached.
@@ -275,11 +280,38 @@ const Place* PlaceOf(const xmlNode* node) {
 // name where it stopped, ours what was left open and where it began, on the same line, as every
 // fault is one line. Only when our pass finds it on the line the parser stopped at, so that both
 // tell of the same mistake.
-std::string LeftOpen(std::string_view bytes, const ParseState& state) {
-  if (state.FaultLine <= 0) return "";
-  const std::optional<XmlLeftOpen> open = FindLeftOpen(bytes);
-  if (!open || open->Line != state.FaultLine) return "";
+std::string LeftOpen(const std::optional<XmlLeftOpen>& open, const ParseState& state) {
+  if (state.FaultLine <= 0 || !open || open->Line != state.FaultLine) return "";
   return "; " + open->Words;
+}
+
+// The parser's words after ours, with the place it stopped at told from the line ours are at.
+std::string ParserWords(const ParseState& state, int32_t toldAt) {
+  std::string place;
+  if (state.FaultLine > 0 && state.FaultLine != toldAt) {
+    place = " at line " + std::to_string(state.FaultLine) +
+            (state.FaultColumn > 0 ? ", column " + std::to_string(state.FaultColumn) : "");
+  } else if (state.FaultLine > 0 && state.FaultColumn > 0) {
+    place = " at column " + std::to_string(state.FaultColumn);
+  }
+  return "; the XML parser stopped" + place + ": " + state.FaultWords;
+}
+
+// The message of a document that did not parse. Where the mistake is plainly elsewhere than
+// where the parser stopped (a quote left open, a declaration naming an encoding the file is not
+// in), our words lead at its place and the parser's follow; else the parser's lead, with what
+// was left open where it stopped.
+std::string ParseFault(std::string_view bytes, const std::string& label, const ParseState& state) {
+  const std::optional<XmlLeftOpen> open = FindLeftOpen(bytes);
+  std::optional<XmlRefusal> lead;
+  if (open && !open->Lead.empty() && state.FaultLine > 0 && open->Line == state.FaultLine) {
+    lead = XmlRefusal{open->QuoteLine, open->QuoteColumn, open->Lead};
+  } else {
+    lead = FindEncodingMismatch(UnitsOf(bytes));
+  }
+  if (!lead) return label + *state.FirstFault + LeftOpen(open, state);
+  return label + ":" + std::to_string(lead->Line) + ":" + std::to_string(lead->Column) + ": " +
+         lead->Words + ParserWords(state, lead->Line);
 }
 
 struct DocumentFree {
@@ -381,7 +413,7 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
     loaded->doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                         label.c_str(), nullptr, kParseOptions));
   }
-  if (state.FirstFault) throw Fault(label + *state.FirstFault + LeftOpen(bytes, state));
+  if (state.FirstFault) throw Fault(ParseFault(bytes, label, state));
   if (!loaded->doc) throw Fault(label + ": the XML parser gave no document");
   PlaceElements(bytes, state.Elements, loaded->places);
   impl_ = std::move(loaded);

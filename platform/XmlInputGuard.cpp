@@ -4,44 +4,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/XmlEncodingCheck.h"
+#include "platform/XmlUnits.h"
+
 namespace {
-
-using namespace std::string_view_literals;
-
-// How the parser splits the bytes into characters: the width of a unit and its byte order, by
-// the same marks and first characters the parser looks at.
-struct UnitShape {
-  size_t Start = 0;  // bytes of a byte-order mark
-  size_t Width = 1;
-  bool BigEndian = false;
-};
-
-UnitShape ShapeOf(std::string_view bytes) {
-  const auto starts = [bytes](std::string_view pattern) { return bytes.starts_with(pattern); };
-  if (starts("\x00\x00\x00<"sv)) return {0, 4, true};
-  if (starts("<\x00\x00\x00"sv)) return {0, 4, false};
-  if (starts("\x00<\x00?"sv)) return {0, 2, true};
-  if (starts("<\x00?\x00"sv)) return {0, 2, false};
-  if (starts("\xEF\xBB\xBF"sv)) return {3, 1, false};
-  if (starts("\xFE\xFF"sv)) return {2, 2, true};
-  if (starts("\xFF\xFE"sv)) return {2, 2, false};
-  return {};
-}
-
-// The units of the bytes; a last unit cut short is left out (the parser refuses it).
-std::u32string UnitsOf(std::string_view bytes, const UnitShape& shape) {
-  std::u32string units;
-  units.reserve((bytes.size() - shape.Start) / shape.Width);
-  for (size_t at = shape.Start; at + shape.Width <= bytes.size(); at += shape.Width) {
-    char32_t unit = 0;
-    for (size_t k = 0; k < shape.Width; ++k) {
-      const size_t byte = at + (shape.BigEndian ? k : shape.Width - 1 - k);
-      unit = unit << 8 | static_cast<uint8_t>(bytes[byte]);
-    }
-    units.push_back(unit);
-  }
-  return units;
-}
 
 bool IsQuote(char32_t c) {
   return c == '"' || c == '\'';
@@ -64,12 +30,6 @@ std::string Shown(std::u32string_view name) {
   return name.size() > 40 ? shown + "..." : shown;
 }
 
-// Whether the unit begins a character: the second unit of a UTF-16 pair and a continuation
-// byte of UTF-8 are no character of their own.
-bool BeginsCharacter(char32_t c, size_t width) {
-  return !(width == 1 && (c & 0xC0) == 0x80) && !(width == 2 && c >= 0xDC00 && c < 0xE000);
-}
-
 // A place in words, its line left out when it is the line the words are told at.
 std::string PlaceWords(int32_t line, int32_t column, int32_t toldAt) {
   const std::string at = "column " + std::to_string(column);
@@ -80,7 +40,7 @@ std::string PlaceWords(int32_t line, int32_t column, int32_t toldAt) {
 // stands at, and stops at the first thing to refuse.
 class GuardScan {
  public:
-  GuardScan(const std::u32string& units, size_t width) : u_(units), width_(width) {}
+  explicit GuardScan(const XmlUnits& units) : units_(units), u_(units.Units) {}
 
   std::optional<XmlRefusal> Find() {
     while (!AtEnd() && !refused_) {
@@ -117,7 +77,7 @@ class GuardScan {
     if (c == '\n') {
       ++line_;
       column_ = 1;
-    } else if (BeginsCharacter(c, width_)) {
+    } else if (units_.BeginsCharacter(c)) {
       ++column_;
     }
   }
@@ -264,8 +224,8 @@ class GuardScan {
     if (Peek() == quote) Advance();
   }
 
+  const XmlUnits& units_;
   const std::u32string& u_;
-  size_t width_;
   size_t at_ = 0;
   int32_t line_ = 1;
   int32_t column_ = 1;
@@ -275,28 +235,19 @@ class GuardScan {
 };
 
 // The first NUL unit, with its place.
-std::optional<XmlRefusal> FindNul(const std::u32string& units, size_t width) {
-  const size_t nul = units.find(char32_t{0});
+std::optional<XmlRefusal> FindNul(const XmlUnits& units) {
+  const size_t nul = units.Units.find(char32_t{0});
   if (nul == std::u32string::npos) return std::nullopt;
-  int32_t line = 1, column = 1;
-  for (size_t i = 0; i < nul; ++i) {
-    const char32_t c = units[i];
-    if (c == '\n') {
-      ++line;
-      column = 1;
-    } else if (BeginsCharacter(c, width)) {
-      ++column;
-    }
-  }
-  return XmlRefusal{line, column,
+  const XmlPlace place = PlaceOf(units, nul);
+  return XmlRefusal{place.Line, place.Column,
                     "the file holds a NUL character (a zero byte), which XML allows nowhere"};
 }
 
 }  // namespace
 
 std::optional<XmlRefusal> FindRefusedInput(std::string_view bytes) {
-  const UnitShape shape = ShapeOf(bytes);
-  const std::u32string units = UnitsOf(bytes, shape);
-  if (std::optional<XmlRefusal> nul = FindNul(units, shape.Width)) return nul;
-  return GuardScan(units, shape.Width).Find();
+  const XmlUnits units = UnitsOf(bytes);
+  if (std::optional<XmlRefusal> nul = FindNul(units)) return nul;
+  if (std::optional<XmlRefusal> fault = FindEncodingFault(bytes, units)) return fault;
+  return GuardScan(units).Find();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/XmlUnits.h"
+
 // Limits of what a definition may hold, each far beyond what any definition needs and each
 // below the sizes where the XML parser's time stops growing in step with the file: it checks
 // that no attribute of a tag is written twice by comparing each with all before it; its table
@@ -17,18 +19,10 @@ inline constexpr size_t kMostNames = 1024;                   // different names 
 inline constexpr size_t kMostEntityReferences = 256;         // &name; outside the DOCTYPE
 inline constexpr size_t kLargestDoctype = size_t{64} << 10;  // characters
 
-// What a document holds that the XML parser must not be given, found by a pass of our own over
-// its characters before the parser sees them, with where it stands (line and column counted
-// from 1, lines ending at LF, a column being one character) and what is wrong in plain words.
-struct XmlRefusal {
-  int32_t Line = 0;
-  int32_t Column = 0;
-  std::string Words;
-};
-
 // The first of: a NUL character anywhere (XML allows none, and the parser takes one for the end
 // of the text and reads no further, so what follows it would be read by nobody but the
-// program's own passes over the bytes); a start tag with more than kMostAttributesInATag
+// program's own passes over the bytes); a character its encoding does not allow (see
+// FindEncodingFault); a start tag with more than kMostAttributesInATag
 // attributes; a name beyond the kMostNames-th different one; a reference to an entity (other
 // than &amp; &lt; &gt; &quot; &apos; and character references) beyond the
 // kMostEntityReferences-th; a DOCTYPE longer than kLargestDoctype. The characters are read in

@@ -246,7 +246,9 @@ class OpenScan {
     int32_t Line;
   };
 
-  void Found(std::string words) { found_ = XmlLeftOpen{cursor_.Line(), std::move(words)}; }
+  void Found(std::string words) {
+    found_ = XmlLeftOpen{cursor_.Line(), std::move(words), 0, 0, {}};
+  }
 
   std::string Name() {
     std::string name;
@@ -280,11 +282,14 @@ class OpenScan {
     const std::string name = Name();
     const std::string tag = "</" + name + "> at " + PlaceWords(line, column, line);
     if (open_.empty()) {
-      found_ = XmlLeftOpen{line, "the end tag " + tag + " closes no element"};
+      found_ = XmlLeftOpen{line, "the end tag " + tag + " closes no element", 0, 0, {}};
     } else if (open_.back().Name != name) {
-      found_ =
-          XmlLeftOpen{line, "the <" + open_.back().Name + "> opened at line " +
-                                std::to_string(open_.back().Line) + " is not closed before " + tag};
+      found_ = XmlLeftOpen{line,
+                           "the <" + open_.back().Name + "> opened at line " +
+                               std::to_string(open_.back().Line) + " is not closed before " + tag,
+                           0,
+                           0,
+                           {}};
     } else {
       open_.pop_back();
       cursor_.SkipPast(">");
@@ -333,6 +338,9 @@ class OpenScan {
     const auto notClosed = [&] {
       Found("the value of \"" + attribute + "\" opened at " +
             PlaceWords(line, column, cursor_.Line()) + " is not closed");
+      found_->QuoteLine = line;
+      found_->QuoteColumn = column;
+      found_->Lead = "the value of \"" + attribute + "\" is not closed";
     };
     cursor_.Advance();
     if (less < close) {
