@@ -606,6 +606,9 @@ TEST_F(XmlDocumentTest, AnEncodingFaultIsToldAtItsPlaceInPlainWords) {
       {Utf16Le("<plonket>") + std::string("\x00\xDC", 2) + Utf16Le("</plonket>").substr(2),
        ":1:10: 0xDC00 is the second " + surrogate +
            "first half is missing: the file is damaged, or is not in UTF-16"},
+      {"<?xml version='1.0' encoding='Shift_JIS'?><plonket>\x82\xA0\x81</plonket>",
+       ":1:53: the byte 0x81 begins no character of SHIFT_JIS, which the file's declaration says "
+       "it is in: name the encoding it is saved in, or save it as UTF-8"},
       {"<?xml version='1.0' encoding='Shift_JIS'?>\n<plonket>\x82\xA0\x81</plonket>",
        ":2:11: the byte 0x81 begins no character of SHIFT_JIS, which the file's declaration says "
        "it is in: name the encoding it is saved in, or save it as UTF-8"},
