@@ -34,10 +34,12 @@ using ErrorRecord = const xmlError;
 using ErrorRecord = xmlError;
 #endif
 
-// Where an element's '<' stands in its file, counted from 1; column 0 when not known.
+// Where an element's '<' stands in its file, counted from 1; column 0 when not known. With the
+// places of the attributes its tag writes, each where its name begins.
 struct Place {
   int32_t Line = 0;
   int32_t Column = 0;
+  std::vector<XmlAttributeText> Attributes;
 };
 
 std::string Text(const char* text) {
@@ -241,8 +243,9 @@ void PlaceElements(std::string_view bytes, const std::vector<Opened>& elements,
     if (element->_private) continue;
     matching = matching && tags[i].EndLine == elements[i].EndLine &&
                tags[i].Name == WrittenName(element->ns, element->name);
-    element->_private = &places.emplace_back(matching ? Place{tags[i].Line, tags[i].Column}
-                                                      : Place{elements[i].EndLine, 0});
+    element->_private =
+        &places.emplace_back(matching ? Place{tags[i].Line, tags[i].Column, tags[i].Attributes}
+                                      : Place{elements[i].EndLine, 0, {}});
   }
 }
 
@@ -379,6 +382,29 @@ int32_t XmlNode::Line() const {
 int32_t XmlNode::Column() const {
   const Place* place = PlaceOf(node_);
   return place ? place->Column : 0;
+}
+
+namespace {
+
+// The place of the attribute written under name in the element's own tag, if it has one.
+const XmlAttributeText* AttributeOf(const xmlNode* node, std::string_view name) {
+  if (node->type != XML_ELEMENT_NODE || !node->_private) return nullptr;
+  for (const XmlAttributeText& attribute : static_cast<const Place*>(node->_private)->Attributes) {
+    if (attribute.Name == name) return &attribute;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t XmlNode::AttributeLine(std::string_view name) const {
+  const XmlAttributeText* attribute = AttributeOf(node_, name);
+  return attribute ? attribute->Line : Line();
+}
+
+int32_t XmlNode::AttributeColumn(std::string_view name) const {
+  const XmlAttributeText* attribute = AttributeOf(node_, name);
+  return attribute ? attribute->Column : Column();
 }
 
 struct XmlDocument::Impl {

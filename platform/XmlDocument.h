@@ -33,6 +33,12 @@ class XmlNode {
   int32_t Line() const;
   int32_t Column() const;
 
+  // Where the attribute written in the element's tag under exactly name begins: the line and
+  // column of its name's first character. An attribute the tag does not write (a default of
+  // the DTD), or one of an element without a place of its own, gives the element's place.
+  int32_t AttributeLine(std::string_view name) const;
+  int32_t AttributeColumn(std::string_view name) const;
+
  private:
   friend class XmlDocument;
   explicit XmlNode(_xmlNode* node) : node_(node) {}

@@ -101,7 +101,7 @@ TEST(LevelTest, BrokenCopyFailsLevelByLevelInNameOrder) {
               "vantle: levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside "
               "the map (enemy at column 3, row 10)\n"
               "vantle: levels/pit/expected.csv: pass 1999 differs: frame 1, expected 0\n"
-              "levels/warny/plonket.xml:4:3: warning: frames is 7: the cycle shows frames 0 to 5 "
+              "levels/warny/plonket.xml:4:14: warning: frames is 7: the cycle shows frames 0 to 5 "
               "but the sprite sheet has frames 0 to 2, so the enemy blinks out of sight while "
               "frames 3 to 5 are shown\n")
         << jobs;
@@ -207,7 +207,7 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
   EXPECT_NE(xml.find("<testcase classname=\"levels/a&amp;b&lt;&quot;c\xEF\xBF\xBD&quot;\""),
             std::string::npos);
   // The warnings go with the reading, in its system-out.
-  EXPECT_NE(xml.find("<system-out>levels/warny/plonket.xml:4:3: warning: frames is 7"),
+  EXPECT_NE(xml.find("<system-out>levels/warny/plonket.xml:4:14: warning: frames is 7"),
             std::string::npos);
   EXPECT_EQ(NewFilesBeside(report), std::vector<std::string>{});
 
@@ -228,7 +228,7 @@ TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
            "::error::levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside the "
            "map (enemy at column 3, row 10)\nFAIL levels/deep/er/fall:",
            "::error file=levels/pit/expected.csv::pass 1999 differs: frame 1, expected 0\n",
-           "::warning file=levels/warny/plonket.xml,line=4,col=3::frames is 7: the cycle",
+           "::warning file=levels/warny/plonket.xml,line=4,col=14::frames is 7: the cycle",
        }) {
     EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
   }
