@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,10 @@ TEST(WarningsTest, MapWarnsOfShiftedAndMissingCells) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Lines(MapWarnings(c.Text, "map.txt")), c.Expected) << "map:\n" << c.Text;
+    // Lines ended by a carriage return alone are lines all the same.
+    std::string cr = c.Text;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    EXPECT_EQ(Lines(MapWarnings(cr, "map.txt")), c.Expected) << "map:\n" << cr;
   }
 }
 
