@@ -14,6 +14,7 @@
 #include "base/DidYouMean.h"
 #include "base/Fault.h"
 #include "base/Quote.h"
+#include "enemy/AttributesRead.h"
 #include "enemy/Conversions.h"
 #include "playfield/Geometry.h"
 #include "playfield/Module1.h"
@@ -28,7 +29,6 @@ constexpr std::array<std::string_view, 2> kDirections{"Left", "Right"};
 constexpr std::array<std::string_view, 1> kItems{"nextBlock"};
 constexpr std::array<std::string_view, 1> kOperands{"NotEqual"};
 constexpr std::array<std::string_view, 1> kTurns{"Reverse"};
-
 // The window works a frame's place on the sprite sheet out in 16 bits, so from frame 993 on
 // that place overflows.
 constexpr int32_t kUndrawableFrame = INT16_MAX / kBoxWidth + 1;
@@ -174,17 +174,34 @@ class DefinitionChecker {
     if (!IsElement(section)) return;
     const std::string name = section.NodeName();
     if (name == "properties") {
+      Unread(section);
       if (properties_) Replaces(*properties_, section);
       const std::optional<std::string> direction = section.GetNamedItem("Direction");
       if (direction && (*direction == "Left" || *direction == "Right")) direction_ = section;
       properties_ = section;
     } else if (name == "animation") {
+      Unread(section);
       animation_ = section;
     } else if (name == "nextBlock") {
       sawNextBlock_ = true;
       for (const XmlNode& child : section.ChildNodes()) ScriptChild(child);
     } else if (std::optional<std::string> meant = MeantElement(name, kSections)) {
       At(section, "<" + name + "> is not a section name and is ignored" + *meant);
+    }
+  }
+
+  // An attribute one slip from one the reader reads is never read itself: the rules read names
+  // exactly. (Were the one meant missing, the reader would refuse the file and say so.)
+  void Unread(const XmlNode& element) {
+    const std::span<const std::string_view> known = AttributesRead(element.NodeName());
+    for (const std::string& written : element.AttributeNames()) {
+      if (std::find(known.begin(), known.end(), written) != known.end()) continue;
+      if (const std::optional<std::string> meant = DidYouMean(written, known)) {
+        AtAttribute(element, written.c_str(),
+                    "<" + element.NodeName() + "> has " + Quote(written) + " beside " +
+                        Quote(*meant) + ": the rules read only " + Quote(*meant) + ", so " +
+                        Quote(written) + " does nothing; take it out");
+      }
     }
   }
 
@@ -256,6 +273,7 @@ class DefinitionChecker {
       return;
     }
     sawIf_ = true;
+    Unread(child);
     if (const std::optional<std::string> item = child.GetNamedItem("Item");
         item && *item != "nextBlock") {
       AtAttribute(child, "Item",
@@ -311,6 +329,7 @@ class DefinitionChecker {
          "program stops the first time the script runs; put every <if> directly in "
          "<nextBlock>");
     } else if (name == "setDirection") {
+      Unread(command);
       const std::optional<std::string> turn = command.GetNamedItem("XValue");
       if (turn && *turn != "Reverse") {
         AtAttribute(command, "XValue",

@@ -358,6 +358,15 @@ std::vector<XmlNode> XmlNode::ChildNodes() const {
   return children;
 }
 
+std::vector<std::string> XmlNode::AttributeNames() const {
+  std::vector<std::string> names;
+  if (node_->type != XML_ELEMENT_NODE) return names;
+  for (const xmlAttr* attribute = node_->properties; attribute; attribute = attribute->next) {
+    names.push_back(WrittenName(attribute->ns, attribute->name));
+  }
+  return names;
+}
+
 std::optional<std::string> XmlNode::GetNamedItem(std::string_view name) const {
   if (node_->type != XML_ELEMENT_NODE) return std::nullopt;
   for (xmlAttr* attribute = node_->properties; attribute; attribute = attribute->next) {

@@ -24,6 +24,10 @@ class XmlNode {
   // The node's children in document order. Text of white space only gives no node.
   std::vector<XmlNode> ChildNodes() const;
 
+  // The names of the element's attributes as written, in the order the parser keeps them
+  // (namespace declarations not among them); none for a node that is no element.
+  std::vector<std::string> AttributeNames() const;
+
   // The value of the attribute whose name is exactly name (references resolved), or nothing.
   std::optional<std::string> GetNamedItem(std::string_view name) const;
 

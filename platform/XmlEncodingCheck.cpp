@@ -162,10 +162,7 @@ std::optional<XmlRefusal> FindEncodingFault(std::string_view bytes, const XmlUni
   if (units.Width != 1) return std::nullopt;
   if (units.Declared == "US-ASCII" || units.Declared == "ASCII") return NotAscii(units);
   if (units.Utf8) return NotUtf8(units);
-  // Behind a UTF-8 byte-order mark the parser may keep to UTF-8 whatever the declaration says.
-  if (units.Start > 0 || NamesUtf16(units.Declared) || NamesUtf32(units.Declared)) {
-    return std::nullopt;
-  }
+  if (NamesUtf16(units.Declared) || NamesUtf32(units.Declared)) return std::nullopt;
   return NotInDeclared(bytes, units);
 }
 

@@ -176,7 +176,25 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
     std::string Content;
     std::string Expected;
   };
+  const auto unread = [](const std::string& element, const std::string& written,
+                         const std::string& read) {
+    return "warning: <" + element + "> has \"" + written + "\" beside \"" + read +
+           "\": the rules read only \"" + read + "\", so \"" + written +
+           "\" does nothing; take it out\n";
+  };
   const Case cases[] = {
+      // An attribute one slip from one the rules read, beside it, is told at its own place;
+      // one that is no slip is none of the rules' business.
+      {Plonket{.Properties = R"(<properties Gravity="True" XValue="3" YValue="2" )"
+                             R"(Direction="Left" direction="Right"/>)",
+               .Animation = R"(<animation frames="3" delay="5" Delay="2" speed="2"/>)",
+               .If = R"(<if Item="nextBlock" Operand="NotEqual" Value="0" value="1">)",
+               .Command = R"(<setDirection XValue="Reverse" YValue="0" Yvalue="1"/>)"}
+           .Text(),
+       "plonket.xml:2:69: " + unread("properties", "direction", "Direction") +
+           "plonket.xml:3:35: " + unread("animation", "Delay", "delay") +
+           "plonket.xml:5:55: " + unread("if", "value", "Value") +
+           "plonket.xml:6:49: " + unread("setDirection", "Yvalue", "YValue")},
       // Names one slip from a section, an if or a command.
       {Plonket{.Properties =
                    R"(<propertes Gravity="True" XValue="3" YValue="2" Direction="Left"/>)"}
