@@ -195,7 +195,6 @@ class DefinitionChecker {
   void Unread(const XmlNode& element) {
     const std::span<const std::string_view> known = AttributesRead(element.NodeName());
     for (const std::string& written : element.AttributeNames()) {
-      if (std::find(known.begin(), known.end(), written) != known.end()) continue;
       if (const std::optional<std::string> meant = DidYouMean(written, known)) {
         AtAttribute(element, written.c_str(),
                     "<" + element.NodeName() + "> has " + Quote(written) + " beside " +
