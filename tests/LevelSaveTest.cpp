@@ -143,7 +143,8 @@ TEST(StartCellRewriteTest, RefusesWhatCannotBeRewrittenExactly) {
 }
 
 // A NUL ends what the parser reads, so tags after one are read by nobody but the rewrite's own
-// pass over the bytes: neither the start nor any other value is written there. The second file
+// pass over the bytes: neither the start nor any other value is written there, nor in a file
+// whose reading the parser would end as silently. The second file
 // is the input a long fuzzing run of the rewrite stopped on (two bytes of start, then the file).
 TEST(StartCellRewriteTest, RewritesNothingPastWhatTheParserReads) {
   const std::string hidden =
@@ -156,14 +157,24 @@ TEST(StartCellRewriteTest, RewritesNothingPastWhatTheParserReads) {
   std::stringstream finding;
   finding << found.rdbuf();
   ASSERT_GT(finding.str().size(), 2u);
-  const std::pair<std::string, int32_t> files[] = {{hidden, 4}, {finding.str().substr(2), 0}};
-  for (const auto& [bytes, element] : files) {
-    const StartCellRewrite start = RewriteStartCell(bytes, "plonket.xml", Coord{6, 7});
+  // A byte beyond US-ASCII in a file that declares it stops the parser's reading as silently.
+  std::string ascii = "<?xml version='1.0' encoding='US-ASCII'?>" + hidden;
+  ascii[ascii.find('\0')] = '\xE9';
+  const struct {
+    std::string Bytes;
+    int32_t Element;  // a tag past what the parser reads, or (the finding) before it
+    const char* Why;
+  } files[] = {{hidden, 4, "a NUL character"},
+               {finding.str().substr(2), 0, "a NUL character"},
+               {ascii, 4, "the byte 0xE9 is not US-ASCII"}};
+  for (const auto& file : files) {
+    const StartCellRewrite start = RewriteStartCell(file.Bytes, "plonket.xml", Coord{6, 7});
     EXPECT_FALSE(start.Bytes);
-    EXPECT_NE(start.WhyNot.find("a NUL character"), std::string::npos) << start.WhyNot;
-    const StartCellRewrite value = RewriteValues(bytes, "plonket.xml", {{element, "XValue", "2"}});
+    EXPECT_NE(start.WhyNot.find(file.Why), std::string::npos) << start.WhyNot;
+    const StartCellRewrite value =
+        RewriteValues(file.Bytes, "plonket.xml", {{file.Element, "XValue", "2"}});
     EXPECT_FALSE(value.Bytes);
-    EXPECT_NE(value.WhyNot.find("a NUL character"), std::string::npos) << value.WhyNot;
+    EXPECT_NE(value.WhyNot.find(file.Why), std::string::npos) << value.WhyNot;
   }
 }
 
