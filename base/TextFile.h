@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "base/Fault.h"
@@ -11,8 +10,27 @@
 // refused before it can take the memory.
 inline constexpr size_t kLargestInputFile = size_t{16} << 20;
 
-// Opens a file for reading, or throws a fault that names it and says why it cannot be read.
-std::ifstream OpenForReading(const std::filesystem::path& path);
+// A file open for reading, opened the one way every file the program reads is opened: without
+// waiting, so that a named pipe nobody writes to is refused at once instead of holding the
+// program, and refused unless it is a regular file (a directory, a named pipe, a device such
+// as /dev/zero or a terminal, /dev/stdin when it is one of those). What was opened is what is
+// looked at and read. A file that cannot be opened or read is a fault naming it and why.
+class InputFile {
+ public:
+  explicit InputFile(const std::filesystem::path& path);
+  ~InputFile();
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads up to size bytes into bytes; how many, 0 at the end of the file.
+  size_t Read(char* bytes, size_t size);
+
+ private:
+  int fd_ = -1;
+  std::string label_;
+};
 
 // How a file is named in messages: the path as the program was given it.
 std::string FileLabel(const std::filesystem::path& path);

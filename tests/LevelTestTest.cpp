@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -264,6 +265,54 @@ TEST(LevelTest, UpdateExpectedWritesEachGoldenTraceAfresh) {
                             "2000 passes stops at pass 1: map index 103"),
             std::string::npos)
       << faults.Err;
+}
+
+// A golden trace that is not a regular file is refused at once by --expect, --test and
+// --update-expected alike, as the map and the definition are: nothing waits on a named pipe
+// nobody writes to, reads a device for ever, or takes the program's own standard input.
+TEST(LevelTest, ATraceThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Kind {
+    const char* Name;
+    std::function<void(const fs::path&)> Place;
+    std::string Why;
+  };
+  const std::vector<Kind> kinds{
+      {"a named pipe nobody writes to",
+       [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+       "it is a named pipe (FIFO), not a regular file"},
+      {"a device of endless zeros",
+       [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+       "it is a character device, not a regular file"},
+      // Standard input is a named pipe that never ends (below).
+      {"standard input", [](const fs::path& path) { fs::create_symlink("/dev/stdin", path); },
+       "it is a named pipe (FIFO), not a regular file"},
+      {"a directory", [](const fs::path& path) { fs::create_directory(path); },
+       "it is a directory, not a file"},
+  };
+  const std::vector<std::string> runs{
+      "--dir levels/room --headless --expect levels/room/expected.csv",
+      "--test levels/room",
+      "--test levels/room --update-expected",
+  };
+  for (const Kind& kind : kinds) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "levels");
+    fs::copy(kSource / "levels/room", dir.Path() / "levels/room", fs::copy_options::recursive);
+    fs::remove(dir.Path() / "levels/room/expected.csv");
+    kind.Place(dir.Path() / "levels/room/expected.csv");
+    // Opened for reading and writing, the pipe has a writer that never writes nor ends.
+    ASSERT_EQ(mkfifo((dir.Path() / "input").c_str(), 0644), 0);
+    for (const std::string& run : runs) {
+      SCOPED_TRACE(std::string(kind.Name) + ": " + run);
+      const RunResult result =
+          RunVantle(run, "cd " + ShellQuote(dir.Path().string()) +
+                             " && timeout 20 sh -c 'exec \"$0\" \"$@\" 0<>input' ");
+      EXPECT_EQ(result.ExitStatus, 1) << result.Err;
+      EXPECT_NE(result.Err.find("levels/room/expected.csv: cannot read: " + kind.Why),
+                std::string::npos)
+          << result.Err;
+    }
+  }
 }
 
 TEST(LevelTest, ProgressLineOnlyOnATerminal) {
