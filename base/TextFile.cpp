@@ -90,3 +90,30 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     if (bytes.size() > kLargestInputFile) throw FileTooLarge(FileLabel(path));
   }
 }
+
+namespace {
+
+// Reads until size bytes are in or the file ends; how many.
+size_t ReadFully(InputFile& file, char* bytes, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const size_t count = file.Read(bytes + got, size - got);
+    if (count == 0) break;
+    got += count;
+  }
+  return got;
+}
+
+}  // namespace
+
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  InputFile one(a), other(b);
+  std::string x(size_t{1} << 16, '\0'), y(x.size(), '\0');
+  for (;;) {
+    const size_t got = ReadFully(one, x.data(), x.size());
+    if (ReadFully(other, y.data(), y.size()) != got || x.compare(0, got, y, 0, got) != 0) {
+      return false;
+    }
+    if (got < x.size()) return true;  // both ended here
+  }
+}

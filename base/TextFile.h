@@ -40,5 +40,9 @@ std::string FileLabel(const std::filesystem::path& path);
 // regular file (a directory, a named pipe, a device) is refused at once, before a byte is read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// Whether two files hold the same bytes, read a part at a time as InputFile reads them, with no
+// limit on their size; a file that cannot be read is a fault.
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // The fault for bytes larger than kLargestInputFile, naming the file by its label.
 Fault FileTooLarge(const std::string& label);
