@@ -434,6 +434,53 @@ TEST(ValueEditTest, OverwriteWritesOnlyIntoTheElementAsRead) {
   }
 }
 
+// The start goes, at Overwrite, only into the <properties> that set it when the file was read,
+// and only while that element still sets the start: where another program's save put a later
+// <properties> after it (which now sets the start) or changed its tag, the start is not saved
+// and the status line says why; where their save changed another element, both are saved.
+TEST(ValueEditTest, OverwriteWritesTheStartOnlyIntoThePropertiesAsRead) {
+  const std::string read = UsualPlonket(3, 5);
+  const auto in = [](std::string text, const std::string& find, const std::string& put) {
+    return text.replace(text.find(find), find.size(), put);
+  };
+  const auto with = [&](const std::string& find, const std::string& put) {
+    return in(read, find, put);
+  };
+  const std::string later = "  <properties Gravity=\"False\" XValue=\"9\" YValue=\"9\"/>\n";
+  const struct {
+    const char* What;
+    std::string Theirs;
+    std::string Words;  // after "saved the map; the start is not saved: "; empty: saved
+    std::string Saved;  // the file after a save
+  } cases[] = {
+      {"a later properties put after it", with("  <animation", later + "  <animation"),
+       "plonket.xml on disk has the <properties> that set the start no longer setting it", ""},
+      {"an earlier properties put before it", with("  <properties", later + "  <properties"),
+       "plonket.xml on disk has the <properties> that set the start at another place", ""},
+      {"its tag changed", with("Gravity=\"True\"", "Gravity=\"False\""),
+       "plonket.xml on disk has the <properties> that set the start changed or removed", ""},
+      {"their animation changed", with("delay=\"5\"", "delay=\"9\""), "",
+       in(with("delay=\"5\"", "delay=\"9\""), "XValue=\"3\" YValue=\"5\"",
+          "XValue=\"7\" YValue=\"2\"")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    EditedLevel level(read);
+    ASSERT_EQ(level.editor.Turn({1, "XValue"}, 4), "");
+    ASSERT_EQ(level.editor.Turn({1, "YValue"}, -3), "");
+    std::filesystem::rename(level.dir.Write(".theirs", c.Theirs), level.dir.Path() / "plonket.xml");
+    if (c.Words.empty()) {
+      EXPECT_EQ(level.Save(), "saved");
+      EXPECT_EQ(level.OnDisk(), c.Saved);
+      EXPECT_FALSE(level.editor.Unsaved());
+    } else {
+      EXPECT_EQ(level.Save(), "saved the map; the start is not saved: " + c.Words);
+      EXPECT_EQ(level.OnDisk(), c.Theirs);
+      EXPECT_TRUE(level.editor.Unsaved());
+    }
+  }
+}
+
 // The edited level is read from the edited bytes: its warnings are those of the edited file.
 TEST(ValueEditTest, WarningsAreThoseOfTheEditedFile) {
   EditedLevel level(UsualPlonket(3, 5));

@@ -191,8 +191,8 @@ bool LevelEditor::Redo() {
 namespace {
 
 // The values, numbered as in the file as last read or written, put into the same elements of the
-// file on disk (see FindSameElement); why not when an element they stand in is not there as it was read: another
-// program's save may have put an element before it or moved it into another section.
+// file on disk (see FindSameElement); why not when an element they stand in is not there as it was
+// read: another program's save may have put an element before it or moved it into another section.
 std::optional<std::string> IntoSameElements(std::string_view read, std::string_view onDisk,
                                             std::vector<AttributeValue>& values) {
   for (AttributeValue& value : values) {
@@ -206,6 +206,21 @@ std::optional<std::string> IntoSameElements(std::string_view read, std::string_v
            (same.Where == SameElement::Found::Moved ? " at another place" : " changed or removed");
   }
   return std::nullopt;
+}
+
+// Why the start may not go into the file on disk, when the <properties> that set it in the file
+// as last read or written is not there as it was, or no longer sets the start.
+std::optional<std::string> StartStandsAsRead(std::string_view read, std::string_view onDisk) {
+  const std::optional<int32_t> setter = StartElement(read);
+  if (read == onDisk || !setter) return std::nullopt;  // nothing moved, or the rewrite says why
+  const SameElement same = FindSameElement(read, *setter, onDisk);
+  if (same.Where == SameElement::Found::Same && StartElement(onDisk) == same.Element) {
+    return std::nullopt;
+  }
+  const std::string where = same.Where == SameElement::Found::Same    ? "no longer setting it"
+                            : same.Where == SameElement::Found::Moved ? "at another place"
+                                                                      : "changed or removed";
+  return "plonket.xml on disk has the <properties> that set the start " + where;
 }
 
 }  // namespace
@@ -262,7 +277,11 @@ std::string LevelEditor::Save(const AskConflict& ask) {
       valuesWritten = enemyText.has_value();
     }
   }
-  if (enemyEdited && startMoved && (valuesWritten || !valuesTurned)) {
+  const std::optional<std::string> startMovedAway =
+      enemyEdited && startMoved ? StartStandsAsRead(read_.EnemyText, enemyBase) : std::nullopt;
+  if (startMovedAway && (valuesWritten || !valuesTurned)) {
+    words = "the start is not saved: " + *startMovedAway;
+  } else if (enemyEdited && startMoved && (valuesWritten || !valuesTurned)) {
     StartCellRewrite rewrite =
         RewriteStartCell(enemyText ? *enemyText : enemyBase, read_.EnemyLabel, Current().Start);
     if (rewrite.Bytes) {
