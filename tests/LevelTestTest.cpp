@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/check/ChildJobs.h"
 #include "app/check/LevelReports.h"
 #include "app/cli/CommandLine.h"
 #include "tests/TestFiles.h"
+#include "tests/XDisplay.h"
 
 namespace {
 
@@ -306,6 +312,119 @@ TEST(LevelTest, EachJobKeepsItsFaultsToItsOwnProcess) {
   EXPECT_EQ(results[1].WhyNot, "killed by signal 9 (Killed)");
   EXPECT_EQ(results[2].WhyNot, "ended with status 3");
   EXPECT_EQ(results[3].Bytes, std::string(400000, 'd'));
+}
+
+// levels/a, levels/b ... in dir, each a copy of the sample room.
+void RoomCopies(const TempDir& dir, int count) {
+  fs::create_directories(dir.Path() / "levels");
+  for (int i = 0; i < count; ++i) {
+    fs::copy(kSource / "levels/room", dir.Path() / "levels" / std::string(1, char('a' + i)),
+             fs::copy_options::recursive);
+  }
+}
+
+// The processes that pid has started and that have not been reaped.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  std::istringstream listed(Slurp("/proc/" + id + "/task/" + id + "/children"));
+  std::vector<pid_t> children;
+  for (pid_t child = 0; listed >> child;) children.push_back(child);
+  return children;
+}
+
+// Whether the process has ended: gone, or dead and not yet reaped by whoever took it over.
+bool Ended(pid_t pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");  // "pid (comm) S"
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z' ||
+         stat[end + 2] == 'X';
+}
+
+TEST(LevelTest, WorkersEndWithTheProgramHoweverItEnds) {
+  TempDir dir;
+  RoomCopies(dir, 3);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+    // Forecasts that would take each worker days; env gives the program the signals' own
+    // handling, which a test started in the background would otherwise pass on as ignored.
+    ChildProcess test({"env", "--default-signal", VANTLE_EXECUTABLE, "--test",
+                       (dir.Path() / "levels").string(), "-j", "3", "--passes", "100000000000000"},
+                      std::nullopt);
+    std::vector<pid_t> workers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((workers = ChildrenOf(test.Id())).size() < 3 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(workers.size(), 3u) << strsignal(signal);
+    test.Kill(signal);  // to the program alone, not to its workers
+    const auto allEnded = [&] {
+      for (pid_t worker : workers) {
+        if (!Ended(worker)) return false;
+      }
+      return true;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!allEnded() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(allEnded()) << "workers left running after " << strsignal(signal);
+    for (pid_t worker : workers) {
+      if (!Ended(worker)) kill(worker, SIGKILL);
+    }
+  }
+}
+
+TEST(LevelTest, AsManyWorkersAsTheLimitOfOpenFilesAllows) {
+  TempDir dir;
+  RoomCopies(dir, 26);
+  const RunResult result =
+      RunVantle("--test levels -j 1024 --passes 50",
+                "cd " + ShellQuote(dir.Path().string()) + " && ulimit -n 40 && ");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  std::string lines;
+  for (int i = 0; i < 26; ++i) {
+    lines += "PASS levels/" + std::string(1, char('a' + i)) + " (50 passes without a fault)\n";
+  }
+  EXPECT_EQ(result.Out, lines + "26 passed, 0 failed\n");
+  // Fewer than the levels, and said.
+  const std::string said = "vantle: --test: ";
+  ASSERT_EQ(result.Err.rfind(said, 0), 0u) << result.Err;
+  const size_t atOnce = std::stoul(result.Err.substr(said.size()));
+  EXPECT_GE(atOnce, 1u);
+  EXPECT_LT(atOnce, 26u);
+  EXPECT_EQ(result.Err.substr(result.Err.find(" levels at once")),
+            " levels at once, not 1024: the limit of open files (40) allows no more\n");
+}
+
+TEST(LevelTest, JobsShareTheChildrenTheSystemLetsStart) {
+  // Room for a few pipes more than this process holds: the children that start take every job.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  size_t open = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) open += entry.exists() ? 1 : 0;
+  rlimit fewer = before;
+  fewer.rlim_cur = open + 12;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
+  std::map<size_t, JobResult> results;
+  std::vector<size_t> said;
+  std::string why;
+  RunInChildren(
+      40, 1024, [](size_t job) { return std::to_string(job * job); },
+      [&](size_t job, JobResult result) { results[job] = std::move(result); },
+      [&](size_t running, const std::string& reason) {
+        said.push_back(running);
+        why = reason;
+      });
+  setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_EQ(results.size(), 40u);
+  for (const auto& [job, result] : results) {
+    EXPECT_TRUE(result.Finished) << job << ": " << result.WhyNot;
+    EXPECT_EQ(result.Bytes, std::to_string(job * job));
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_GE(said[0], 1u);
+  EXPECT_LE(said[0], 6u);
+  EXPECT_EQ(why, "cannot make a pipe: Too many open files");
 }
 
 }  // namespace
