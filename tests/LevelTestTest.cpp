@@ -197,7 +197,9 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
            fs::copy_options::recursive);
   const fs::path report = dir.Path() / "out/report.xml";
   fs::create_directories(report.parent_path());
-  dir.Write("out/report.xml", "an older report\n");
+  // An older report, of another program, is replaced.
+  dir.Write("out/report.xml",
+            "<?xml version=\"1.0\"?>\n<!-- older -->\n<testsuite name=\"older\" tests=\"0\"/>\n");
   const RunResult result = TestIn(dir.Path(), "--test levels --junit out/report.xml");
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "");
@@ -216,11 +218,57 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
   EXPECT_NE(xml.find("<system-out>levels/warny/plonket.xml:4:3: warning: frames is 7"),
             std::string::npos);
   EXPECT_EQ(NewFilesBeside(report), std::vector<std::string>{});
+}
 
-  // A report that cannot be written is a fault after the levels' lines.
-  const RunResult nowhere = TestIn(dir.Path(), "--test levels/room --junit missing/report.xml");
-  EXPECT_EQ(nowhere.ExitStatus, 1);
-  EXPECT_NE(nowhere.Err.find("missing/report.xml"), std::string::npos) << nowhere.Err;
+TEST(LevelTest, JunitReportReplacesOnlyAnEarlierReport) {
+  TempDir dir;
+  BrokenCopy(dir);
+  dir.Write("notes.txt", "what a report would lose\n");
+  fs::create_directories(dir.Path() / "out");
+  const std::string refused = "vantle: --junit: ";
+  const struct {
+    std::string Path;
+    std::string Why;  // the message after the path; empty where the report is written
+  } cases[] = {
+      {"levels/room/map.txt", ": a file of the level levels/room, which the report would replace"},
+      {"./levels/../levels/still/plonket.xml", ": a file of the level levels/still, which"},
+      {"levels/still/expected.csv", ": a file of the level levels/still, which"},
+      // A golden trace that is not there yet would be the level's trace from then on.
+      {"levels/warny/expected.csv", ": a file of the level levels/warny, which"},
+      {"link.xml", ": a file of the level levels/room, which"},
+      {"notes.txt", ": the file there is not a JUnit report, and the report would replace it"},
+      {"missing/report.xml", ": cannot write the report: No such file or directory"},
+      {"out", ": cannot write the report: Is a directory"},
+      {"out/new.xml", ""},
+      {"levels/room/report.xml", ""},
+  };
+  fs::create_symlink("levels/room/map.txt", dir.Path() / "link.xml");
+  for (const auto& c : cases) {
+    const fs::path path = dir.Path() / c.Path;
+    const std::string before = Slurp(path);
+    const RunResult result =
+        TestIn(dir.Path(), "--test levels/room levels/still levels/warny --junit " + c.Path);
+    if (c.Why.empty()) {
+      EXPECT_EQ(result.ExitStatus, 0) << c.Path << ": " << result.Err;
+      EXPECT_EQ(result.Out.substr(result.Out.rfind('\n', result.Out.size() - 2) + 1),
+                "3 passed, 0 failed, 1 warned\n")
+          << c.Path;
+      EXPECT_NE(Slurp(path).find("<testsuites name=\"vantle\""), std::string::npos) << c.Path;
+      continue;
+    }
+    // Refused before the first level is checked, and the file is as it was.
+    EXPECT_EQ(result.ExitStatus, 2) << c.Path;
+    EXPECT_EQ(result.Out, "") << c.Path;
+    EXPECT_EQ(result.Err.substr(0, refused.size() + c.Path.size() + c.Why.size()),
+              refused + c.Path + c.Why)
+        << c.Path;
+    EXPECT_EQ(Slurp(path), before) << c.Path;
+  }
+  // A report written before is replaced by the next run's.
+  const RunResult again = TestIn(dir.Path(), "--test levels/room --junit out/new.xml");
+  EXPECT_EQ(again.ExitStatus, 0) << again.Err;
+  EXPECT_NE(Slurp(dir.Path() / "out/new.xml").find("tests=\"3\" failures=\"0\""),
+            std::string::npos);
 }
 
 TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
@@ -425,6 +473,64 @@ TEST(LevelTest, JobsShareTheChildrenTheSystemLetsStart) {
   EXPECT_GE(said[0], 1u);
   EXPECT_LE(said[0], 6u);
   EXPECT_EQ(why, "cannot make a pipe: Too many open files");
+}
+
+// A shell prefix that runs a command as a user without the superuser's rights over files
+// (nothing when the tests already run as one), or why there is none here.
+struct Unprivileged {
+  std::string Prefix;
+  std::string WhyNot;
+};
+Unprivileged UnprivilegedUser() {
+  if (geteuid() != 0) return {};
+  const std::string prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  if (std::system((prefix + "true >/dev/null 2>&1").c_str()) != 0) {
+    return {"", "setpriv cannot run a command as nobody here"};
+  }
+  return {prefix, ""};
+}
+
+TEST(LevelTest, EveryOutputIntoADirectoryNotWritableIsRefusedBeforeTheRun) {
+  const Unprivileged user = UnprivilegedUser();
+  if (!user.WhyNot.empty()) GTEST_SKIP() << user.WhyNot;
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  RoomCopies(dir, 1);
+  const fs::path closed = dir.Path() / "closed";
+  fs::create_directories(closed);
+  fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && " + user.Prefix;
+  if (std::system((in + "test -w closed").c_str()) == 0) {
+    GTEST_SKIP() << "the user may write into a directory that is not writable";
+  }
+  // Each with a second output on the standard output, which would show a run that began.
+  const std::string run = "--dir levels/a --headless --passes 5 ";
+  const struct {
+    std::string Arguments;
+    int ExitStatus;
+    std::string Error;
+  } cases[] = {
+      {run + "--png closed/p.png --trace -", 1,
+       "vantle: closed/p.png: cannot write the picture: Permission denied"},
+      {run + "--gif closed/f.gif --trace -", 1,
+       "vantle: closed/f.gif: cannot write the film: Permission denied"},
+      {run + "--trace closed/t.csv --explain -", 1,
+       "vantle: closed/t.csv: cannot write the trace: Permission denied"},
+      {run + "--explain closed/e.log --trace -", 1,
+       "vantle: closed/e.log: cannot write the decision log: Permission denied"},
+      {"--test levels --junit closed/r.xml", 2,
+       "vantle: --junit: closed/r.xml: cannot write the report: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunVantle(c.Arguments, in);
+    EXPECT_EQ(result.ExitStatus, c.ExitStatus) << c.Arguments << ": " << result.Err;
+    EXPECT_EQ(result.Out, "") << c.Arguments;
+    EXPECT_EQ(result.Err, c.Error + "\n") << c.Arguments;
+  }
+  EXPECT_EQ(Listing(closed), std::vector<std::string>{});
 }
 
 }  // namespace

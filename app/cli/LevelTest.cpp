@@ -11,6 +11,7 @@
 #include "app/check/LevelCheck.h"
 #include "app/check/LevelDiscovery.h"
 #include "app/check/LevelReports.h"
+#include "app/cli/PathChecks.h"
 #include "base/Fault.h"
 #include "platform/SafeWrite.h"
 
@@ -86,6 +87,14 @@ int RunLevelTest(const Options& options) {
     std::cerr << "vantle: --test: " << wrong.what() << "\n"
               << Synopsis() << "Try 'vantle --help' for more.\n";
     return 2;
+  }
+  if (options.Junit) {
+    try {
+      CheckReportPath(*options.Junit, levels);
+    } catch (const Fault& wrong) {
+      std::cerr << "vantle: --junit: " << wrong.what() << std::endl;
+      return 2;
+    }
   }
   LevelCheckSettings settings;
   settings.Passes = options.Passes;
