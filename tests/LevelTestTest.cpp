@@ -533,4 +533,64 @@ TEST(LevelTest, EveryOutputIntoADirectoryNotWritableIsRefusedBeforeTheRun) {
   EXPECT_EQ(Listing(closed), std::vector<std::string>{});
 }
 
+// A level in dir/levels/name of the pacing floor, with its definition changed from the usual
+// one by each (from, to) of edits.
+void OddLevel(const TempDir& dir, const std::string& name,
+              const std::vector<std::pair<std::string, std::string>>& edits = {},
+              const std::string& map = kPacingFloor) {
+  std::string plonket = UsualPlonket(3, 5);
+  for (const auto& [from, to] : edits) {
+    const size_t at = plonket.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    plonket.replace(at, from.size(), to);
+  }
+  dir.Write("levels/" + name + "/map.txt", map);
+  dir.Write("levels/" + name + "/plonket.xml", plonket);
+}
+
+TEST(LevelTest, AnnotationsPointAtTheFileWhateverItsNameHolds) {
+  TempDir dir;
+  OddLevel(dir, "a: b", {}, "0,0,x\n");
+  OddLevel(dir, "c:3: d", {{"frames=\"3\"", "frames=\"7\""}});
+  dir.Write("levels/c:3: d/expected.csv", "pass,x\n");
+  OddLevel(dir, "e: 2", {{" YValue=\"5\"", ""}});
+  OddLevel(dir, "f: g", {{"</nextBlock>", "</nextBlok>"}});
+  OddLevel(dir, "h: 1: 2");
+  fs::remove(dir.Path() / "levels/h: 1: 2/map.txt");
+  fs::create_directory(dir.Path() / "levels/h: 1: 2/map.txt");
+  const RunResult result = TestIn(dir.Path(), "--test levels --annotations github");
+  EXPECT_EQ(result.ExitStatus, 1);
+  for (const char* line : {
+           "::error file=levels/a%3A b/map.txt,line=1,col=5::\"x\" is not a whole number\n",
+           "::warning file=levels/c%3A3%3A d/plonket.xml,line=3,col=3::frames is 7: the cycle",
+           "::error file=levels/c%3A3%3A d/expected.csv,line=1,col=6::the header has \"x\" where",
+           "::error file=levels/e%3A 2/plonket.xml,line=2,col=3::<properties> has no \"YValue\" "
+           "attribute\n",
+           "::error file=levels/f%3A g/plonket.xml,line=8,col=14::Opening and ending tag mismatch",
+           "::error file=levels/h%3A 1%3A 2/map.txt::cannot read: it is a directory, not a file\n",
+       }) {
+    EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
+  }
+  // The fault of a golden trace that does not read names its place once.
+  EXPECT_NE(result.Err.find("\nvantle: levels/c:3: d/expected.csv:1:6: the header has \"x\""),
+            std::string::npos)
+      << result.Err;
+}
+
+TEST(LevelTest, ANameWithALineBreakKeepsItsLineWhole) {
+  TempDir dir;
+  OddLevel(dir, "warn\ning", {{"frames=\"3\"", "frames=\"7\""}});
+  OddLevel(dir, "fail\ring\t\"q\"", {}, "0,0,x\n");
+  OddLevel(dir, "plain");
+  const RunResult result = TestIn(dir.Path(), "--test levels --passes 10");
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(
+      result.Out,
+      "FAIL \"levels/fail\\ring\\t\\\"q\\\"\": reading: levels/fail\\ring\\t\"q\"/map.txt:1:5: "
+      "\"x\" is not a whole number\n"
+      "PASS levels/plain (10 passes without a fault)\n"
+      "WARN \"levels/warn\\ning\": 1 warning\n"
+      "2 passed, 1 failed, 1 warned\n");
+}
+
 }  // namespace

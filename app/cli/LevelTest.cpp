@@ -117,7 +117,7 @@ int RunLevelTest(const Options& options) {
         std::cout << GithubAnnotation(d, verdict.Name) << "\n";
       }
     }
-    if (!verdict.Changed.empty()) std::cout << "wrote " << verdict.Changed << "\n";
+    if (!verdict.Changed.empty()) std::cout << ChangedLine(verdict) << "\n";
     std::cout << VerdictLine(verdict) << std::endl;
     verdict.Failed() ? ++failed : ++passed;
     if (!verdict.Failed() && verdict.Warnings > 0) ++warned;
