@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/check/ChildJobs.h"
 #include "app/check/LevelReports.h"
 #include "app/cli/CommandLine.h"
+#include "platform/XmlDocument.h"
 #include "tests/TestFiles.h"
 #include "tests/XDisplay.h"
 
@@ -591,6 +593,123 @@ TEST(LevelTest, ANameWithALineBreakKeepsItsLineWhole) {
       "PASS levels/plain (10 passes without a fault)\n"
       "WARN \"levels/warn\\ning\": 1 warning\n"
       "2 passed, 1 failed, 1 warned\n");
+}
+
+TEST(LevelTest, ALevelLinkedUnderSeveralNamesIsOneLevel) {
+  TempDir dir;
+  RoomCopies(dir, 1);
+  fs::create_directory_symlink("a", dir.Path() / "levels/link");
+  fs::create_directory_symlink("a", dir.Path() / "levels/also");
+  fs::create_directory_symlink("a", dir.Path() / "levels/0");  // before a in name order
+  const std::string a = "PASS levels/a (50 passes without a fault)\n";
+  const std::string once = "1 passed, 0 failed\n";
+  const struct {
+    std::string Directories;
+    std::string Out;
+  } cases[] = {
+      {"levels", a + once},
+      {"levels/link levels/a levels/also levels/0", a + once},
+      {"levels levels/link", a + once},
+      // Reached through links alone: the first name.
+      {"levels/link levels/also", "PASS levels/also (50 passes without a fault)\n" + once},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = TestIn(dir.Path(), "--test --passes 50 " + c.Directories);
+    EXPECT_EQ(result.ExitStatus, 0) << c.Directories << ": " << result.Err;
+    EXPECT_EQ(result.Out, c.Out) << c.Directories;
+  }
+}
+
+// The elements named name among the children of node, and theirs.
+void Collect(const XmlNode& node, const std::string& name, std::vector<XmlNode>& found) {
+  for (const XmlNode& child : node.ChildNodes()) {
+    if (!child.IsElement()) continue;
+    if (child.NodeName() == name) found.push_back(child);
+    Collect(child, name, found);
+  }
+}
+
+TEST(LevelTest, JunitReportReadsBackAsTheNamesAndMessagesWere) {
+  TempDir dir;
+  // A carriage return, a line break and a tab; an overlong UTF-8 sequence, which no XML
+  // document may hold and which the report replaces.
+  const std::vector<std::string> names = {"cr\rname", "nl\nname\ttab", "ov\xE0\x80\xAF"};
+  for (const std::string& name : names) OddLevel(dir, name, {}, "0,0,x\n");
+  const RunResult result = TestIn(dir.Path(), "--test levels --junit report.xml");
+  EXPECT_EQ(result.ExitStatus, 1);
+  const fs::path report = dir.Path() / "report.xml";
+  EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "");
+  XmlDocument document;
+  document.Load(report);
+  std::vector<XmlNode> failures;
+  Collect(document.FirstChild(), "testcase", failures);
+  std::set<std::string> classnames;
+  for (const XmlNode& testcase : failures) classnames.insert(*testcase.GetNamedItem("classname"));
+  const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+  EXPECT_EQ(classnames, (std::set<std::string>{"levels/cr\rname", "levels/nl\nname\ttab",
+                                               "levels/ov" + replaced}));
+  failures.clear();
+  Collect(document.FirstChild(), "failure", failures);
+  std::set<std::string> messages;
+  for (const XmlNode& failure : failures) messages.insert(*failure.GetNamedItem("message"));
+  const std::string notNumber = "/map.txt:1:5: \"x\" is not a whole number";
+  EXPECT_EQ(messages, (std::set<std::string>{"levels/cr\rname" + notNumber,
+                                             "levels/nl\nname\ttab" + notNumber,
+                                             "levels/ov" + replaced + notNumber}));
+}
+
+TEST(LevelTest, JunitCountsAreTheTestcasesAndFailuresItHolds) {
+  TempDir dir;
+  BrokenCopy(dir);
+  for (const char* strict : {"", " --strict"}) {
+    const RunResult result =
+        TestIn(dir.Path(), std::string("--test levels --junit report.xml") + strict);
+    EXPECT_EQ(result.ExitStatus, 1) << strict;
+    XmlDocument document;
+    document.Load(dir.Path() / "report.xml");
+    std::vector<XmlNode> suites;
+    Collect(document.FirstChild(), "testsuite", suites);
+    ASSERT_EQ(suites.size(), 1u) << strict;
+    std::vector<XmlNode> testcases;
+    std::vector<XmlNode> failures;
+    Collect(suites[0], "testcase", testcases);
+    Collect(suites[0], "failure", failures);
+    EXPECT_EQ(suites[0].GetNamedItem("tests"), std::to_string(testcases.size())) << strict;
+    EXPECT_EQ(suites[0].GetNamedItem("failures"), std::to_string(failures.size())) << strict;
+    EXPECT_EQ(document.FirstChild().GetNamedItem("failures"), std::to_string(failures.size()));
+    // The level that warns fails under --strict, in its own testcase.
+    std::vector<std::string> warnyFailures;
+    for (const XmlNode& testcase : testcases) {
+      if (testcase.GetNamedItem("classname") != "levels/warny") continue;
+      std::vector<XmlNode> failed;
+      Collect(testcase, "failure", failed);
+      for (const XmlNode& failure : failed) {
+        warnyFailures.push_back(*testcase.GetNamedItem("name") + ": " +
+                                *failure.GetNamedItem("message"));
+      }
+    }
+    EXPECT_EQ(warnyFailures, *strict ? std::vector<std::string>{"warnings: 1 warning"}
+                                     : std::vector<std::string>{})
+        << strict;
+  }
+}
+
+TEST(LevelTest, ALevelThatStopsBeforeItsGoldenTraceEndsSaysWhy) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "levels");
+  fs::copy(kSource / "levels/pit", dir.Path() / "levels/pit", fs::copy_options::recursive);
+  // The turn at the far wall, at pass 231 of the 2000 of its trace, is now a command that
+  // does not exist; the forecast of 10 passes does not reach it.
+  std::string plonket = Slurp(dir.Path() / "levels/pit/plonket.xml");
+  plonket.replace(plonket.find("<setDirection"), 13, "<setDirektion");
+  dir.Write("levels/pit/plonket.xml", plonket);
+  const RunResult result = TestIn(dir.Path(), "--test levels --passes 10");
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Out,
+            "FAIL levels/pit: expected.csv: the run stopped: pass 231: script entry 2 "
+            "\"setDirektion\": no such command: the commands are \"setDirection\" and \"EndIf\" "
+            "(enemy at column 9, row 7)\n"
+            "0 passed, 1 failed\n");
 }
 
 }  // namespace

@@ -93,8 +93,14 @@ std::string LineName(const std::string& name) {
   return quoted + "\"";
 }
 
+// A reader of the report turns a line break or a tab in an attribute's value into a space
+// unless it is written as a reference.
 std::string Attribute(const char* name, const std::string& value) {
-  return std::string(" ") + name + "=\"" + XmlText(value) + "\"";
+  std::string text;
+  for (char c : XmlText(value)) {
+    text += c == '\n' ? "&#10;" : c == '\t' ? "&#9;" : std::string(1, c);
+  }
+  return std::string(" ") + name + "=\"" + text + "\"";
 }
 
 std::string Seconds(double seconds) {
