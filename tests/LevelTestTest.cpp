@@ -504,6 +504,11 @@ TEST(LevelTest, EveryOutputIntoADirectoryNotWritableIsRefusedBeforeTheRun) {
   fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
+  // A file the user may not read, in a directory the user may write: a report there might
+  // replace anything.
+  const fs::path secret = dir.Write("open/secret.xml", "not for the report\n");
+  fs::permissions(dir.Path() / "open", fs::perms::all);
+  fs::permissions(secret, fs::perms::none);
   const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && " + user.Prefix;
   if (std::system((in + "test -w closed").c_str()) == 0) {
     GTEST_SKIP() << "the user may write into a directory that is not writable";
@@ -525,6 +530,9 @@ TEST(LevelTest, EveryOutputIntoADirectoryNotWritableIsRefusedBeforeTheRun) {
        "vantle: closed/e.log: cannot write the decision log: Permission denied"},
       {"--test levels --junit closed/r.xml", 2,
        "vantle: --junit: closed/r.xml: cannot write the report: Permission denied"},
+      {"--test levels --junit open/secret.xml", 2,
+       "vantle: --junit: open/secret.xml: cannot read the file there to see that it is a report: "
+       "Permission denied"},
   };
   for (const auto& c : cases) {
     const RunResult result = RunVantle(c.Arguments, in);
@@ -533,6 +541,8 @@ TEST(LevelTest, EveryOutputIntoADirectoryNotWritableIsRefusedBeforeTheRun) {
     EXPECT_EQ(result.Err, c.Error + "\n") << c.Arguments;
   }
   EXPECT_EQ(Listing(closed), std::vector<std::string>{});
+  fs::permissions(secret, fs::perms::owner_read);
+  EXPECT_EQ(Slurp(secret), "not for the report\n");
 }
 
 // A level in dir/levels/name of the pacing floor, with its definition changed from the usual

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -79,11 +80,16 @@ bool BeginsAsJunitReport(std::string_view text) {
   return false;
 }
 
-// Whether the regular file at path holds something other than a JUnit report: what a report
-// written over it would lose. An empty file holds nothing.
-bool HoldsSomethingElse(const std::filesystem::path& path) {
+// Why the file at path may not be replaced by a report: it holds something other than a JUnit
+// report, which would be lost, or what it holds cannot be read. Nothing when it may: nothing
+// is there, an empty file, a report, or a device or a pipe, which is written in place.
+std::optional<std::string> WhyNotReplaced(const std::filesystem::path& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;  // what cannot be read is told by the write
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) {
+    return std::string("cannot read the file there to see that it is a report: ") +
+           std::strerror(errno);
+  }
   struct stat status {};
   std::string head(4096, '\0');
   ssize_t got = 0;
@@ -93,9 +99,11 @@ bool HoldsSomethingElse(const std::filesystem::path& path) {
     } while (got < 0 && errno == EINTR);
   }
   close(fd);
-  if (got <= 0) return false;
+  if (got <= 0) return std::nullopt;
   head.resize(static_cast<size_t>(got));
-  return !BeginsAsJunitReport(head);
+  if (BeginsAsJunitReport(head)) return std::nullopt;
+  return "the file there is not a JUnit report, and the report would replace it; remove it or "
+         "name another file";
 }
 
 // Whether path, once written, would be one of the files --test reads in the level dir.
@@ -148,9 +156,6 @@ void CheckReportPath(const std::filesystem::path& report,
                   ", which the report would replace; name a file outside the levels' files");
     }
   }
-  if (HoldsSomethingElse(written)) {
-    throw Fault(label +
-                ": the file there is not a JUnit report, and the report would replace it; "
-                "remove it or name another file");
-  }
+  if (const std::optional<std::string> why = WhyNotReplaced(written))
+    throw Fault(label + ": " + *why);
 }
