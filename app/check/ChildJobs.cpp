@@ -89,13 +89,15 @@ std::string WhyNot(int status) {
   return "ended";
 }
 
-// A new child. It closes its copies of the other children's pipes: a child holding another's
-// task pipe open would keep that one waiting for tasks for ever.
 // Why a child could not be started, when it could not: what failed and its errno.
 struct NotStarted {
   const char* What;
   int Error;
 };
+
+// A new child, or nothing when the system gives none (why says why). It closes its copies of
+// the other children's pipes: a child holding another's task pipe open would keep that one
+// waiting for tasks for ever.
 
 std::optional<Child> Start(const std::function<std::string(size_t)>& run,
                            const std::vector<Child>& others, NotStarted& why) {
