@@ -265,7 +265,8 @@ std::string Help() {
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace, 4 when the --until events never come (or not within\n"
-         "--passes). --test: 0 when every level passes, 1 when any fails.\n";
+         "--passes). --test: 0 when every level passes, 1 when any fails.\n"
+         "The manual: man vantle, or docs/ beside the source (start at README.md).\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
