@@ -27,8 +27,8 @@ const char* KindOf(mode_t mode) {
 }  // namespace
 
 Fault FileTooLarge(const std::string& label) {
-  return Fault(label + ": the file is larger than " + std::to_string(kLargestInputFile >> 20) +
-               " MiB");
+  return Fault(FaultPlace{label},
+               "the file is larger than " + std::to_string(kLargestInputFile >> 20) + " MiB");
 }
 
 std::string FileLabel(const std::filesystem::path& path) {
@@ -39,7 +39,7 @@ InputFile::InputFile(const std::filesystem::path& path) : label_(FileLabel(path)
   // Opened without waiting, so that a named pipe nobody writes to is refused at once instead of
   // holding the program before its first word; what was opened is what is looked at.
   fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) throw Fault(label_ + ": cannot open: " + std::strerror(errno));
+  if (fd_ < 0) throw Fault(FaultPlace{label_}, std::string("cannot open: ") + std::strerror(errno));
   struct stat status {};
   std::string why;
   if (fstat(fd_, &status) != 0) {
@@ -51,7 +51,7 @@ InputFile::InputFile(const std::filesystem::path& path) : label_(FileLabel(path)
   }
   if (!why.empty()) {
     close(fd_);
-    throw Fault(label_ + ": cannot read: " + why);
+    throw Fault(FaultPlace{label_}, "cannot read: " + why);
   }
 }
 
@@ -75,7 +75,9 @@ size_t InputFile::Read(char* bytes, size_t size) {
   for (;;) {
     const ssize_t count = read(fd_, bytes, size);
     if (count >= 0) return static_cast<size_t>(count);
-    if (errno != EINTR) throw Fault(label_ + ": cannot read: " + std::strerror(errno));
+    if (errno != EINTR) {
+      throw Fault(FaultPlace{label_}, std::string("cannot read: ") + std::strerror(errno));
+    }
   }
 }
 

@@ -26,6 +26,12 @@ unsigned SafeWriteMode(const std::filesystem::path& path);
 // errno set, when it cannot.
 int CreateBeside(const std::filesystem::path& path, std::filesystem::path& created);
 
+// Writes bytes as a new file at path, never replacing one: the bytes go to a new file beside
+// it and are flushed to the disk, and the file then takes its name only if no file has it. A
+// file of that name (made even a moment before), or any other failure, is a fault naming the
+// file, and leaves no new file.
+void SafeCreate(const std::filesystem::path& path, std::string_view bytes);
+
 // A new file that is to replace the one at path once it is written whole, for a writer that
 // opens it by its name (Path). Until Replace it is nobody's file: on Linux it has no name in
 // the directory at all (O_TMPFILE), so that nothing of it is left behind however the program
