@@ -35,24 +35,45 @@ std::string FileLabel(const std::filesystem::path& path) {
   return path.string();
 }
 
-InputFile::InputFile(const std::filesystem::path& path) : label_(FileLabel(path)) {
-  // Opened without waiting, so that a named pipe nobody writes to is refused at once instead of
-  // holding the program before its first word; what was opened is what is looked at.
-  fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd_ < 0) throw Fault(FaultPlace{label_}, std::string("cannot open: ") + std::strerror(errno));
+namespace {
+
+// Opens path without waiting, so that a named pipe nobody writes to is refused at once instead
+// of holding the program before its first word; what was opened is what is looked at. The
+// descriptor of a regular file; else -1, with errno, or with why when it is something else.
+int OpenRegular(const std::filesystem::path& path, std::string& why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
   struct stat status {};
-  std::string why;
-  if (fstat(fd_, &status) != 0) {
+  if (fstat(fd, &status) != 0) {
     why = std::strerror(errno);
   } else if (S_ISDIR(status.st_mode)) {
     why = "it is a directory, not a file";
   } else if (!S_ISREG(status.st_mode)) {
     why = std::string("it is ") + KindOf(status.st_mode) + ", not a regular file";
   }
-  if (!why.empty()) {
-    close(fd_);
-    throw Fault(FaultPlace{label_}, "cannot read: " + why);
+  if (why.empty()) return fd;
+  close(fd);
+  return -1;
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) : label_(FileLabel(path)) {
+  std::string why;
+  fd_ = OpenRegular(path, why);
+  if (fd_ >= 0) return;
+  if (why.empty()) {
+    throw Fault(FaultPlace{label_}, std::string("cannot open: ") + std::strerror(errno));
   }
+  throw Fault(FaultPlace{label_}, "cannot read: " + why);
+}
+
+std::optional<InputFile> InputFile::IfRegular(const std::filesystem::path& path, int& error) {
+  std::string why;
+  const int fd = OpenRegular(path, why);
+  error = fd < 0 && why.empty() ? errno : 0;
+  if (fd < 0) return std::nullopt;
+  return InputFile(fd, FileLabel(path));
 }
 
 InputFile::~InputFile() {

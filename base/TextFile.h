@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/Fault.h"
 
@@ -19,6 +21,12 @@ class InputFile {
  public:
   explicit InputFile(const std::filesystem::path& path);
   ~InputFile();
+
+  // Opens the file as the constructor does, for a reader that takes what is not a regular file
+  // as an answer: nothing, with error 0, when it is not one, or with the errno of the open when
+  // it cannot be opened.
+  static std::optional<InputFile> IfRegular(const std::filesystem::path& path, int& error);
+
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
@@ -28,6 +36,8 @@ class InputFile {
   size_t Read(char* bytes, size_t size);
 
  private:
+  InputFile(int fd, std::string label) : fd_(fd), label_(std::move(label)) {}
+
   int fd_ = -1;
   std::string label_;
 };
