@@ -54,8 +54,10 @@ void DiagnosticsAfterAKeystroke(benchmark::State& state) {
   const std::string uri = "file://" + (dir / "plonket.xml").string();
   std::string last;  // the last message published
   LanguageServer server([&last](const std::string& body) { last = body; });
-  const nlohmann::json initialize = {
-      {"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", nlohmann::json::object()}};
+  const nlohmann::json initialize = {{"jsonrpc", "2.0"},
+                                     {"id", 1},
+                                     {"method", "initialize"},
+                                     {"params", nlohmann::json::object()}};
   nlohmann::json open = {{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"}};
   open["params"]["textDocument"] = {
       {"uri", uri}, {"version", 1}, {"text", ReadWholeFile(dir / "plonket.xml")}};

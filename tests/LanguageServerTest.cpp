@@ -32,7 +32,8 @@ struct Room {
 };
 
 json Open(const std::string& uri, const std::string& text, int version = 1) {
-  return {{"textDocument", {{"uri", uri}, {"languageId", "xml"}, {"version", version}, {"text", text}}}};
+  return {{"textDocument",
+           {{"uri", uri}, {"languageId", "xml"}, {"version", version}, {"text", text}}}};
 }
 
 json At(const std::string& uri, int64_t line, int64_t character) {
@@ -89,8 +90,8 @@ TEST(LanguageServer, SaysWhatItServesAndEndsAsTheProtocolSays) {
   EXPECT_EQ(can["textDocumentSync"]["change"], 2) << answer;  // incremental
   EXPECT_EQ(can["textDocumentSync"]["openClose"], true);
   EXPECT_EQ(can["positionEncoding"], "utf-16");
-  for (const char* provider : {"hoverProvider", "completionProvider", "codeActionProvider",
-                               "codeLensProvider"}) {
+  for (const char* provider :
+       {"hoverProvider", "completionProvider", "codeActionProvider", "codeLensProvider"}) {
     EXPECT_TRUE(can.contains(provider)) << provider;
   }
   const int shutdown = client.Request("shutdown", nullptr);
@@ -144,10 +145,10 @@ TEST(LanguageServer, AnswersBadInputInTheProtocolsOwnFormAndGoesOn) {
       {"not an object", framed("[1, 2, 3]"), -32600, nullptr},
       {"an id that is neither number nor string",
        framed(R"({"jsonrpc": "2.0", "id": {"a": 1}, "method": "shutdown"})"), -32600, nullptr},
-      {"a method that is no string", framed(R"({"jsonrpc": "2.0", "id": 4, "method": 12})"),
-       -32600, 4},
-      {"not JSON-RPC 2.0", framed(R"({"jsonrpc": "1.0", "id": 5, "method": "shutdown"})"),
-       -32600, 5},
+      {"a method that is no string", framed(R"({"jsonrpc": "2.0", "id": 4, "method": 12})"), -32600,
+       4},
+      {"not JSON-RPC 2.0", framed(R"({"jsonrpc": "1.0", "id": 5, "method": "shutdown"})"), -32600,
+       5},
       {"an unknown method", framed(R"({"jsonrpc": "2.0", "id": 6, "method": "vantle/fly"})"),
        -32601, 6},
       {"params that do not fit",
@@ -246,9 +247,10 @@ TEST(LanguageServer, DiagnosesTheUnsavedBufferWithTheForecastOnTheRoot) {
 
   // An incremental change mends it: the warning goes, the verdict is the room's own.
   const auto [line, column] = Find(typed, "Lfet");
-  client.Notify("textDocument/didChange",
-                {{"textDocument", {{"uri", room.definitionUri}, {"version", 2}}},
-                 {"contentChanges", {{{"range", Range(line, column, column + 4)}, {"text", "Left"}}}}});
+  client.Notify(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", room.definitionUri}, {"version", 2}}},
+       {"contentChanges", {{{"range", Range(line, column, column + 4)}, {"text", "Left"}}}}});
   published = client.DiagnosticsOf(room.definitionUri);
   EXPECT_EQ(published["version"], 2);
   ASSERT_EQ(published["diagnostics"].size(), 1u) << published;
@@ -341,7 +343,8 @@ TEST(LanguageServer, MergesChangesThatComeFasterThanTheyAreChecked) {
   const json answer = client.AnswerTo(id, &before);
   EXPECT_FALSE(DiagnosticsFor(before, room.definitionUri)) << "one check for all the keystrokes";
   // The last keystroke ended the comment: the file reads, and its verdict is the room's.
-  EXPECT_EQ(answer.at("result").at(0).at("command").at("title"), VerdictOf(room.definition, room.map));
+  EXPECT_EQ(answer.at("result").at(0).at("command").at("title"),
+            VerdictOf(room.definition, room.map));
 }
 
 TEST(LanguageServer, QuickFixesMakeTheEditTheWarningAsksAndNothingElse) {
@@ -379,11 +382,10 @@ TEST(LanguageServer, QuickFixesMakeTheEditTheWarningAsksAndNothingElse) {
     const json published = client.DiagnosticsOf(uri);
     const json* meant = WithMessage(published["diagnostics"], "did you mean");
     ASSERT_NE(meant, nullptr) << c.name << ": " << published;
-    const int id = client.Request(
-        "textDocument/codeAction",
-        {{"textDocument", {{"uri", uri}}},
-         {"range", (*meant)["range"]},
-         {"context", {{"diagnostics", {*meant}}}}});
+    const int id =
+        client.Request("textDocument/codeAction", {{"textDocument", {{"uri", uri}}},
+                                                   {"range", (*meant)["range"]},
+                                                   {"context", {{"diagnostics", {*meant}}}}});
     const json actions = client.AnswerTo(id)["result"];
     ASSERT_EQ(actions.size(), 1u) << c.name << ": " << actions;
     EXPECT_EQ(actions[0]["kind"], "quickfix");
@@ -401,8 +403,8 @@ TEST(LanguageServer, HoverSaysWhatAnElementDoesAndWhatAnIfWillDo) {
   std::string firstInColumn4;
   std::istringstream lines(log.Out);
   for (std::string line; std::getline(lines, line);) {
-    if (firstMatch.empty() && line.find(": if 1 ") != std::string::npos &&
-        line.size() > 6 && line.substr(line.size() - 6) == ": true") {
+    if (firstMatch.empty() && line.find(": if 1 ") != std::string::npos && line.size() > 6 &&
+        line.substr(line.size() - 6) == ": true") {
       firstMatch = line;
     }
     if (firstInColumn4.empty() && line.find("enters column 4, row 5") != std::string::npos) {
@@ -449,7 +451,9 @@ TEST(LanguageServer, HoverSaysWhatAnElementDoesAndWhatAnIfWillDo) {
        "Walks to the right of the screen"},
       {"the start cell", room.mapUri, {row5, 3}, "Column 3, row 5, cell index 43"},
       {"where the enemy starts", room.mapUri, {row5, 3}, "The enemy starts here."},
-      {"a cell it walks into", room.mapUri, {row5, 5},
+      {"a cell it walks into",
+       room.mapUri,
+       {row5, 5},
        "The enemy first comes here at " + firstInColumn4 + "."},
       {"a cell it never reaches", room.mapUri, {0, 1}, "The enemy never comes here."},
   };
@@ -468,11 +472,16 @@ TEST(LanguageServer, CompletesTheSchemasNamesAndTheWordsTheRulesActOn) {
   const std::string inIf =
       "<plonket>\n <nextBlock>\n  <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\">\n   ";
   const Case cases[] = {
-      {"a section", "<?xml version=\"1.0\"?>\n<plonket>\n  <", {"properties", "animation", "nextBlock"}},
+      {"a section",
+       "<?xml version=\"1.0\"?>\n<plonket>\n  <",
+       {"properties", "animation", "nextBlock"}},
       {"an if", "<plonket><nextBlock><!-- <x> --><", {"if"}},
       {"a command", inIf + "<", {"setDirection", "EndIf"}},
-      {"after a closed section", "<plonket><animation frames=\"3\" delay=\"8\"/><", {"properties", "animation", "nextBlock"}},
-      {"an attribute not yet written", "<plonket><properties Gravity=\"True\" ",
+      {"after a closed section",
+       "<plonket><animation frames=\"3\" delay=\"8\"/><",
+       {"properties", "animation", "nextBlock"}},
+      {"an attribute not yet written",
+       "<plonket><properties Gravity=\"True\" ",
        {"XValue", "YValue", "Direction"}},
       {"a direction", "<plonket><properties Direction=\"", {"Left", "Right", "None"}},
       {"a truth", "<plonket><properties Gravity=\"", {"True", "False"}},
@@ -491,10 +500,10 @@ TEST(LanguageServer, CompletesTheSchemasNamesAndTheWordsTheRulesActOn) {
     client.Notify("textDocument/didOpen", Open(uri, text, version++));
     const int64_t line = std::count(c.before.begin(), c.before.end(), '\n');
     const size_t lineStart = c.before.rfind('\n');
-    const auto character =
-        static_cast<int64_t>(c.before.size() - (lineStart == std::string::npos ? 0 : lineStart + 1));
-    const json items =
-        client.AnswerTo(client.Request("textDocument/completion", At(uri, line, character)))["result"];
+    const auto character = static_cast<int64_t>(
+        c.before.size() - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    const json items = client.AnswerTo(
+        client.Request("textDocument/completion", At(uri, line, character)))["result"];
     std::set<std::string> words;
     for (const json& item : items) words.insert(item["label"].get<std::string>());
     EXPECT_EQ(words, c.words) << c.name;

@@ -98,7 +98,8 @@ void LspClient::Notify(const std::string& method, const json& params) {
 
 bool LspClient::Fill() {
   pollfd p{fromServer_, POLLIN, 0};
-  if (poll(&p, 1, kLongestWaitMs) <= 0) throw std::runtime_error("the server sent nothing for a minute");
+  if (poll(&p, 1, kLongestWaitMs) <= 0)
+    throw std::runtime_error("the server sent nothing for a minute");
   char buffer[65536];
   const ssize_t got = read(fromServer_, buffer, sizeof buffer);
   if (got <= 0) return false;
@@ -112,7 +113,8 @@ json LspClient::Next() {
     if (end != std::string::npos) {
       const std::string header = held_.substr(0, end);
       const std::string name = "Content-Length: ";
-      if (header.rfind(name, 0) != 0) throw std::runtime_error("a header without its length: " + header);
+      if (header.rfind(name, 0) != 0)
+        throw std::runtime_error("a header without its length: " + header);
       const size_t length = std::stoul(header.substr(name.size()));
       if (held_.size() >= end + 4 + length) {
         const json message = json::parse(held_.substr(end + 4, length));
@@ -146,9 +148,9 @@ json LspClient::DiagnosticsOf(const std::string& uri, std::vector<json>* skipped
 }
 
 json LspClient::Initialize() {
-  const json answer = AnswerTo(Request("initialize", {{"processId", nullptr},
-                                                      {"rootUri", nullptr},
-                                                      {"capabilities", json::object()}}));
+  const json answer = AnswerTo(
+      Request("initialize",
+              {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", json::object()}}));
   Notify("initialized", json::object());
   return answer;
 }

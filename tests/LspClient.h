@@ -35,7 +35,8 @@ class LspClient {
   // The messages up to and including the answer to id; those before it go to skipped.
   nlohmann::json AnswerTo(int id, std::vector<nlohmann::json>* skipped = nullptr);
   // The params of the next publishDiagnostics for uri; the messages before it go to skipped.
-  nlohmann::json DiagnosticsOf(const std::string& uri, std::vector<nlohmann::json>* skipped = nullptr);
+  nlohmann::json DiagnosticsOf(const std::string& uri,
+                               std::vector<nlohmann::json>* skipped = nullptr);
   // The initialize handshake, answered.
   nlohmann::json Initialize();
 

@@ -121,8 +121,8 @@ std::vector<CompletionWord> DefinitionCompletion(const std::string& text, TextPo
     }
     return words;
   }
-  const SchemaElement* element = context.Open.empty() ? &schema.Root()
-                                                      : schema.Element(*context.InTag);
+  const SchemaElement* element =
+      context.Open.empty() ? &schema.Root() : schema.Element(*context.InTag);
   if (!element) return words;
   if (context.InValue) {
     if (const SchemaAttribute* attribute = element->Attribute(*context.InValue)) {

@@ -76,8 +76,7 @@ std::optional<HoverAnswer> DefinitionHover(const std::string& text, TextPosition
   for (const XmlStartTag& tag : FindStartTags(text)) {
     const Span whole = SpanOf(text, tag.Line, tag.Column, tag.EndLine, tag.EndColumn + 1);
     if (!whole.Holds(offset)) continue;
-    const SchemaElement* element =
-        tag.Depth == 0 ? &schema.Root() : schema.Element(tag.Name);
+    const SchemaElement* element = tag.Depth == 0 ? &schema.Root() : schema.Element(tag.Name);
     const Span name =
         SpanOf(text, tag.Line, tag.Column + 1, tag.Line, tag.Column + 1 + Characters(tag.Name));
     if (name.Holds(offset) || (offset == whole.Begin)) {
@@ -90,13 +89,13 @@ std::optional<HoverAnswer> DefinitionHover(const std::string& text, TextPosition
       return Answer(text, name, words);
     }
     for (const XmlAttributeText& attribute : tag.Attributes) {
-      const Span span =
-          SpanOf(text, attribute.Line, attribute.Column, attribute.EndLine, attribute.EndColumn + 1);
+      const Span span = SpanOf(text, attribute.Line, attribute.Column, attribute.EndLine,
+                               attribute.EndColumn + 1);
       if (!span.Holds(offset)) continue;
       const SchemaAttribute* known = element ? element->Attribute(attribute.Name) : nullptr;
       if (!known) {
-        return Answer(text, span, "**" + attribute.Name + "** is never read from <" + tag.Name +
-                                      ">.");
+        return Answer(text, span,
+                      "**" + attribute.Name + "** is never read from <" + tag.Name + ">.");
       }
       std::string words = "**" + attribute.Name + "** " + known->Words;
       for (const SchemaValue& value : known->Values) {
@@ -138,11 +137,10 @@ std::optional<HoverAnswer> MapHover(const std::string& text, TextPosition at,
       if (!level.Future) return Answer(text, span, words + "The level does not read.");
       const LevelRun& run = level.Run();
       const auto first = run.FirstInCell.find(index);
-      words += first == run.FirstInCell.end()
-                   ? "The enemy never comes here."
-                   : first->second == 0 ? "The enemy starts here."
-                                        : "The enemy first comes here at pass " +
-                                              std::to_string(first->second) + ".";
+      words += first == run.FirstInCell.end() ? "The enemy never comes here."
+               : first->second == 0
+                   ? "The enemy starts here."
+                   : "The enemy first comes here at pass " + std::to_string(first->second) + ".";
       return Answer(text, span, words);
     }
     begin = end;

@@ -56,8 +56,9 @@ void LanguageServer::Handle(const std::vector<IncomingMessage>& batch) {
   std::set<std::string> cancelled;
   for (const IncomingMessage& incoming : batch) {
     if (incoming.What != IncomingMessage::Kind::Body) {
-      Fail(nullptr, incoming.What == IncomingMessage::Kind::TooLarge ? RpcError::InvalidRequest
-                                                                      : RpcError::ParseError,
+      Fail(nullptr,
+           incoming.What == IncomingMessage::Kind::TooLarge ? RpcError::InvalidRequest
+                                                            : RpcError::ParseError,
            "passed over " + incoming.Text);
       continue;
     }
@@ -112,7 +113,8 @@ void LanguageServer::One(const json& message, const std::set<std::string>& cance
       Notification(method, params);
     }
   } catch (const json::exception& wrong) {
-    if (hasId) Fail(id, RpcError::InvalidParams, std::string("the params do not fit: ") + wrong.what());
+    if (hasId)
+      Fail(id, RpcError::InvalidParams, std::string("the params do not fit: ") + wrong.what());
   }
 }
 
@@ -287,8 +289,7 @@ void LanguageServer::Idle() {
 }
 
 void LanguageServer::Publish(const LevelPaths& level, const LevelAnalysis& analysis) {
-  const auto publish = [&](const std::filesystem::path& path,
-                           const std::vector<LevelNote>& notes) {
+  const auto publish = [&](const std::filesystem::path& path, const std::vector<LevelNote>& notes) {
     json diagnostics = json::array();
     for (const LevelNote& note : notes) diagnostics.push_back(DiagnosticJson(note));
     json params = {{"uri", UriOf(path)}, {"diagnostics", std::move(diagnostics)}};

@@ -92,7 +92,7 @@ class LanguageServer {
   };
   std::map<std::filesystem::path, Known> known_;
   std::map<std::filesystem::path, LevelPaths> changed_;  // still to be checked and published
-  std::set<std::filesystem::path> published_;          // files that have diagnostics out
+  std::set<std::filesystem::path> published_;            // files that have diagnostics out
 };
 
 // Serves the protocol on the two file descriptors until "exit" or the end of the input, and

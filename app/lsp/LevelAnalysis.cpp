@@ -77,15 +77,14 @@ std::string VerdictWords(const ExactForecast& future) {
   return line;
 }
 
-void Place(LevelAnalysis& analysis, const LevelTexts& texts, const std::string& file,
-           int32_t line, int32_t column, Severity level, const std::string& message) {
+void Place(LevelAnalysis& analysis, const LevelTexts& texts, const std::string& file, int32_t line,
+           int32_t column, Severity level, const std::string& message) {
   if (file == texts.Files.MapLabel) {
     if (texts.MapRead) {
       analysis.MapNotes.push_back(NoteAt(texts.Files.MapText, line, column, level, message));
     }
   } else if (file == texts.Files.EnemyLabel) {
-    analysis.DefinitionNotes.push_back(
-        NoteAt(texts.Files.EnemyText, line, column, level, message));
+    analysis.DefinitionNotes.push_back(NoteAt(texts.Files.EnemyText, line, column, level, message));
   } else {
     analysis.DefinitionNotes.push_back(AtRoot(texts.Files.EnemyText, level, message));
   }

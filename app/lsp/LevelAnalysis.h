@@ -29,10 +29,10 @@ struct IfFuture {
 // The passes of the level run once up to their round's end or their stop, with what each if
 // decided and which cells the enemy stood in.
 struct LevelRun {
-  std::map<int32_t, IfFuture> Ifs;             // by script entry
-  std::map<int32_t, int64_t> FirstInCell;      // map index: the first pass the enemy stands there
-  int64_t Passes = 0;                          // passes run
-  std::optional<int64_t> RoundFrom;            // the round counted is the passes after this one
+  std::map<int32_t, IfFuture> Ifs;         // by script entry
+  std::map<int32_t, int64_t> FirstInCell;  // map index: the first pass the enemy stands there
+  int64_t Passes = 0;                      // passes run
+  std::optional<int64_t> RoundFrom;        // the round counted is the passes after this one
 };
 
 // What the server knows of a level from its texts: each file's warnings and faults at their

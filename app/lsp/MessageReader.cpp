@@ -97,9 +97,8 @@ std::optional<IncomingMessage> MessageReader::ReadHeader(size_t end) {
     held_.erase(0, held);
     skipping_ = *length - held;
     return IncomingMessage{IncomingMessage::Kind::TooLarge,
-                           "a message of " + std::to_string(*length) +
-                               " bytes, more than the " + std::to_string(largest_) +
-                               " this server reads"};
+                           "a message of " + std::to_string(*length) + " bytes, more than the " +
+                               std::to_string(largest_) + " this server reads"};
   }
   bodyLength_ = length;
   return std::nullopt;

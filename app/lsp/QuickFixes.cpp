@@ -83,8 +83,8 @@ std::optional<QuickFix> RenameElement(std::string_view text, const XmlStartTag& 
     const size_t after = ByteOffset(text, PositionOfColumn(text, tag.EndLine, tag.EndColumn));
     const std::optional<size_t> end = EndTagName(text, after, tag.Name);
     if (!end) return std::nullopt;  // the file does not read; no edit would mend only this
-    fix.Edits.push_back(TextEdit{PositionAt(text, *end),
-                                 PositionAt(text, *end + tag.Name.size()), meant});
+    fix.Edits.push_back(
+        TextEdit{PositionAt(text, *end), PositionAt(text, *end + tag.Name.size()), meant});
   }
   return fix;
 }
@@ -93,10 +93,10 @@ std::optional<QuickFix> ChangeValue(std::string_view text, const XmlAttributeTex
                                     const std::string& meant) {
   if (attribute.Value.find('\n') != std::string::npos) return std::nullopt;
   const int32_t start = attribute.EndColumn - Characters(attribute.Value);
-  return QuickFix{"Change " + Quote(attribute.Value) + " to " + Quote(meant),
-                  {TextEdit{PositionOfColumn(text, attribute.EndLine, start),
-                            PositionOfColumn(text, attribute.EndLine, attribute.EndColumn),
-                            meant}}};
+  return QuickFix{
+      "Change " + Quote(attribute.Value) + " to " + Quote(meant),
+      {TextEdit{PositionOfColumn(text, attribute.EndLine, start),
+                PositionOfColumn(text, attribute.EndLine, attribute.EndColumn), meant}}};
 }
 
 bool StartsWith(std::string_view text, const std::string& prefix) {
@@ -104,8 +104,8 @@ bool StartsWith(std::string_view text, const std::string& prefix) {
 }
 
 // A number of the map at line and column, which the message names first, in quotes.
-std::optional<QuickFix> ChangeNumber(std::string_view message, std::string_view text,
-                                     int32_t line, int32_t column, const std::string& meant) {
+std::optional<QuickFix> ChangeNumber(std::string_view message, std::string_view text, int32_t line,
+                                     int32_t column, const std::string& meant) {
   const size_t begin = ByteOffset(text, PositionOfColumn(text, line, column));
   size_t end = begin;
   while (end < text.size() && !IsMapSeparator(static_cast<unsigned char>(text[end]))) ++end;

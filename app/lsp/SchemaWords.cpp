@@ -53,8 +53,8 @@ SimpleType ReadSimpleType(const XmlNode& type) {
   if (const std::optional<XmlNode> restriction = Child(type, "xs:restriction")) {
     for (const XmlNode& value : restriction->ChildNodes()) {
       if (value.NodeName() != "xs:enumeration") continue;
-      read.Values.push_back(SchemaValue{value.GetNamedItem("value").value_or(""),
-                                        Documentation(value)});
+      read.Values.push_back(
+          SchemaValue{value.GetNamedItem("value").value_or(""), Documentation(value)});
     }
   }
   // True and False are the two words of a truth value; the type's pattern also lets numbers in.
@@ -108,8 +108,8 @@ SchemaWords::SchemaWords(std::string_view schema) {
       Children(*complex, element.Children);
       for (const XmlNode& attribute : complex->ChildNodes()) {
         if (attribute.NodeName() != "xs:attribute") continue;
-        SchemaAttribute read{attribute.GetNamedItem("name").value_or(""), Documentation(attribute),
-                             {}};
+        SchemaAttribute read{
+            attribute.GetNamedItem("name").value_or(""), Documentation(attribute), {}};
         const auto type = types.find(attribute.GetNamedItem("type").value_or(""));
         if (type != types.end()) {
           const std::string& typeWords = type->second.Words;
