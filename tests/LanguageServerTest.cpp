@@ -155,6 +155,8 @@ TEST(LanguageServer, AnswersBadInputInTheProtocolsOwnFormAndGoesOn) {
        framed(R"({"jsonrpc": "2.0", "id": 7, "method": "textDocument/hover",
                   "params": {"textDocument": {"uri": 12}}})"),
        -32602, 7},
+      {"nesting that would take many times its size", framed(std::string(100000, '[')), -32600,
+       nullptr},
       {"a header without Content-Length", "Content-Type: text/plain\r\n\r\n", -32700, nullptr},
       {"a length that is no number", "Content-Length: ten\r\n\r\n", -32700, nullptr},
   };
@@ -510,22 +512,31 @@ TEST(LanguageServer, CompletesTheSchemasNamesAndTheWordsTheRulesActOn) {
   }
 }
 
-TEST(LanguageServer, CodeLensShowsTheForecastAsTheBufferChanges) {
+TEST(LanguageServer, CodeLensAndInlayHintShowTheForecastAsTheBufferChanges) {
   Room room;
   LspClient client;
   client.Initialize();
   client.Notify("textDocument/didOpen", Open(room.definitionUri, room.definition));
-  const auto lens = [&] {
-    const json answer = client.AnswerTo(
-        client.Request("textDocument/codeLens", {{"textDocument", {{"uri", room.definitionUri}}}}));
-    EXPECT_EQ(answer["result"].size(), 1u) << answer;
-    return answer["result"][0]["command"]["title"].get<std::string>();
+  const json document = {{"uri", room.definitionUri}};
+  // Both, on the root element's line: the lens above it, the hint at its end.
+  const auto shown = [&] {
+    const json lenses = client.AnswerTo(
+        client.Request("textDocument/codeLens", {{"textDocument", document}}))["result"];
+    const json hints = client.AnswerTo(
+        client.Request("textDocument/inlayHint",
+                       {{"textDocument", document}, {"range", Range(0, 0, 100)}}))["result"];
+    EXPECT_EQ(lenses.size(), 1u) << lenses;
+    EXPECT_EQ(hints.size(), 1u) << hints;
+    EXPECT_EQ(lenses.at(0).at("range").at("start").at("line"), 0);
+    EXPECT_EQ(hints.at(0).at("position"), json({{"line", 0}, {"character", 9}}));  // "<plonket>"
+    EXPECT_EQ(hints.at(0).at("label"), lenses.at(0).at("command").at("title"));
+    return lenses.at(0).at("command").at("title").get<std::string>();
   };
-  EXPECT_EQ(lens(), VerdictOf(room.definition, room.map));
+  EXPECT_EQ(shown(), VerdictOf(room.definition, room.map));
   const std::string still = Replaced(room.definition, "\"Left\"", "\"None\"");
   client.Notify("textDocument/didChange",
                 {{"textDocument", {{"uri", room.definitionUri}, {"version", 2}}},
                  {"contentChanges", {{{"text", still}}}}});
-  EXPECT_EQ(lens(), VerdictOf(still, room.map));
+  EXPECT_EQ(shown(), VerdictOf(still, room.map));
   EXPECT_NE(VerdictOf(still, room.map), VerdictOf(room.definition, room.map));
 }

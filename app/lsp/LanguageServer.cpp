@@ -45,6 +45,32 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// No message of the protocol nests deeper than a few levels; a body of nothing but brackets
+// would take many times its size in memory once parsed.
+constexpr int32_t kDeepestNesting = 64;
+
+bool NestedTooDeep(std::string_view body) {
+  int32_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kDeepestNesting) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 const std::string& UriParam(const json& params) {
   return params.at("textDocument").at("uri").get_ref<const std::string&>();
 }
@@ -60,6 +86,11 @@ void LanguageServer::Handle(const std::vector<IncomingMessage>& batch) {
            incoming.What == IncomingMessage::Kind::TooLarge ? RpcError::InvalidRequest
                                                             : RpcError::ParseError,
            "passed over " + incoming.Text);
+      continue;
+    }
+    if (NestedTooDeep(incoming.Text)) {
+      Fail(nullptr, RpcError::InvalidRequest,
+           "the message nests deeper than " + std::to_string(kDeepestNesting) + " levels");
       continue;
     }
     json message = json::parse(incoming.Text, nullptr, false);
@@ -147,6 +178,8 @@ void LanguageServer::Request(const std::string& method, const json& id, const js
     Respond(id, CodeActions(params));
   } else if (method == "textDocument/codeLens") {
     Respond(id, CodeLenses(params));
+  } else if (method == "textDocument/inlayHint") {
+    Respond(id, InlayHints(params));
   } else {
     Fail(id, RpcError::MethodNotFound, "no method \"" + method + "\" here");
   }
@@ -175,7 +208,8 @@ json LanguageServer::Initialize(const json&) {
             {"hoverProvider", true},
             {"completionProvider", {{"triggerCharacters", {"<", " ", "\""}}}},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-            {"codeLensProvider", {{"resolveProvider", false}}}}},
+            {"codeLensProvider", {{"resolveProvider", false}}},
+            {"inlayHintProvider", true}}},
           {"serverInfo", {{"name", "vantle"}}}};
 }
 
@@ -379,6 +413,28 @@ json LanguageServer::CodeLenses(const json& params) {
     break;
   }
   return lenses;
+}
+
+json LanguageServer::InlayHints(const json& params) {
+  const std::string& uri = UriParam(params);
+  const std::optional<LevelPaths> level = LevelOf(uri);
+  const DocumentStore::Document* document = documents_.Find(uri);
+  json hints = json::array();
+  if (!document || !level || PathOfUri(uri) != level->Definition) return hints;
+  const LevelAnalysis& analysis = Fresh(*level);
+  if (analysis.Verdict.empty()) return hints;
+  for (const LevelNote& note : analysis.DefinitionNotes) {
+    if (note.Message != analysis.Verdict) continue;
+    // At the end of the root's first line, where it stands beside the text.
+    const std::string& text = document->Text;
+    const size_t lineStart = ByteOffset(text, TextPosition{note.Start.Line, 0});
+    const size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+    hints.push_back({{"position", PositionJson(PositionAt(text, lineEnd))},
+                     {"label", analysis.Verdict},
+                     {"paddingLeft", true}});
+    break;
+  }
+  return hints;
 }
 
 void LanguageServer::Respond(const json& id, json result) {

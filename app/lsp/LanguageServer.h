@@ -62,6 +62,7 @@ class LanguageServer {
   nlohmann::json Completion(const nlohmann::json& params);
   nlohmann::json CodeActions(const nlohmann::json& params);
   nlohmann::json CodeLenses(const nlohmann::json& params);
+  nlohmann::json InlayHints(const nlohmann::json& params);
 
   void Opened(const nlohmann::json& params);
   void Changed(const nlohmann::json& params);
