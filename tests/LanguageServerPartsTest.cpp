@@ -67,15 +67,16 @@ TEST(MessageReader, CutsTheStreamIntoMessagesHoweverItArrives) {
 
 TEST(MessageReader, HoldsNoMoreThanItReadsOfAMessageTooLarge) {
   MessageReader reader(16);
-  reader.Feed("Content-Length: 1000000\r\n\r\n");
+  // The header with the first bytes of its body.
+  reader.Feed("Content-Length: 1000000\r\n\r\n" + std::string(1000, '['));
   ASSERT_EQ(reader.Next()->What, IncomingMessage::Kind::TooLarge);
   const std::string chunk(4096, '{');
-  for (int i = 0; i < 244; ++i) {
+  for (int i = 0; i < 243; ++i) {
     reader.Feed(chunk);
     EXPECT_FALSE(reader.Next()) << i;
   }
   // The last bytes of it and a whole message after it, in one piece.
-  reader.Feed(std::string(1000000 - 244 * 4096, '}') + FramedMessage("{}"));
+  reader.Feed(std::string(1000000 - 1000 - 243 * 4096, '}') + FramedMessage("{}"));
   const std::optional<IncomingMessage> next = reader.Next();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->What, IncomingMessage::Kind::Body);

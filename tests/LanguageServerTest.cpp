@@ -372,6 +372,8 @@ TEST(LanguageServer, QuickFixesMakeTheEditTheWarningAsksAndNothingElse) {
       {"after characters of two UTF-16 units", false,
        Replaced(room, "<properties", "<!--\xF0\x9F\x99\x82 \xC3\xA9--><propertes"),
        Replaced(room, "<properties", "<!--\xF0\x9F\x99\x82 \xC3\xA9--><properties")},
+      {"a value with a letter of two bytes", false,
+       Replaced(room, "Item=\"nextBlock\"", "Item=\"n\xC3\xA9xtBlock\""), room},
       {"a map number", true, Replaced(Room().map, "1,1,1,1,1,0", "1,1,1,1,1O,0"),
        Replaced(Room().map, "1,1,1,1,1,0", "1,1,1,1,10,0")},
   };
@@ -477,7 +479,7 @@ TEST(LanguageServer, CompletesTheSchemasNamesAndTheWordsTheRulesActOn) {
       {"a section",
        "<?xml version=\"1.0\"?>\n<plonket>\n  <",
        {"properties", "animation", "nextBlock"}},
-      {"an if", "<plonket><nextBlock><!-- <x> --><", {"if"}},
+      {"an if", "<plonket><nextBlock><!-- 1 > 0 <x> --><", {"if"}},
       {"a command", inIf + "<", {"setDirection", "EndIf"}},
       {"after a closed section",
        "<plonket><animation frames=\"3\" delay=\"8\"/><",
@@ -539,4 +541,9 @@ TEST(LanguageServer, CodeLensAndInlayHintShowTheForecastAsTheBufferChanges) {
                  {"contentChanges", {{{"text", still}}}}});
   EXPECT_EQ(shown(), VerdictOf(still, room.map));
   EXPECT_NE(VerdictOf(still, room.map), VerdictOf(room.definition, room.map));
+  // The map open beside it counts as the editor has it: the floor under the start taken away.
+  const std::string holed = Replaced(room.map, "1,1,1,1,1,0", "1,1,0,1,1,0");
+  client.Notify("textDocument/didOpen", Open(room.mapUri, holed));
+  EXPECT_EQ(shown(), VerdictOf(still, holed));
+  EXPECT_NE(VerdictOf(still, holed), VerdictOf(still, room.map));
 }
