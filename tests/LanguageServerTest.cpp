@@ -269,6 +269,10 @@ TEST(LanguageServer, DiagnosesTheUnsavedBufferWithTheForecastOnTheRoot) {
   EXPECT_EQ((*stop)["severity"], 1);
   EXPECT_NE((*stop)["message"].get<std::string>().find(" (in 0.0"), std::string::npos) << *stop;
   EXPECT_NE(WithMessage(published["diagnostics"], "is on row 9"), nullptr) << published;
+
+  // Closed, with nothing of its level open: what was said of it is taken back.
+  client.Notify("textDocument/didClose", {{"textDocument", {{"uri", room.definitionUri}}}});
+  EXPECT_EQ(client.DiagnosticsOf(room.definitionUri)["diagnostics"], json::array());
 }
 
 TEST(LanguageServer, PlacesFaultsOfTheReadersAsCheckGivesThem) {
