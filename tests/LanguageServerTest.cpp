@@ -296,13 +296,14 @@ TEST(LanguageServer, PlacesFaultsOfTheReadersAsCheckGivesThem) {
     level.dir.Write("map.txt", c.map);
     // What the program's own reader says, with the same labels the server gives the files.
     std::string fault;
+    Diagnostic expected;
     try {
       ReadLevel(LevelFiles{level.Path("map.txt"), c.map, level.Path("plonket.xml"), c.definition});
     } catch (const std::exception& e) {
       fault = e.what();
+      expected = DiagnosticOfFault(e);
     }
     ASSERT_FALSE(fault.empty()) << c.name;
-    const Diagnostic expected = DiagnosticOfFault(fault);
 
     LspClient client;
     client.Initialize();

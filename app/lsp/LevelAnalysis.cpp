@@ -90,8 +90,8 @@ void Place(LevelAnalysis& analysis, const LevelTexts& texts, const std::string& 
   }
 }
 
-void PlaceFault(LevelAnalysis& analysis, const LevelTexts& texts, const std::string& what) {
-  const Diagnostic d = DiagnosticOfFault(what);
+void PlaceFault(LevelAnalysis& analysis, const LevelTexts& texts, const std::exception& fault) {
+  const Diagnostic d = DiagnosticOfFault(fault);
   Place(analysis, texts, d.File, d.Line, d.Column, Severity::Error, d.Message);
 }
 
@@ -190,8 +190,8 @@ LevelAnalysis AnalyseLevel(const LevelTexts& texts) {
   try {
     analysis.Read.emplace(ReadLevel(texts.Files));
   } catch (const std::exception& fault) {
-    PlaceFault(analysis, texts, fault.what());
-    const Diagnostic d = DiagnosticOfFault(fault.what());
+    PlaceFault(analysis, texts, fault);
+    const Diagnostic d = DiagnosticOfFault(fault);
     if (d.File == texts.Files.MapLabel) {
       // The definition is still worth its own warnings, on a map of empty cells.
       LevelFiles alone = texts.Files;
@@ -204,7 +204,7 @@ LevelAnalysis AnalyseLevel(const LevelTexts& texts) {
           }
         }
       } catch (const std::exception& also) {
-        PlaceFault(analysis, texts, also.what());
+        PlaceFault(analysis, texts, also);
       }
     }
     return analysis;
