@@ -472,6 +472,32 @@ TEST(LanguageServer, HoverSaysWhatAnElementDoesAndWhatAnIfWillDo) {
   }
 }
 
+// A stop days of passes away, the animation's: the if's round is the motion's, told at once.
+TEST(LanguageServer, HoverOfAnIfCountsTheMotionsRoundUpToAFarStop) {
+  TempDir dir;
+  const std::string examples = std::string(VANTLE_SOURCE_DIR) + "/examples/faraway/";
+  const std::string definition = Slurp(examples + "plonket.xml");
+  const std::string map = Slurp(examples + "map.txt");
+  dir.Write("map.txt", map);
+  const std::string uri = FileUri(dir.Write("plonket.xml", definition).string());
+  const ExactForecast future =
+      ExactForecastLevel(ReadLevel(LevelFiles{"map.txt", map, "plonket.xml", definition}));
+  ASSERT_TRUE(future.FaultPass() && future.MotionRound());
+
+  LspClient client;
+  client.Initialize();
+  client.Notify("textDocument/didOpen", Open(uri, definition));
+  const auto [line, column] = Find(definition, "<if");
+  const json answer =
+      client.AnswerTo(client.Request("textDocument/hover", At(uri, line, column + 1)));
+  const std::string said = answer.at("result").at("contents").at("value");
+  EXPECT_NE(said.find("per round of " + std::to_string(future.MotionRound()->Period) +
+                      " passes (from pass " + std::to_string(future.MotionRound()->From) +
+                      ") until the run stops at pass " + std::to_string(*future.FaultPass())),
+            std::string::npos)
+      << said;
+}
+
 TEST(LanguageServer, CompletesTheSchemasNamesAndTheWordsTheRulesActOn) {
   struct Case {
     const char* name;

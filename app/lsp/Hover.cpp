@@ -58,6 +58,9 @@ std::string IfWords(const LevelAnalysis& level, int32_t entry) {
              Times(future.Runs, "run", "runs") + " per round of " +
              Times(period, "pass", "passes") + " (from pass " + std::to_string(*run.RoundFrom) +
              ")";
+    if (level.Future->FaultPass()) {
+      words += " until the run stops at pass " + std::to_string(*level.Future->FaultPass());
+    }
   } else {
     words += "; matches " + Times(future.Matches, "time", "times") + " in " +
              Times(future.Runs, "run", "runs") + " before the run stops at pass " +

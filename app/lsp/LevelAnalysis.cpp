@@ -159,11 +159,14 @@ const LevelRun& LevelAnalysis::Run() const {
   run_.emplace();
   if (!Read || !Future) return *run_;
   LevelRun& run = *run_;
+  // The motion repeats its round up to the stop, if there is one: the animation's, which may
+  // be days of passes away. One round of it tells all the ifs and cells there are.
   const std::optional<ExactForecast::Cycle>& round = Future->MotionRound();
-  if (round && !Future->FaultPass()) run.RoundFrom = round->From;
-  const int64_t last = Future->FaultPass() ? *Future->FaultPass()
-                       : round             ? round->From + round->Period
-                                           : 0;
+  int64_t last = Future->FaultPass().value_or(0);
+  if (round && (!Future->FaultPass() || last >= round->From + round->Period)) {
+    run.RoundFrom = round->From;
+    last = round->From + round->Period;
+  }
   Map = Read->Map;  // the map the rules read
   clsEnemy enemy = Read->Enemy;
   IfListener listener(run);

@@ -26,8 +26,8 @@ struct IfFuture {
   std::string FirstWords;  // the decision log's sentence of its first match, else of its first run
 };
 
-// The passes of the level run once up to their round's end or their stop, with what each if
-// decided and which cells the enemy stood in.
+// The passes of the level run once up to the end of the motion's first round (or to the stop,
+// when it comes before), with what each if decided and which cells the enemy stood in.
 struct LevelRun {
   std::map<int32_t, IfFuture> Ifs;         // by script entry
   std::map<int32_t, int64_t> FirstInCell;  // map index: the first pass the enemy stands there
