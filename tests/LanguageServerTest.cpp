@@ -472,6 +472,23 @@ TEST(LanguageServer, HoverSaysWhatAnElementDoesAndWhatAnIfWillDo) {
   }
 }
 
+// The map beside an open definition is read from disk; a save there reads it again.
+TEST(LanguageServer, ReadsTheFileBesideItFromDiskAgainAtASave) {
+  Room room;
+  LspClient client;
+  client.Initialize();
+  client.Notify("textDocument/didOpen", Open(room.definitionUri, room.definition));
+  EXPECT_NE(WithMessage(client.DiagnosticsOf(room.definitionUri)["diagnostics"],
+                        VerdictOf(room.definition, room.map)),
+            nullptr);
+  const std::string holed = Replaced(room.map, "1,1,1,1,1,0", "1,1,0,1,1,0");
+  room.dir.Write("map.txt", holed);
+  client.Notify("textDocument/didSave", {{"textDocument", {{"uri", room.definitionUri}}}});
+  const json published = client.DiagnosticsOf(room.definitionUri);
+  EXPECT_NE(WithMessage(published["diagnostics"], VerdictOf(room.definition, holed)), nullptr)
+      << published;
+}
+
 // A stop days of passes away, the animation's: the if's round is the motion's, told at once.
 TEST(LanguageServer, HoverOfAnIfCountsTheMotionsRoundUpToAFarStop) {
   TempDir dir;

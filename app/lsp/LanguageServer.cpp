@@ -197,8 +197,13 @@ void LanguageServer::Notification(const std::string& method, const json& params)
     Changed(params);
   } else if (method == "textDocument/didClose") {
     Closed(params);
+  } else if (method == "textDocument/didSave") {
+    // A save may have changed the file beside it on disk too: the level is read again.
+    if (const std::optional<LevelPaths> level = LevelOf(UriParam(params))) {
+      changed_[level->Definition] = *level;
+    }
   }
-  // Any other notification ("initialized", "$/...", saves) asks nothing of this server.
+  // Any other notification ("initialized", "$/...") asks nothing of this server.
 }
 
 json LanguageServer::Initialize(const json&) {
