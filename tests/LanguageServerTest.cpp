@@ -89,6 +89,7 @@ TEST(LanguageServer, SaysWhatItServesAndEndsAsTheProtocolSays) {
   const json& can = answer["result"]["capabilities"];
   EXPECT_EQ(can["textDocumentSync"]["change"], 2) << answer;  // incremental
   EXPECT_EQ(can["textDocumentSync"]["openClose"], true);
+  EXPECT_EQ(can["textDocumentSync"]["save"], true);  // a save reads the level again
   EXPECT_EQ(can["positionEncoding"], "utf-16");
   for (const char* provider :
        {"hoverProvider", "completionProvider", "codeActionProvider", "codeLensProvider"}) {

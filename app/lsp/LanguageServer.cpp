@@ -209,7 +209,7 @@ void LanguageServer::Notification(const std::string& method, const json& params)
 json LanguageServer::Initialize(const json&) {
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", true}}},
             {"hoverProvider", true},
             {"completionProvider", {{"triggerCharacters", {"<", " ", "\""}}}},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
