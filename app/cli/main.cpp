@@ -4,7 +4,7 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/Run.h"
-#include "app/lsp/LanguageServer.h"
+#include "app/lsp/StdioLoop.h"
 
 int main(int argc, char** argv) {
   const ParsedCommandLine parsed =

@@ -95,8 +95,3 @@ class LanguageServer {
   std::map<std::filesystem::path, LevelPaths> changed_;  // still to be checked and published
   std::set<std::filesystem::path> published_;            // files that have diagnostics out
 };
-
-// Serves the protocol on the two file descriptors until "exit" or the end of the input, and
-// gives the exit status. Messages that are waiting are all taken in before any level is
-// checked again.
-int RunLanguageServer(int input, int output);

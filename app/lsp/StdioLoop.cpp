@@ -1,3 +1,5 @@
+#include "app/lsp/StdioLoop.h"
+
 #include <poll.h>
 #include <unistd.h>
 
