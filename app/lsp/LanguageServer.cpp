@@ -146,6 +146,9 @@ void LanguageServer::One(const json& message, const std::set<std::string>& cance
   } catch (const json::exception& wrong) {
     if (hasId)
       Fail(id, RpcError::InvalidParams, std::string("the params do not fit: ") + wrong.what());
+  } catch (const std::exception& wrong) {
+    // Whatever else goes wrong with one message is told for it, and the server goes on.
+    if (hasId) Fail(id, RpcError::InternalError, wrong.what());
   }
 }
 

@@ -20,6 +20,7 @@ enum class RpcError {
   InvalidRequest = -32600,
   MethodNotFound = -32601,
   InvalidParams = -32602,
+  InternalError = -32603,
   ServerNotInitialized = -32002,
   RequestCancelled = -32800,
 };
