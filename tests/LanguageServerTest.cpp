@@ -525,6 +525,7 @@ TEST(LanguageServer, CompletesTheSchemasNamesAndTheWordsTheRulesActOn) {
   const std::string inIf =
       "<plonket>\n <nextBlock>\n  <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\">\n   ";
   const Case cases[] = {
+      {"the root", "<?xml version=\"1.0\"?>\n<!-- a level -->\n<", {"plonket"}},
       {"a section",
        "<?xml version=\"1.0\"?>\n<plonket>\n  <",
        {"properties", "animation", "nextBlock"}},

@@ -112,7 +112,11 @@ std::vector<CompletionWord> DefinitionCompletion(const std::string& text, TextPo
   using Kind = CompletionWord::Kind;
   if (!context.InTag) return words;
   if (context.InName) {
-    if (context.Open.empty()) return words;  // the root may have any name
+    if (context.Open.empty()) {
+      // The root may have any name; the schema's is the usual one.
+      words.push_back({Kind::Element, schema.Root().Name, schema.Root().Words});
+      return words;
+    }
     const SchemaElement* parent = ElementOf(schema, context.Open, context.Open.size() - 1);
     if (!parent) return words;
     for (const std::string& child : parent->Children) {
