@@ -2,11 +2,13 @@
 // driven by a small JSON-RPC client, with a level's files in a directory of their own.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <sstream>
 
 #include "app/check/LevelVerdict.h"
 #include "app/forecast/ExactForecast.h"
+#include "app/lsp/MessageReader.h"
 #include "playfield/Level.h"
 #include "tests/LspClient.h"
 #include "tests/TestFiles.h"
@@ -330,18 +332,22 @@ TEST(LanguageServer, MergesChangesThatComeFasterThanTheyAreChecked) {
   client.Initialize();
   client.Notify("textDocument/didOpen", Open(room.definitionUri, room.definition));
   client.DiagnosticsOf(room.definitionUri);
-  // Twenty keystrokes in one go, a comment typed at the end of the file.
+  // Fourteen keystrokes in one write, a comment typed at the end of the file: together under
+  // the pipe's atomic size, so that the server finds them all waiting at once.
   std::vector<json> keys;
   const int64_t last = std::count(room.definition.begin(), room.definition.end(), '\n');
-  const std::string typed = "<!-- typed here -->";
-  for (size_t i = 0; i < 20 && i < typed.size(); ++i) {
+  const std::string typed = "<!-- typed -->";
+  for (size_t i = 0; i < typed.size(); ++i) {
     const auto at = static_cast<int64_t>(i);
     keys.push_back(Notification(
         "textDocument/didChange",
         {{"textDocument", {{"uri", room.definitionUri}, {"version", 2 + at}}},
          {"contentChanges", {{{"range", Range(last, at, at)}, {"text", typed.substr(i, 1)}}}}}));
   }
-  client.Send(keys);
+  std::string bytes;
+  for (const json& key : keys) bytes += FramedMessage(key.dump());
+  ASSERT_LE(bytes.size(), size_t{PIPE_BUF});
+  client.SendBytes(bytes);
   // The first diagnostics after them are those of the last keystroke.
   EXPECT_EQ(client.DiagnosticsOf(room.definitionUri)["version"],
             1 + static_cast<int>(typed.size()));
