@@ -161,7 +161,7 @@ const std::vector<KnownOption>& OptionTable() {
        "with --test: write every level's expected.csv afresh from a run of it", "", false,
        [](Options& o, const char*) { return o.UpdateExpected = true; }},
       {"lsp", nullptr,
-       "serve the Language Server Protocol on stdin/stdout for plonket.xml and map.txt",
+       "serve editors of plonket.xml and map.txt as a language server on stdin/stdout",
        "--lsp stands alone", false, [](Options& o, const char*) { return SetAction(o, A::Lsp); }},
       {"version", nullptr, "print the version", "--version stands alone", false,
        [](Options& o, const char*) { return SetAction(o, A::Version); }},
