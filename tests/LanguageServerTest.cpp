@@ -472,6 +472,8 @@ TEST(LanguageServer, HoverSaysWhatAnElementDoesAndWhatAnIfWillDo) {
        {row5, 5},
        "The enemy first comes here at " + firstInColumn4 + "."},
       {"a cell it never reaches", room.mapUri, {0, 1}, "The enemy never comes here."},
+      {"what a cell holds", room.mapUri, {0, 1}, "\"1\", a block (value 1)."},
+      {"an empty cell", room.mapUri, {row5, 5}, "\"0\", an empty cell."},
   };
   for (const Case& c : cases) {
     const std::string said = hover(c.uri, c.at);

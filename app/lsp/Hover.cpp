@@ -136,8 +136,12 @@ std::optional<HoverAnswer> MapHover(const std::string& text, TextPosition at,
       const int32_t row = (index - 1) / kColumns + 1;
       std::string words = "Column " + std::to_string(column) + ", row " + std::to_string(row) +
                           ", cell index " + std::to_string(index) + ": " +
-                          Quote(std::string_view(text).substr(begin, end - begin)) + ". ";
-      if (!level.Future) return Answer(text, span, words + "The level does not read.");
+                          Quote(std::string_view(text).substr(begin, end - begin));
+      if (!level.Read) return Answer(text, span, words + ". The level does not read.");
+      const int16_t value = level.Read->Map(index);
+      words +=
+          value == 0 ? ", an empty cell. " : ", a block (value " + std::to_string(value) + "). ";
+      if (!level.Future) return Answer(text, span, words);
       const LevelRun& run = level.Run();
       const auto first = run.FirstInCell.find(index);
       words += first == run.FirstInCell.end() ? "The enemy never comes here."
