@@ -29,9 +29,9 @@ class AttributeReader {
     for (const std::string& written : element.AttributeNames()) {
       if (std::find(read.begin(), read.end(), written) != read.end()) continue;  // read itself
       if (DidYouMean(written, meant)) {
-        throw Fault(file_ + ":" + std::to_string(element.AttributeLine(written)) + ":" +
-                    std::to_string(element.AttributeColumn(written)) + ": " + missing +
-                    ", but has \"" + written + "\": did you mean \"" + name + "\"?");
+        throw Fault(
+            FaultPlace{file_, element.AttributeLine(written), element.AttributeColumn(written)},
+            missing + ", but has \"" + written + "\": did you mean \"" + name + "\"?");
       }
     }
     throw FaultAt(element, missing);
@@ -56,8 +56,7 @@ class AttributeReader {
 
  private:
   Fault FaultAt(const XmlNode& element, const std::string& what) const {
-    return Fault(file_ + ":" + std::to_string(element.Line()) + ":" +
-                 std::to_string(element.Column()) + ": " + what);
+    return Fault(FaultPlace{file_, element.Line(), element.Column()}, what);
   }
 
   std::string file_;

@@ -69,10 +69,9 @@ struct ParseState {
   // The name of the document's own input; an entity's text read by the same parser has another.
   const xmlChar* DocumentInput = nullptr;
   std::vector<Opened> Elements;           // in document order
-  std::optional<std::string> FirstFault;  // what follows the file's name in the message
+  std::optional<std::string> FirstFault;  // its words, after its place
   int32_t FaultLine = 0;                  // its line, 0 when not known
   int32_t FaultColumn = 0;                // its column, 0 when not known
-  std::string FaultWords;                 // the parser's words alone, on one line
 };
 
 thread_local ParseState* parseUnderWay = nullptr;
@@ -91,22 +90,18 @@ xmlNode* CurrentNode(xmlParserCtxt* ctxt) {
 // some details (the bytes that are not UTF-8) on a line of their own.
 void NoteFault(ParseState& state, int line, int column, const std::string& message) {
   if (state.FirstFault) return;
-  state.FaultLine = line;
-  state.FaultColumn = line > 0 ? column : 0;
-  std::string words;
+  state.FaultLine = std::max(line, 0);
+  state.FaultColumn = line > 0 ? std::max(column, 0) : 0;
+  std::string fault;
   for (char c : message) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-      words += c;
-    } else if (!words.empty() && words.back() != ' ') {
-      words += ' ';
+      fault += c;
+    } else if (!fault.empty() && fault.back() != ' ') {
+      fault += ' ';
     }
   }
-  if (!words.empty() && words.back() == ' ') words.pop_back();
-  std::string fault = ":";
-  if (line > 0) fault += std::to_string(line) + ":";
-  if (line > 0 && column > 0) fault += std::to_string(column) + ":";
-  state.FirstFault = fault + " " + words;
-  state.FaultWords = words;
+  if (!fault.empty() && fault.back() == ' ') fault.pop_back();
+  state.FirstFault = fault;
 }
 
 // Notes a fault at the place the document's parser has reached.
@@ -297,14 +292,14 @@ std::string ParserWords(const ParseState& state, int32_t toldAt) {
   } else if (state.FaultLine > 0 && state.FaultColumn > 0) {
     place = " at column " + std::to_string(state.FaultColumn);
   }
-  return "; the XML parser stopped" + place + ": " + state.FaultWords;
+  return "; the XML parser stopped" + place + ": " + *state.FirstFault;
 }
 
 // The message of a document that did not parse. Where the mistake is plainly elsewhere than
 // where the parser stopped (a quote left open, a declaration naming an encoding the file is not
 // in), our words lead at its place and the parser's follow; else the parser's lead, with what
 // was left open where it stopped.
-std::string ParseFault(std::string_view bytes, const std::string& label, const ParseState& state) {
+Fault ParseFault(std::string_view bytes, const std::string& label, const ParseState& state) {
   const std::optional<XmlLeftOpen> open = FindLeftOpen(bytes);
   std::optional<XmlRefusal> lead;
   if (open && !open->Lead.empty() && state.FaultLine > 0 && open->Line == state.FaultLine) {
@@ -312,9 +307,12 @@ std::string ParseFault(std::string_view bytes, const std::string& label, const P
   } else {
     lead = FindEncodingMismatch(UnitsOf(bytes));
   }
-  if (!lead) return label + *state.FirstFault + LeftOpen(open, state);
-  return label + ":" + std::to_string(lead->Line) + ":" + std::to_string(lead->Column) + ": " +
-         lead->Words + ParserWords(state, lead->Line);
+  if (!lead) {
+    return Fault(FaultPlace{label, state.FaultLine, state.FaultColumn},
+                 *state.FirstFault + LeftOpen(open, state));
+  }
+  return Fault(FaultPlace{label, lead->Line, lead->Column},
+               lead->Words + ParserWords(state, lead->Line));
 }
 
 struct DocumentFree {
@@ -383,6 +381,11 @@ std::optional<std::string> XmlNode::GetNamedItem(std::string_view name) const {
   return std::nullopt;
 }
 
+std::string XmlNode::TextContent() const {
+  std::unique_ptr<xmlChar, XmlFree> text(xmlNodeGetContent(node_));
+  return text ? Text(text.get()) : "";
+}
+
 int32_t XmlNode::Line() const {
   if (const Place* place = PlaceOf(node_)) return place->Line;
   return static_cast<int32_t>(std::max(0L, xmlGetLineNo(node_)));
@@ -433,14 +436,13 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
   if (bytes.size() > kLargestInputFile) throw FileTooLarge(label);
   // What the parser would misread or take too long over never reaches it.
   if (const std::optional<XmlRefusal> refused = FindRefusedInput(bytes)) {
-    throw Fault(label + ":" + std::to_string(refused->Line) + ":" +
-                std::to_string(refused->Column) + ": " + refused->Words);
+    throw Fault(FaultPlace{label, refused->Line, refused->Column}, refused->Words);
   }
   xmlInitParser();
   auto loaded = std::make_unique<Impl>();
   xmlSAXHandler sax = Handlers();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(NewParser(sax));
-  if (!parser) throw Fault(label + ": out of memory for the XML parser");
+  if (!parser) throw Fault(FaultPlace{label}, "out of memory for the XML parser");
   ParseState state;
   state.Document = parser.get();
   {
@@ -448,8 +450,8 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
     loaded->doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                         label.c_str(), nullptr, kParseOptions));
   }
-  if (state.FirstFault) throw Fault(ParseFault(bytes, label, state));
-  if (!loaded->doc) throw Fault(label + ": the XML parser gave no document");
+  if (state.FirstFault) throw ParseFault(bytes, label, state);
+  if (!loaded->doc) throw Fault(FaultPlace{label}, "the XML parser gave no document");
   PlaceElements(bytes, state.Elements, loaded->places);
   impl_ = std::move(loaded);
 }

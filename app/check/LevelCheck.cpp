@@ -1,10 +1,7 @@
 #include "app/check/LevelCheck.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 #include "app/forecast/ExactForecast.h"
@@ -81,18 +78,15 @@ std::optional<std::string> RunHeadless(const std::filesystem::path& dir, int64_t
   }
 }
 
-// The golden trace compared with a headless run, as --expect compares them.
+// The golden trace compared with a headless run, as --expect compares them. A trace that
+// does not read is a fault.
 std::string CompareWithTrace(const std::filesystem::path& dir, const std::filesystem::path& trace) {
-  try {
-    TraceExpectation expect(trace);
-    const int64_t passes = std::max<int64_t>(1, expect.Rows());
-    const std::optional<std::string> fault = RunHeadless(dir, passes, expect);
-    if (expect.Difference()) return *expect.Difference();
-    if (fault) return "the run stopped: " + *fault;
-    return "";
-  } catch (const std::exception& fault) {
-    return fault.what();
-  }
+  TraceExpectation expect(trace);
+  const int64_t passes = std::max<int64_t>(1, expect.Rows());
+  const std::optional<std::string> fault = RunHeadless(dir, passes, expect);
+  if (expect.Difference()) return *expect.Difference();
+  if (fault) return "the run stopped: " + *fault;
+  return "";
 }
 
 // --update-expected: the trace written afresh from a run of as many passes as it holds, once
@@ -109,20 +103,17 @@ std::string UpdateTrace(const std::filesystem::path& dir, const std::filesystem:
     if (forecast.Fault) {
       return "not updated: a run of its " + std::to_string(rows) + " passes " + *forecast.Fault;
     }
-    char name[] = "/tmp/vantle-expected-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) return "not updated: no temporary file";
-    close(fd);
+    // The new trace is written beside the old one and put in its place only when it differs:
+    // neither is read whole, and the new file goes again on every other way out.
+    NewFileBeside fresh(trace);
     std::optional<std::string> fault;
     {
-      TraceRecorder recorder(name);
+      TraceRecorder recorder(fresh.Path().string(), FileLabel(trace));
       fault = RunHeadless(dir, rows, recorder);
     }
-    std::string fresh = ReadWholeFile(name);
-    unlink(name);
     if (fault) return "not updated: the run stopped: " + *fault;
-    if (fresh != ReadWholeFile(trace)) {
-      SafeWrite(trace, fresh);
+    if (!SameBytes(fresh.Path(), trace)) {
+      fresh.Replace();
       changed = FileLabel(trace) + " afresh (" + std::to_string(rows) + " passes)";
     }
     return "";
@@ -142,7 +133,7 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
   try {
     level.emplace(ReadLevel(dir));
   } catch (const std::exception& fault) {
-    verdict.Diagnostics.push_back(DiagnosticOfFault(fault.what()));
+    verdict.Diagnostics.push_back(DiagnosticOfFault(fault));
     verdict.Parts.push_back(CheckPart{"reading", fault.what(), SecondsSince(start)});
     return verdict;
   }
@@ -169,12 +160,18 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
   std::error_code error;
   if (std::filesystem::exists(trace, error)) {
     start = std::chrono::steady_clock::now();
-    const std::string failure = settings.UpdateExpected
-                                    ? UpdateTrace(dir, trace, *level, verdict.Changed)
-                                    : CompareWithTrace(dir, trace);
-    if (!failure.empty()) {
-      verdict.Diagnostics.push_back(Diagnostic{true, FileLabel(trace), 0, 0, failure,
-                                               "vantle: " + FileLabel(trace) + ": " + failure});
+    std::string failure;
+    try {
+      failure = settings.UpdateExpected ? UpdateTrace(dir, trace, *level, verdict.Changed)
+                                        : CompareWithTrace(dir, trace);
+      if (!failure.empty()) {
+        verdict.Diagnostics.push_back(Diagnostic{true, FileLabel(trace), 0, 0, failure,
+                                                 "vantle: " + FileLabel(trace) + ": " + failure});
+      }
+    } catch (const std::exception& fault) {
+      // The fault names its file itself.
+      failure = fault.what();
+      verdict.Diagnostics.push_back(DiagnosticOfFault(fault));
     }
     verdict.Parts.push_back(CheckPart{kExpectedTraceName, failure, SecondsSince(start)});
   }

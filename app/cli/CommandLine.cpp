@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/DidYouMean.h"
+#include "base/Quote.h"
 
 #include "app/window/KeyHelp.h"
 #include "platform/WindowGeometry.h"
@@ -57,6 +58,9 @@ const std::vector<KnownOption>& OptionTable() {
   static const std::vector<KnownOption> table = {
       {"dir", "DIR", "read map.txt and plonket.xml from DIR", "--dir needs a directory", false,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Dir = v, true); }},
+      {"new", "DIR", "make a level to start from in DIR (new or empty); with --edit, open it",
+       "--new needs the directory to make the level in", false,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.New = v, true); }},
       {"passes", "N", "end after N passes (with --dump or --check: forecast N passes)",
        "--passes needs a whole number of 1 or more", false,
        [](Options& o, const char* v) {
@@ -156,6 +160,9 @@ const std::vector<KnownOption>& OptionTable() {
       {"update-expected", nullptr,
        "with --test: write every level's expected.csv afresh from a run of it", "", false,
        [](Options& o, const char*) { return o.UpdateExpected = true; }},
+      {"lsp", nullptr,
+       "serve editors of plonket.xml and map.txt as a language server on stdin/stdout",
+       "--lsp stands alone", false, [](Options& o, const char*) { return SetAction(o, A::Lsp); }},
       {"version", nullptr, "print the version", "--version stands alone", false,
        [](Options& o, const char*) { return SetAction(o, A::Version); }},
       {"help", nullptr, "print this help", "", false,
@@ -175,18 +182,6 @@ size_t JobsOption() {
 
 ParsedCommandLine Wrong(std::string why) {
   return ParsedCommandLine{Options{}, std::move(why)};
-}
-
-// A word as it would be typed again in a shell: in single quotes when it holds anything but
-// letters, digits and the usual marks of a path.
-std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789_./-+,:=@%") == std::string::npos;
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 // Why a word that is no option the program knows is wrong, with the option it most likely
@@ -250,10 +245,12 @@ std::string Synopsis() {
          "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--ghosts K]\n"
          "              [--strict] [--panel] [--break EVENT[,EVENT...]]\n"
+         "       vantle --new DIR [--edit]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
          "              [--annotations github] [--update-expected] [DIR...]\n"
+         "       vantle --lsp\n"
          "       vantle --help | --version\n";
 }
 
@@ -272,7 +269,9 @@ std::string Help() {
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace, 4 when the --until events never come (or not within\n"
-         "--passes). --test: 0 when every level passes, 1 when any fails.\n";
+         "--passes). --test: 0 when every level passes, 1 when any fails. --lsp: 0 when the\n"
+         "editor asked for shutdown before exit, 1 when it did not.\n"
+         "The manual: man vantle, or docs/ beside the source (start at README.md).\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -331,6 +330,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (chosen.What == Options::Action::Help) return ParsedCommandLine{chosen, ""};
     runOptionGiven = runOptionGiven || known.RunsTheGame;
   }
+  if (chosen.New) {
+    if (chosen.Dir) return Wrong("--new makes the level in its own directory: drop --dir");
+    if (chosen.What != Options::Action::Run) {
+      return Wrong("--new makes a level and can open it in the window; check it afterwards");
+    }
+    chosen.Dir = chosen.New;
+    chosen.OpenNew = runOptionGiven;
+  }
   const bool test = chosen.What == Options::Action::Test;
   if (!test && !positional.empty()) return Wrong(UnexpectedArgument(positional.front()));
   if (test) chosen.TestDirs.assign(positional.begin(), positional.end());
@@ -370,6 +377,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
           "--until runs the level on its own, without a window or files; drop the run "
           "options");
     }
+  }
+  if (chosen.What == Options::Action::Lsp &&
+      (runOptionGiven || chosen.Strict || chosen.Passes || chosen.Dir)) {
+    return Wrong("--lsp stands alone: the editor says which files to look at");
   }
   if (chosen.What == Options::Action::Version && (chosen.Strict || chosen.Passes)) {
     return Wrong("--version stands alone");

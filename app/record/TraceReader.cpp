@@ -27,7 +27,7 @@ std::pair<int64_t, int64_t> RangeOf(size_t column) {
 }  // namespace
 
 TraceReader::TraceReader(const std::filesystem::path& path)
-    : path_(path), file_(OpenForReading(path)), label_(FileLabel(path)) {
+    : path_(path), file_(InputFile(path)), label_(FileLabel(path)) {
   ReadHeader();
 }
 
@@ -57,7 +57,8 @@ void TraceReader::ReadHeader() {
   const std::string expected = TraceHeader();
   const std::optional<std::string_view> header = NextLine();
   if (!header)
-    throw Fault(label_ + ": the file is empty; a trace begins with the header " + expected);
+    throw Fault(FaultPlace{label_},
+                "the file is empty; a trace begins with the header " + expected);
   if (*header == expected) return;
   // Points at the first column that is not a trace's, which tells a foreign file from an
   // older or damaged trace.
@@ -110,9 +111,7 @@ bool TraceReader::Refill() {
   pos_ = 0;
   const size_t kept = chunk_.size();
   chunk_.resize(kept + kReadBytes);
-  file_.read(chunk_.data() + kept, static_cast<std::streamsize>(kReadBytes));
-  chunk_.resize(kept + static_cast<size_t>(file_.gcount()));
-  if (file_.bad()) throw Fault(label_ + ": cannot read: input/output error");
+  chunk_.resize(kept + file_->Read(chunk_.data() + kept, kReadBytes));
   fileEnded_ = chunk_.size() == kept;
   return !fileEnded_;
 }
@@ -155,5 +154,10 @@ TraceRow TraceReader::ParseRow(std::string_view line) {
 }
 
 void TraceReader::FaultAt(size_t column, const std::string& what) const {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  if (line_ <= kLargest && column <= static_cast<size_t>(kLargest)) {
+    throw Fault(FaultPlace{label_, static_cast<int32_t>(line_), static_cast<int32_t>(column)},
+                what);
+  }
   throw Fault(label_ + ":" + std::to_string(line_) + ":" + std::to_string(column) + ": " + what);
 }
