@@ -49,9 +49,9 @@ class GuardScan {
       } else if (Peek() != '<') {
         Advance();
       } else if (LookingAt(U"<!--")) {
-        SkipPast(U"-->");
+        SkipMarkup(U"<!--", U"-->");
       } else if (LookingAt(U"<![CDATA[")) {
-        SkipPast(U"]]>");
+        SkipMarkup(U"<![CDATA[", U"]]>");
       } else if (LookingAt(U"<?")) {
         Instruction();
       } else if (LookingAt(U"<!")) {
@@ -85,6 +85,13 @@ class GuardScan {
   void SkipPast(std::u32string_view end) {
     while (!AtEnd() && !LookingAt(end)) Advance();
     for (size_t i = 0; i < end.size() && !AtEnd(); ++i) Advance();
+  }
+
+  // Steps over markup from its opening; its end mark is looked for past the opening only, as
+  // the parser looks for it: "<!-->" ends no comment.
+  void SkipMarkup(std::u32string_view open, std::u32string_view end) {
+    for (size_t i = 0; i < open.size() && !AtEnd(); ++i) Advance();
+    SkipPast(end);
   }
 
   void SkipLiteral() {
@@ -164,9 +171,9 @@ class GuardScan {
       if (IsQuote(c)) {
         SkipLiteral();
       } else if (LookingAt(U"<!--")) {
-        SkipPast(U"-->");
+        SkipMarkup(U"<!--", U"-->");
       } else if (LookingAt(U"<?")) {
-        SkipPast(U"?>");
+        SkipMarkup(U"<?", U"?>");
       } else {
         Advance();
         if (c == '[') inSubset = true;

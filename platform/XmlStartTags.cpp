@@ -116,6 +116,13 @@ class Cursor {
     for (size_t i = 0; i < end.size() && !AtEnd(); ++i) Advance();
   }
 
+  // Steps over markup, the cursor at its opening, to just after its end mark. The end is
+  // looked for past the opening only, as the parser looks for it: "<!-->" ends no comment.
+  void SkipMarkup(std::string_view open, std::string_view end) {
+    for (size_t i = 0; i < open.size() && !AtEnd(); ++i) Advance();
+    SkipPast(end);
+  }
+
  private:
   std::string_view text_;
   size_t at_ = 0;
@@ -143,9 +150,9 @@ void SkipDoctype(Cursor& cursor) {
     if (IsQuote(c)) {
       SkipLiteral(cursor);
     } else if (cursor.LookingAt("<!--")) {
-      cursor.SkipPast("-->");
+      cursor.SkipMarkup("<!--", "-->");
     } else if (cursor.LookingAt("<?")) {
-      cursor.SkipPast("?>");
+      cursor.SkipMarkup("<?", "?>");
     } else {
       cursor.Advance();
       if (c == '[') inSubset = true;
@@ -220,11 +227,11 @@ class OpenScan {
       if (cursor_.Peek() != '<') {
         cursor_.Advance();
       } else if (cursor_.LookingAt("<!--")) {
-        Markup("the comment", "-->");
+        Markup("the comment", "<!--", "-->");
       } else if (cursor_.LookingAt("<![CDATA[")) {
-        Markup("the CDATA section", "]]>");
+        Markup("the CDATA section", "<![CDATA[", "]]>");
       } else if (cursor_.LookingAt("<?")) {
-        Markup("the processing instruction", "?>");
+        Markup("the processing instruction", "<?", "?>");
       } else if (cursor_.LookingAt("<!")) {
         SkipDoctype(cursor_);
       } else if (cursor_.LookingAt("</")) {
@@ -265,10 +272,10 @@ class OpenScan {
   }
 
   // Steps over markup that runs to its end mark; one without it runs to the end of the text.
-  void Markup(const std::string& what, std::string_view end) {
+  void Markup(const std::string& what, std::string_view open, std::string_view end) {
     const int32_t line = cursor_.Line(), column = cursor_.Column();
-    const bool ends = cursor_.Rest().find(end, 2) != std::string_view::npos;
-    cursor_.SkipPast(end);
+    const bool ends = cursor_.Rest().find(end, open.size()) != std::string_view::npos;
+    cursor_.SkipMarkup(open, end);
     if (!ends) {
       Found(what + " that begins at " + PlaceWords(line, column, cursor_.Line()) + " has no \"" +
             std::string(end) + "\"");
@@ -398,11 +405,11 @@ std::vector<XmlStartTag> FindStartTags(std::string_view bytes) {
     if (cursor.Peek() != '<') {
       cursor.Advance();
     } else if (cursor.LookingAt("<!--")) {
-      cursor.SkipPast("-->");
+      cursor.SkipMarkup("<!--", "-->");
     } else if (cursor.LookingAt("<![CDATA[")) {
-      cursor.SkipPast("]]>");
+      cursor.SkipMarkup("<![CDATA[", "]]>");
     } else if (cursor.LookingAt("<?")) {
-      cursor.SkipPast("?>");
+      cursor.SkipMarkup("<?", "?>");
     } else if (cursor.LookingAt("<!")) {
       SkipDoctype(cursor);
     } else if (cursor.LookingAt("</")) {

@@ -81,6 +81,11 @@ TEST(StartCellRewriteTest, ChangesOnlyTheTwoValues) {
       {"UTF-8, declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + comment,
        RewriteCase::Utf8, false},
       {"UTF-8 with mark", comment, RewriteCase::Utf8, true},
+      // A comment's end is looked for past its opening: "<!-->" opens one and ends none.
+      {"a comment opened by <!-->",
+       "<!--> <plonket><properties Gravity=\"True\" XValue=\"1\" YValue=\"1\" "
+       "Direction=\"Left\"/></plonket> -->\n",
+       RewriteCase::Utf8, false},
       {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?>\n", RewriteCase::Utf8, false},
       {"UTF-16 LE, declaration", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + comment,
        RewriteCase::Utf16Le, true},

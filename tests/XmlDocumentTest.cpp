@@ -195,6 +195,9 @@ TEST_F(XmlDocumentTest, ElementsArePlacedPastMarkupHoldingBracketsInEveryEncodin
        {"plonket@6:3", "a@6:12"}},
       {"<plonket>\n  <!-- <a/> --><![CDATA[]><b/>]]><?c <d/>?><a x='>'\n     y=\"'\"/></plonket>",
        {"plonket@1:1", "c@2:0", "a@2:44"}},  // a processing instruction has no column
+      // A comment's end is looked for past its opening: "<!-->" opens one and ends none.
+      {"<!-->\n<a/> -->\n<plonket>\n  <!--> <b/> <?c <d/> -->\n  <?c?> <e/><?c ?> <f/></plonket>",
+       {"plonket@3:1", "c@5:0", "e@5:9", "c@5:0", "f@5:20"}},
       // A CR alone is a character, not the end of a line.
       {"<plonket>\r<a/>\r\n\t<b\r/></plonket>", {"plonket@1:1", "a@1:11", "b@2:2"}},
       {"<?xml version='1.0' encoding='windows-1252'?>\n<plonket>\x80\x80<a/></plonket>",
@@ -560,6 +563,7 @@ TEST_F(XmlDocumentTest, TheLimitsCountOnlyWhatTheParserKeeps) {
       "<plonket v='" + Repeat("&amp;&#65;&lt;", 1000) + "'>" +
           Repeat("&gt;&quot;&apos;&#x42;<!-- &e; --><![CDATA[&e;]]>", 1000) + "</plonket>",
       "<!DOCTYPE plonket [\n<!-- " + std::string((64 << 10) - 30, 'x') + " -->]>\n<plonket/>",
+      "<plonket><!--><x" + Attributes(65) + "/>--></plonket>",
   };
   for (const std::string& bytes : documents) {
     EXPECT_EQ(FaultOf([&] { document_.LoadBytes(bytes, "plonket.xml"); }), "no fault")

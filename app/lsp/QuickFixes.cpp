@@ -53,7 +53,7 @@ std::optional<size_t> EndTagName(std::string_view text, size_t from, const std::
   for (size_t at = text.find('<', from); at != std::string_view::npos;
        at = text.find('<', at + 1)) {
     if (text.substr(at, 4) == "<!--") {
-      const size_t end = text.find("-->", at);
+      const size_t end = text.find("-->", at + 4);  // "<!-->" ends no comment
       if (end == std::string_view::npos) return std::nullopt;
       at = end;
       continue;
