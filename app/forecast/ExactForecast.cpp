@@ -188,7 +188,7 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
 }
 
 void ExactForecast::Landed(const clsEnemy& enemy, int64_t pass) {
-  const Coord drawn{enemy.Cell.X, enemy.Cell.Y + 1};
+  const Coord drawn = DrawnCell(enemy.Cell, enemy.Offset);
   Note(facts_.DrawnBelow, drawn, pass);
   if (drawn.X < 1 || drawn.X > kColumns || drawn.Y < 1 || drawn.Y > kRows) return;
   if (Map(MapIndex(drawn.X, drawn.Y)) != 0) Note(facts_.DrawnInBlocks, drawn, pass);

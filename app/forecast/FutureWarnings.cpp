@@ -74,6 +74,9 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
                              " without falling: once landed, an enemy never falls again"));
   }
   std::stable_sort(map.begin(), map.end(), Before);
+  // The script can do no more than turn the walk around: what it never does is a mistake only
+  // for an enemy that walks to a side, in a future that never stops (a fault says more).
+  if (level.Enemy.StartDirection.X == 0 || !future.Round()) return map;
 
   const std::vector<ScriptEntry>& script = level.Enemy.Script;
   const std::vector<int32_t> tags = EntryTags(level.EnemyTags, script);
@@ -87,8 +90,7 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
                                                               "cell, so its script never runs"
                                                             : "the if never matches")));
   }
-  // An enemy that walks to neither side has no side to turn from.
-  if (!facts.Turned && level.Enemy.StartDirection.X != 0) {
+  if (!facts.Turned) {
     for (size_t e = 1; e < script.size(); ++e) {
       if (!Reverses(script[e])) continue;
       definition.push_back(AtEntry(level, tags, e,

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "app/run/Narrator.h"
+#include "app/run/PassMessages.h"
 #include "app/window/MarkColours.h"
 #include "base/Ascii.h"
 #include "base/Quote.h"
@@ -102,7 +103,10 @@ std::string CommandWords(const ScriptEntry& entry) {
 void AddWarnings(std::vector<PanelRow>& rows, const LiveState& state, const Level* level,
                  bool levelCurrent) {
   std::vector<Warning> warnings;
-  if (level && levelCurrent) warnings = level->Warnings;
+  if (level && levelCurrent) {
+    warnings = level->Warnings;
+    warnings.insert(warnings.end(), state.FutureWarnings.begin(), state.FutureWarnings.end());
+  }
   warnings.insert(warnings.end(), state.RunWarnings.begin(), state.RunWarnings.end());
   const size_t count = warnings.size() + (state.Fault ? 1 : 0);
   rows.push_back(
@@ -133,7 +137,7 @@ void AddSaid(std::vector<PanelRow>& rows, const LiveState& state) {
   if (!state.Notice.empty()) rows.push_back(Row(PanelRow::Kind::Text, state.Notice, kInk));
 }
 
-void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
+void AddProperties(std::vector<PanelRow>& rows, const LiveState& state, const Level& level) {
   const clsEnemy& enemy = level.Enemy;
   const std::vector<XmlStartTag>& tags = level.EnemyTags;
   const int32_t properties = LastSection(tags, "properties");
@@ -148,6 +152,11 @@ void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
     rows.push_back(ValueRow(tags, tag, name, Labelled(label, words) + written(tag, name), choice));
   };
   rows.push_back(Row(PanelRow::Kind::Heading, "Enemy", kHeadingInk));
+  // Always a row, so that the values below it stay where they are when a run starts again.
+  rows.push_back(
+      Row(PanelRow::Kind::Text,
+          Labelled("now", state.HasPass ? PlaceWords(state.Cell, state.Offset) : "before pass 1"),
+          kInk));
   value(properties, "XValue", "start column", std::to_string(enemy.StartCell.X), false);
   value(properties, "YValue", "start row", std::to_string(enemy.StartCell.Y), false);
   std::string direction = "?";
@@ -339,7 +348,7 @@ std::vector<PanelRow> PanelRows(const LiveState& state, const Level* level, bool
       rows.push_back(
           Row(PanelRow::Kind::Text, "the files last read, until they read again:", kQuietInk));
     }
-    AddProperties(rows, *level);
+    AddProperties(rows, state, *level);
     AddScript(rows, state, *level);
   }
   rows.push_back(Row(PanelRow::Kind::Heading, "Forecast", kHeadingInk));
