@@ -45,7 +45,6 @@ bool HasCommands(const std::vector<ScriptEntry>& script, size_t entry) {
 
 // Why an enemy whose script holds a "Reverse" never turns.
 std::string WhyNoTurn(const ExactForecast::Facts& facts, const std::vector<ScriptEntry>& script) {
-  if (facts.Entered.empty()) return "it never enters another cell, so its script never runs";
   bool reversed = false;
   for (size_t e = 0; e < script.size() && e < facts.Commanded.size(); ++e) {
     reversed = reversed || (facts.Commanded[e] && Reverses(script[e]));
@@ -75,8 +74,9 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
   }
   std::stable_sort(map.begin(), map.end(), Before);
   // The script can do no more than turn the walk around: what it never does is a mistake only
-  // for an enemy that walks to a side, in a future that never stops (a fault says more).
-  if (level.Enemy.StartDirection.X == 0 || !future.Round()) return map;
+  // for an enemy that walks to a side, and once it has run (a run that stops before the first
+  // crossing has its fault to tell).
+  if (level.Enemy.StartDirection.X == 0 || facts.Entered.empty()) return map;
 
   const std::vector<ScriptEntry>& script = level.Enemy.Script;
   const std::vector<int32_t> tags = EntryTags(level.EnemyTags, script);
@@ -85,10 +85,8 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
     if (script[e].Name != "if" || facts.IfsMatched[e] || !HasCommands(script, e)) continue;
     definition.push_back(AtEntry(level, tags, e,
                                  "the commands of this if (script entry " + std::to_string(e) +
-                                     ") never run in the whole future of the level: " +
-                                     (facts.Entered.empty() ? "the enemy never enters another "
-                                                              "cell, so its script never runs"
-                                                            : "the if never matches")));
+                                     ") never run in the whole future of the level: the if "
+                                     "never matches"));
   }
   if (!facts.Turned) {
     for (size_t e = 1; e < script.size(); ++e) {
@@ -103,11 +101,4 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
   std::stable_sort(definition.begin(), definition.end(), Before);
   map.insert(map.end(), definition.begin(), definition.end());
   return map;
-}
-
-std::vector<Warning> WarningsOfTheFuture(const ExactForecast& future, const Level& level) {
-  std::vector<Warning> warnings;
-  ReportForecastWarning(future, [&warnings](const Warning& w) { warnings.push_back(w); });
-  for (Warning& warning : FutureWarnings(future, level)) warnings.push_back(std::move(warning));
-  return warnings;
 }

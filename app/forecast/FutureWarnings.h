@@ -13,6 +13,3 @@
 // its script can turn it (at the first "Reverse"). The map's come first, each file's in file
 // order. future is the forecast of level from its start.
 std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& level);
-
-// The whole future of level and its warnings, the out-of-sight one first, as the run gives it.
-std::vector<Warning> WarningsOfTheFuture(const ExactForecast& future, const Level& level);
