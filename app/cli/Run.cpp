@@ -155,6 +155,7 @@ int Run(const Options& options) {
           *session, options.Break, screen->Scale(),
           [&live](std::string why) { live->ShowNotice(std::move(why)); },
           [&live](std::vector<Coord> cells) { live->ShowBreakCells(std::move(cells)); });
+      breakpoints->ReportNeverTo(ReportFault);
       session->Observe(*breakpoints);
       listeners.Add(*breakpoints);
     }

@@ -241,6 +241,10 @@ void AddLog(std::vector<PanelRow>& rows, const LiveState& state) {
 void AddLegend(std::vector<PanelRow>& rows) {
   rows.push_back(Row(PanelRow::Kind::Heading, "The overlay's marks (G)", kHeadingInk));
   const std::pair<uint32_t, const char*> marks[] = {
+      {kCountedCellColour,
+       "the enemy's cell as the rules count it: its script looks beside it, "
+       "the falling rule below it"},
+      {kDrawnCellColour, "the cell it is drawn in, when that is another: a row lower, landed"},
       {kTrailColour, "trail: the passes just gone"},
       {kPathColour, "path: the passes ahead"},
       {kRoundColour, "the round it repeats for ever"},
