@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/forecast/ExactForecast.h"
+#include "playfield/Level.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -276,6 +279,64 @@ TEST(FutureWarnings, AreThoseOfTheRealRun) {
       EXPECT_EQ(test.Out.rfind(verdict, 0), 0u) << test.Out;
       for (const std::string& warning : told) {
         EXPECT_NE(test.Err.find(warning), std::string::npos) << test.Err;
+      }
+    }
+  }
+}
+
+// Whether the future from a pass on enters a cell, or draws the enemy in it while the rules
+// count it in the row above, is what a headless run's decision log and trace show after that
+// pass: for every cell of the grid, from passes in the first fall, in the first walk and in
+// rounds far on. The level drops the enemy a row first: column 3 of row 6 is entered once only.
+TEST(FutureWarnings, TheFutureFromAPassEntersTheCellsTheRunEntersAfterIt) {
+  const std::string plonket = Plonket(2, 6);
+  const Level level = ReadLevel(LevelFiles{"map.txt", kPen, "plonket.xml", plonket});
+  const ExactForecast future = ExactForecastLevel(level);
+  ASSERT_TRUE(future.Round());
+  const int64_t nows[] = {0, 20, 33, 34, 100, 500, 5000};
+  const int64_t passes = 5000 + future.Round()->From + future.Round()->Period;
+
+  TempDir dir;
+  dir.Write("map.txt", kPen);
+  dir.Write("plonket.xml", plonket);
+  const RunResult run =
+      RunVantle("--dir " + ShellQuote(dir.Path().string()) + " --headless --passes " +
+                std::to_string(passes) + " --trace - --explain " +
+                ShellQuote((dir.Path() / "log.txt").string()));
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  // The last pass each cell is entered in, and drawn in while counted above.
+  std::map<std::pair<int, int>, int64_t> entered, drawn;
+  static const std::regex enters(R"(^pass (\d+): enters column (-?\d+), row (-?\d+)$)");
+  std::istringstream log(Slurp(dir.Path() / "log.txt"));
+  std::smatch m;
+  for (std::string line; std::getline(log, line);) {
+    if (std::regex_search(line, m, enters)) {
+      entered[{std::stoi(m[2]), std::stoi(m[3])}] = std::stoll(m[1]);
+    }
+  }
+  std::istringstream rows(run.Out);
+  std::string row;
+  std::getline(rows, row);
+  while (std::getline(rows, row)) {
+    int pass = 0, x = 0, y = 0, ox = 0, oy = 0, dx = 0, dy = 0;
+    if (std::sscanf(row.c_str(), "%d,%d,%d,%d,%d,%d,%d", &pass, &x, &y, &ox, &oy, &dx, &dy) == 7 &&
+        oy == 32) {
+      drawn[{x, y + 1}] = pass;
+    }
+  }
+  ASSERT_TRUE(entered.count({3, 6}));
+  for (const int64_t now : nows) {
+    for (int column = 1; column <= 10; ++column) {
+      for (int r = 1; r <= 10; ++r) {
+        const auto after = [now](const std::map<std::pair<int, int>, int64_t>& last,
+                                 std::pair<int, int> cell) {
+          const auto found = last.find(cell);
+          return found != last.end() && found->second > now;
+        };
+        EXPECT_EQ(future.Enters(Coord{column, r}, now), after(entered, {column, r}))
+            << "column " << column << ", row " << r << " after pass " << now;
+        EXPECT_EQ(future.DrawnIn(Coord{column, r}, now), after(drawn, {column, r}))
+            << "drawn: column " << column << ", row " << r << " after pass " << now;
       }
     }
   }

@@ -141,7 +141,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
     }
     const clsEnemy& now = run.Enemy();
     if (now.Direction.X != walking) facts_.Turned = true;
-    if (now.Offset.Y == kCellSize && now.Direction.Y == 0) Landed(now, watch.Pass);
+    if (now.Offset.Y == kCellSize) AtTheFoot(now, watch.Pass);
     const std::optional<size_t> slot = Slot(now);
     if (!slot) continue;  // the next pass faults
     Seen& before = seen.At(*slot);
@@ -187,9 +187,10 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
   round_.reset();
 }
 
-void ExactForecast::Landed(const clsEnemy& enemy, int64_t pass) {
+void ExactForecast::AtTheFoot(const clsEnemy& enemy, int64_t pass) {
   const Coord drawn = DrawnCell(enemy.Cell, enemy.Offset);
   Note(facts_.DrawnBelow, drawn, pass);
+  if (enemy.Direction.Y != 0) return;  // falling on: not landed
   if (drawn.X < 1 || drawn.X > kColumns || drawn.Y < 1 || drawn.Y > kRows) return;
   if (Map(MapIndex(drawn.X, drawn.Y)) != 0) Note(facts_.DrawnInBlocks, drawn, pass);
   // Standing on the top of the cell under it: the falling rule looks two rows below the

@@ -54,8 +54,8 @@ class ExactForecast {
   struct Facts {
     std::vector<CellPasses> Entered;        // every cell the enemy enters
     std::vector<CellPasses> DrawnBelow;     // every cell it is drawn in while counted above
-    std::vector<CellPasses> DrawnInBlocks;  // of those, the blocks of the map
-    std::vector<CellPasses> OverGaps;       // the empty cells under its drawn one, not fallen in
+    std::vector<CellPasses> DrawnInBlocks;  // of those, the blocks it is landed inside
+    std::vector<CellPasses> OverGaps;       // the empty cells under its drawn one, landed
     std::vector<bool> IfsMatched;           // by script entry: an if whose commands ran
     std::vector<bool> Commanded;            // by script entry: dispatched as a command
     bool Turned = false;                    // a pass turned its walk around
@@ -99,7 +99,8 @@ class ExactForecast {
 
  private:
   void FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat, int64_t round);
-  void Landed(const clsEnemy& enemy, int64_t pass);
+  // The enemy stands at the foot of its cell, drawn a row lower: landed, or passing by in a fall.
+  void AtTheFoot(const clsEnemy& enemy, int64_t pass);
   bool Later(const std::vector<CellPasses>& cells, const Coord& cell, int64_t now) const;
 
   std::optional<int64_t> faultPass_;
