@@ -29,6 +29,8 @@ struct Writing {
 };
 constexpr Writing kStatusLine{10, 0xFFE8E8E8, 0xFF202020, 4, 324};
 constexpr Writing kPanel{11, 0xFFE8E8E8, 0xFF202428, 326 + 4, 0};
+constexpr Writing kPanelHeading{11, 0xFFFFD060, 0xFF202428, 326 + 4, 0};
+constexpr Writing kPanelWarning{11, 0xFFFFC060, 0xFF202428, 326 + 4, 0};
 
 class EnemyPlacesWindowTest : public VantleWindowTest {
  protected:
@@ -195,6 +197,34 @@ TEST_F(EnemyPlacesWindowTest, TheOverlayBoxesTheDrawnCellOnlyWhenItIsAnother) {
   WaitUntil("the drawn cell is boxed", [&] { return PixelsOf(kDrawnCellColour, 4, 8) > 0; });
   EXPECT_GT(PixelsOf(kCountedCellColour, 4, 7), 0);
   EXPECT_EQ(PixelsOf(kDrawnCellColour, 4, 7), 0);
+  EXPECT_EQ(Close(), 0);
+}
+
+// In the editor the panel lists what the whole future warns of as the level now stands: a
+// block painted where the enemy is seen to walk brings the warning, its undo takes it away.
+TEST_F(EnemyPlacesWindowTest, ThePanelsWarningsOfTheFutureFollowTheEdits) {
+  constexpr uint32_t kWarningMark = 0xFFA000;  // the panel's mark before a warning
+  const auto panelShows = [&](uint32_t colour) {
+    const Snapshot shot = Grab();
+    for (int32_t y = 0; y < shot.Height; ++y) {
+      for (int32_t x = 326; x < shot.Width; ++x) {
+        if ((shot.At(x, y) & 0xFFFFFF) == colour) return true;
+      }
+    }
+    return false;
+  };
+  OpenWindow({"--edit"});
+  WaitUntil("the panel is drawn", [&] { return Shows("Warnings:", kPanelHeading); });
+  EXPECT_TRUE(Shows("none", kPanelHeading));
+  EXPECT_FALSE(panelShows(kWarningMark));
+  PointAt(7, 8);
+  Xdotool({"click", "1"});
+  WaitUntil("the panel warns of the block walked through",
+            [&] { return panelShows(kWarningMark); });
+  EXPECT_TRUE(Shows("walks", kPanelWarning));
+  Type({"ctrl+z"});
+  WaitUntil("the warning is gone", [&] { return !panelShows(kWarningMark); });
+  EXPECT_TRUE(Shows("none", kPanelHeading));
   EXPECT_EQ(Close(), 0);
 }
 
