@@ -189,7 +189,16 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
 
 void ExactForecast::AtTheFoot(const clsEnemy& enemy, int64_t pass) {
   const Coord drawn = DrawnCell(enemy.Cell, enemy.Offset);
+  // Most passes at the foot follow one in the same cell: only its last pass moves on.
+  if (!facts_.DrawnBelow.empty() && facts_.DrawnBelow[lastFoot_].Cell == drawn &&
+      facts_.DrawnBelow[lastFoot_].Last == pass - 1) {
+    facts_.DrawnBelow[lastFoot_].Last = pass;
+    return;
+  }
   Note(facts_.DrawnBelow, drawn, pass);
+  for (size_t i = 0; i < facts_.DrawnBelow.size(); ++i) {
+    if (facts_.DrawnBelow[i].Cell == drawn) lastFoot_ = i;
+  }
   if (enemy.Direction.Y != 0) return;  // falling on: not landed
   if (drawn.X < 1 || drawn.X > kColumns || drawn.Y < 1 || drawn.Y > kRows) return;
   if (Map(MapIndex(drawn.X, drawn.Y)) != 0) Note(facts_.DrawnInBlocks, drawn, pass);

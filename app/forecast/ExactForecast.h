@@ -112,6 +112,7 @@ class ExactForecast {
   std::optional<std::string> outOfSightWarning_;
   int64_t passesRun_ = 0;
   Facts facts_;
+  size_t lastFoot_ = 0;  // the cell of DrawnBelow the last pass at the foot was in
 };
 
 // The whole future of level's run: its map becomes the one the rules read, and its enemy runs
