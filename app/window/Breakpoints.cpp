@@ -64,7 +64,7 @@ void Breakpoints::Toggle(const Coord& cell) {
   if (!set) return tell_("breakpoint removed from " + place);
   // A breakpoint that can never fire says so at once, so that waiting for it is no hang.
   if (const std::optional<std::string> never = Never(cell, BreakpointSetBy::Key)) {
-    return tell_("breakpoint set on " + place + ", but " + *never);
+    return tell_("breakpoint set on " + place + ": " + *never);
   }
   tell_("breakpoint set: the run pauses when the enemy " + words);
 }
