@@ -7,6 +7,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -282,6 +283,44 @@ TEST(FutureWarnings, AreThoseOfTheRealRun) {
       }
     }
   }
+}
+
+// On random levels too, what --check warns of is what a headless run of the same passes shows:
+// maps of scattered blocks, the enemy dropped anywhere above row 8 walking either way, with
+// the usual script or a blind if before it. The seed is fixed, so a failure comes back.
+TEST(FutureWarnings, OnRandomLevelsAreThoseOfTheRealRun) {
+  std::mt19937 random(25);
+  size_t warned = 0;
+  for (int round = 0; round < 24; ++round) {
+    std::string map;
+    for (int index = 1; index <= 100; ++index) {
+      const int roll = static_cast<int>(random() % 100);
+      map += roll < 22 ? "1" : roll < 25 ? "3" : "0";
+      map += index % 10 == 0 ? "\n" : ",";
+    }
+    const int column = 1 + static_cast<int>(random() % 10);
+    const int row = 1 + static_cast<int>(random() % 7);
+    std::string plonket = Plonket(column, row, random() % 3 == 0 ? kBlindIf : "");
+    if (random() % 2 == 0) plonket.replace(plonket.find("\"Left\""), 6, "\"Right\"");
+    const Case level{"random", map, plonket, {}};
+    SCOPED_TRACE("column " + std::to_string(column) + ", row " + std::to_string(row) + "\n" + map +
+                 plonket);
+    TempDir dir;
+    dir.Write("map.txt", level.Map);
+    dir.Write("plonket.xml", level.Plonket);
+    const std::string at = "--dir " + ShellQuote(dir.Path().string());
+    const RunResult check = RunVantle(at + " --check");
+    ASSERT_EQ(check.ExitStatus, 0) << check.Err;
+    const json forecast = json::parse(RunVantle(at + " --dump").Out)["forecast"];
+    const int64_t passes =
+        forecast["fault"].is_null()
+            ? forecast["cycle"]["from"].get<int64_t>() + forecast["cycle"]["period"].get<int64_t>()
+            : forecast["fault_pass"].get<int64_t>();
+    const Facts facts = CheckedFacts(level, check.Err);
+    EXPECT_EQ(facts, RunFacts(level, at, passes)) << check.Err;
+    warned += facts.size();
+  }
+  EXPECT_GT(warned, 5u) << "the levels give warnings to hold";
 }
 
 // Whether the future from a pass on enters a cell, or draws the enemy in it while the rules

@@ -98,6 +98,7 @@ void Note(std::vector<ExactForecast::CellPasses>& cells, const Coord& cell, int6
 class FutureWatch final : public EnemyObserver {
  public:
   FutureWatch(ExactForecast::Facts& facts, size_t entries) : facts_(facts) {
+    facts_.IfsDecided.assign(entries, false);
     facts_.IfsMatched.assign(entries, false);
     facts_.Commanded.assign(entries, false);
   }
@@ -106,7 +107,9 @@ class FutureWatch final : public EnemyObserver {
   void EntersCell(const clsEnemy&, const Coord& cell) override { Note(facts_.Entered, cell, Pass); }
   void IfDecided(const clsEnemy&, const ScriptCheck& check) override {
     const auto entry = static_cast<size_t>(check.Entry);
-    if (check.Condition && entry < facts_.IfsMatched.size()) facts_.IfsMatched[entry] = true;
+    if (entry >= facts_.IfsMatched.size()) return;
+    facts_.IfsDecided[entry] = true;
+    if (check.Condition) facts_.IfsMatched[entry] = true;
   }
   void Commanded(const clsEnemy&, int32_t entry, const ScriptEntry&) override {
     const auto at = static_cast<size_t>(entry);

@@ -56,7 +56,8 @@ class ExactForecast {
     std::vector<CellPasses> DrawnBelow;     // every cell it is drawn in while counted above
     std::vector<CellPasses> DrawnInBlocks;  // of those, the blocks it is landed inside
     std::vector<CellPasses> OverGaps;       // the empty cells under its drawn one, landed
-    std::vector<bool> IfsMatched;           // by script entry: an if whose commands ran
+    std::vector<bool> IfsDecided;           // by script entry: an if that made its check
+    std::vector<bool> IfsMatched;           // of those, an if whose commands ran
     std::vector<bool> Commanded;            // by script entry: dispatched as a command
     bool Turned = false;                    // a pass turned its walk around
   };

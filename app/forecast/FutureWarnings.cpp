@@ -82,7 +82,11 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
   const std::vector<int32_t> tags = EntryTags(level.EnemyTags, script);
   std::vector<Warning> definition;
   for (size_t e = 1; e < script.size() && e < facts.IfsMatched.size(); ++e) {
-    if (script[e].Name != "if" || facts.IfsMatched[e] || !HasCommands(script, e)) continue;
+    // An if that never made its check (the run faulted first) has its fault to tell.
+    if (script[e].Name != "if" || !facts.IfsDecided[e] || facts.IfsMatched[e] ||
+        !HasCommands(script, e)) {
+      continue;
+    }
     definition.push_back(AtEntry(level, tags, e,
                                  "the commands of this if (script entry " + std::to_string(e) +
                                      ") never run in the whole future of the level: the if "
