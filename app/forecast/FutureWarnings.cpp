@@ -57,26 +57,26 @@ std::string WhyNoTurn(const ExactForecast::Facts& facts, const std::vector<Scrip
 
 std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& level) {
   const ExactForecast::Facts& facts = future.Noted();
-  std::vector<Warning> map;
+  std::vector<Warning> onMap;
   for (const ExactForecast::CellPasses& block : facts.DrawnInBlocks) {
     const std::string counted = "row " + std::to_string(block.Cell.Y - 1);
-    map.push_back(AtCell(
+    onMap.push_back(AtCell(
         level, block.Cell,
         "from pass " + std::to_string(block.First) + " the enemy is drawn inside the block at " +
             CellWords(block.Cell) + " and walks through it: the rules count it in " + counted +
             ", where its script looks; a wall that turns it must stand in " + counted));
   }
   for (const ExactForecast::CellPasses& gap : facts.OverGaps) {
-    map.push_back(AtCell(level, gap.Cell,
+    onMap.push_back(AtCell(level, gap.Cell,
                          "the enemy walks over the empty cell at " + CellWords(gap.Cell) +
                              " at pass " + std::to_string(gap.First) +
                              " without falling: once landed, an enemy never falls again"));
   }
-  std::stable_sort(map.begin(), map.end(), Before);
+  std::stable_sort(onMap.begin(), onMap.end(), Before);
   // The script can do no more than turn the walk around: what it never does is a mistake only
   // for an enemy that walks to a side, and once it has run (a run that stops before the first
   // crossing has its fault to tell).
-  if (level.Enemy.StartDirection.X == 0 || facts.Entered.empty()) return map;
+  if (level.Enemy.StartDirection.X == 0 || facts.Entered.empty()) return onMap;
 
   const std::vector<ScriptEntry>& script = level.Enemy.Script;
   const std::vector<int32_t> tags = EntryTags(level.EnemyTags, script);
@@ -103,6 +103,6 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
     }
   }
   std::stable_sort(definition.begin(), definition.end(), Before);
-  map.insert(map.end(), definition.begin(), definition.end());
-  return map;
+  onMap.insert(onMap.end(), definition.begin(), definition.end());
+  return onMap;
 }
