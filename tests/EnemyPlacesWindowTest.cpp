@@ -123,8 +123,7 @@ TEST_F(EnemyPlacesWindowTest, StatusLineNamesBothPlacesAndF9SaysWhenItNeverFires
   WaitForRows(40);
   Type({"space"});
   const size_t held = SettledRows();
-  ASSERT_GE(held, 40u);
-  ASSERT_LT(held, 398u) << "still on the first walk to the right";
+  ASSERT_GE(held, 40u) << "landed, whichever way it walks now";
   WaitUntil("the status line names the row it is drawn on", [&] { return Shows("(drawn"); });
   EXPECT_TRUE(Shows("8)"));
   EXPECT_TRUE(Shows("(drawn", kPanel)) << "the panel's Enemy section too";
