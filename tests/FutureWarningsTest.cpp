@@ -7,6 +7,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/forecast/ExactForecast.h"
+#include "app/forecast/FutureWarnings.h"
 #include "playfield/Level.h"
 #include "tests/TestFiles.h"
 
@@ -378,5 +380,33 @@ TEST(FutureWarnings, TheFutureFromAPassEntersTheCellsTheRunEntersAfterIt) {
             << "drawn: column " << column << ", row " << r << " after pass " << now;
       }
     }
+  }
+}
+
+// A warning of the map stands at the cell's number as the file holds it: as read, while the map
+// is the one read, and as a save writes it (ten lines of ten) once it is edited.
+TEST(FutureWarnings, StandWhereTheMapsFileHoldsTheCell) {
+  const Level read =
+      ReadLevel(LevelFiles{"map.txt", kPenWrittenLoosely, "plonket.xml", Plonket(2, 7)});
+  TileMap edited = read.Map;
+  edited.Set(MapIndex(9, 8), 0);  // the second wall taken away
+  const struct {
+    const char* Name;
+    Level Level_;
+    int32_t Line, Column;
+  } cases[] = {
+      {"as read", EditedLevel(read, read.Map, read.Enemy.StartCell), 9, 19},
+      {"edited", EditedLevel(read, edited, read.Enemy.StartCell), 8, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ExactForecast future = ExactForecastLevel(c.Level_);
+    std::optional<Warning> wall;
+    for (const Warning& w : FutureWarnings(future, c.Level_)) {
+      if (w.Message.find("block at column 7, row 8") != std::string::npos) wall = w;
+    }
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(wall->File, "map.txt");
+    EXPECT_EQ(std::pair(wall->Line, wall->Column), std::pair(c.Line, c.Column));
   }
 }
