@@ -126,8 +126,8 @@ std::string MakePlonket(Numbers& numbers) {
   static constexpr std::array<const char*, 4> kOperands = {"NotEqual", "NotEqual", "NotEqual",
                                                            "Equal"};
   static constexpr std::array<int, 6> kValues = {0, 0, 0, 0, 1, 2};
-  static constexpr std::array<const char*, 5> kTurns = {"Reverse", "Reverse", "Reverse",
-                                                        "Reverse", "Keep"};
+  static constexpr std::array<const char*, 5> kTurns = {"Reverse", "Reverse", "Reverse", "Reverse",
+                                                        "Keep"};
   const int32_t column = numbers.OneIn(12) ? -1 + numbers.Below(14) : 1 + numbers.Below(10);
   const int32_t row = numbers.OneIn(15) ? 9 + numbers.Below(2) : 1 + numbers.Below(8);
   std::string text = "<plonket><properties Gravity=\"" +
@@ -145,12 +145,11 @@ std::string MakePlonket(Numbers& numbers) {
     frames = numbers.Below(3) - 1;
     delay = numbers.Below(3) - 1;
   }
-  text += "<animation frames=\"" + std::to_string(frames) + "\" delay=\"" +
-          std::to_string(delay) + "\"/><nextBlock>";
+  text += "<animation frames=\"" + std::to_string(frames) + "\" delay=\"" + std::to_string(delay) +
+          "\"/><nextBlock>";
   for (int32_t ifs = numbers.Below(4); ifs > 0; --ifs) {
     text += "<if Item=\"" + std::string(numbers.Pick(kItems)) + "\" Operand=\"" +
-            numbers.Pick(kOperands) + "\" Value=\"" + std::to_string(numbers.Pick(kValues)) +
-            "\">";
+            numbers.Pick(kOperands) + "\" Value=\"" + std::to_string(numbers.Pick(kValues)) + "\">";
     text += "<setDirection XValue=\"" + std::string(numbers.Pick(kTurns)) + "\" YValue=\"0\"/>";
     if (numbers.OneIn(8)) text += "<EndIf/><setDirection XValue=\"Reverse\" YValue=\"0\"/>";
     text += "</if>";

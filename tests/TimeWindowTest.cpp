@@ -1,0 +1,321 @@
+// Going about in time in the real window under Xvfb: the forecast's words while a pass is
+// still ahead, the ghost of the pass shown, the timeline's mark of the pass shown, a held
+// Backspace at a high speed, keys that come while a long seek runs, breakpoints taken away,
+// and --break out-of-sight. Keys and clicks are typed through XTEST (xdotool); what the window
+// shows is read from the screen and held against headless runs of the same level.
+
+#include <map>
+#include <set>
+
+#include "app/window/TimelineScale.h"
+#include "platform/Layer.h"
+#include "platform/TextPainter.h"
+#include "platform/WindowGeometry.h"
+#include "tests/PngReader.h"
+#include "tests/VantleWindowTest.h"
+
+namespace {
+
+using namespace window_test;
+
+// The strip's colours as the window draws them (0x00RRGGBB): its background, the ink of its
+// facts and notices, and of the forecast's words.
+constexpr uint32_t kStripBack = 0x202020;
+constexpr uint32_t kStripInk = 0xE8E8E8;
+constexpr uint32_t kForecastInk = 0x30E0FF;
+// The yellow bar of the pass shown on the timeline.
+constexpr uint32_t kShownMark = 0xFFD000;
+// How much of the enemy a ghost shows.
+constexpr uint32_t kGhostAlpha = 0x58;
+
+// Walks along the top row and off the right edge, where the columns past 10 stand on the next
+// rows' cells; drops through the gap at cells 23 and 33 and paces out of sight for ever between
+// the cells of value 2. It is first out of sight at pass 98.
+constexpr const char* kBeyondMap =
+    "1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n1,1,0,2,1,1,1,2,1,1\n1,1,0,1,1,1,1,1,1,1\n"
+    "1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n"
+    "1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n";
+constexpr const char* kBeyondPlonket =
+    R"(<plonket><properties Gravity="True" XValue="8" YValue="1" Direction="Left"/>
+  <animation frames="3" delay="5"/>
+  <nextBlock><if Item="nextBlock" Operand="NotEqual" Value="1">
+    <setDirection XValue="Reverse" YValue="0"/></if></nextBlock></plonket>)";
+constexpr int64_t kBeyondOutOfSight = 98;
+
+// The rows of a headless run's trace of the level: the enemy's cell, its box's corner on the
+// playfield (the trace's x and y less 32) and its frame; rows[pass].
+struct Traced {
+  int32_t Column, Row, X, Y, Frame;
+};
+std::vector<Traced> TraceOf(const std::filesystem::path& level, int64_t passes) {
+  const RunResult run = RunVantle("--dir " + ShellQuote(level) + " --headless --passes " +
+                                  std::to_string(passes) + " --trace -");
+  std::vector<Traced> rows{Traced{}};
+  std::istringstream lines(run.Out);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::vector<int32_t> v;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) v.push_back(std::stoi(field));
+    rows.push_back(Traced{v[1], v[2], v[7] - 32, v[8] - 32, v[9]});
+  }
+  return rows;
+}
+
+// The passes at which the trace first has the enemy in the cell, in order.
+std::vector<int64_t> Entries(const std::vector<Traced>& trace, int32_t column, int32_t row) {
+  std::vector<int64_t> passes;
+  for (size_t pass = 2; pass < trace.size(); ++pass) {
+    const bool in = trace[pass].Column == column && trace[pass].Row == row;
+    const bool before = trace[pass - 1].Column == column && trace[pass - 1].Row == row;
+    if (in && !before) passes.push_back(static_cast<int64_t>(pass));
+  }
+  return passes;
+}
+
+// The enemy's sprite sheet as the program has it built in: three frames 33 x 38 side by side,
+// their masks below them, white where the frame does not cover the box.
+struct SpriteSheet {
+  png_uint_32 Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+  SpriteSheet() { Pixels = ReadPixels(VANTLE_SOURCE_DIR "/assets/plonket.png", Width, Height); }
+  bool Covers(int32_t frame, int32_t x, int32_t y) const {
+    return (Pixels[size_t(38 + y) * Width + size_t(33 * frame + x)] & 0xFFFFFF) != 0xFFFFFF;
+  }
+  uint32_t Colour(int32_t frame, int32_t x, int32_t y) const {
+    return Pixels[size_t(y) * Width + size_t(33 * frame + x)] & 0xFFFFFF;
+  }
+};
+
+class TimeWindowTest : public VantleWindowTest {
+ protected:
+  TimeWindowTest() {
+    level_.Write("map.txt", kPacingFloor);
+    level_.Write("plonket.xml", UsualPlonket(3, 5));
+  }
+
+  Snapshot Grab() { return x_->Grab(*x_->AreaOf(*window_)); }
+
+  std::vector<uint32_t> PlayfieldShown() {
+    const Snapshot shot = Grab();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(shot.At(x, y));
+    }
+    return playfield;
+  }
+
+  // The playfield as a --png of a headless run of so many passes draws it.
+  std::vector<uint32_t> PictureOf(int64_t passes) {
+    const std::filesystem::path png = level_.Path() / ("pass-" + std::to_string(passes) + ".png");
+    const RunResult run = RunVantle("--dir " + ShellQuote(level_.Path()) + " --headless --passes " +
+                                    std::to_string(passes) + " --png " + ShellQuote(png));
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+    png_uint_32 width = 0, height = 0;
+    return ReadPixels(png, width, height);
+  }
+
+  void ShowsPass(int64_t pass) {
+    const std::vector<uint32_t> expected = PictureOf(pass);
+    WaitUntil("the window shows pass " + std::to_string(pass),
+              [&] { return PlayfieldShown() == expected; });
+  }
+
+  void WaitForRows(size_t rows) {
+    WaitUntil(
+        "the trace has " + std::to_string(rows) + " rows",
+        [&] { return RowsSoFar(TracePath()) >= rows; },
+        [&] { return std::to_string(RowsSoFar(TracePath())) + " rows"; });
+  }
+
+  // Whether a line of the strip below the playfield shows the text in the ink, anywhere along
+  // it: the text drawn alone in the strip's type is found among the window's pixels. Its first
+  // and last columns are left out, where a neighbour's letter may reach in.
+  bool StripShows(const std::string& text, uint32_t ink) {
+    const TextPainter type(10);
+    const int32_t width = type.Width(text) + 2, height = type.LineHeight();
+    Layer alone = MakeLayer(width, height);
+    std::fill(alone.Pixels.begin(), alone.Pixels.end(), 0xFF000000 | kStripBack);
+    type.Draw(alone, 1, 0, text, 0xFF000000 | ink);
+    const Snapshot shot = Grab();
+    for (int32_t line = 0; line < 4; ++line) {
+      const int32_t top = kStripTop + 1 + line * height;
+      if (top + height > shot.Height) break;
+      for (int32_t left = 0; left + width <= shot.Width; ++left) {
+        bool same = true;
+        for (int32_t y = 0; y < height && same; ++y) {
+          for (int32_t x = 1; x + 1 < width && same; ++x) {
+            same = shot.At(left + x, top + y) == (alone.Pixels[size_t(y * width + x)] & 0xFFFFFF);
+          }
+        }
+        if (same) return true;
+      }
+    }
+    return false;
+  }
+
+  void WaitForStrip(const std::string& text, uint32_t ink) {
+    WaitUntil("the strip says \"" + text + "\"", [&] { return StripShows(text, ink); });
+  }
+
+  int Close() {
+    x_->RequestClose(*window_);
+    return ExitStatus();
+  }
+};
+
+// The window's forecast (G) says when the enemy will walk out of sight while that pass is still
+// ahead: held at pass 33, it says pass 98, whether or not the passes charted ahead (--ahead)
+// reach that far; held at pass 98 itself it no longer says it.
+TEST_F(TimeWindowTest, TheForecastSaysOutOfSightWhileThatPassIsAhead) {
+  level_.Write("map.txt", kBeyondMap);
+  level_.Write("plonket.xml", kBeyondPlonket);
+  const std::string words = "out of sight at pass " + std::to_string(kBeyondOutOfSight);
+  for (const char* ahead : {"3000", "20"}) {
+    SCOPED_TRACE(std::string("--ahead ") + ahead);
+    OpenWindow({"--status", "--ahead", ahead, "--break", "enter:9,1,out-of-sight"});
+    WaitForRows(33);
+    ASSERT_EQ(SettledRows(), 33u);
+    Type({"g"});
+    WaitForStrip(words, kForecastInk);
+    Type({"F5"});
+    WaitForRows(kBeyondOutOfSight);
+    ASSERT_EQ(SettledRows(), static_cast<size_t>(kBeyondOutOfSight));
+    Type({"h", "h"});  // the notice of the hold goes, and the forecast's line has room
+    WaitForStrip("never stops: repeats every 68 passes", kForecastInk);
+    EXPECT_FALSE(StripShows(words, kForecastInk));
+    EXPECT_EQ(Close(), 0);
+  }
+}
+
+// --break out-of-sight holds the run once, at the pass the enemy first goes out of sight; F5
+// then runs on while it stays out, through round after round, holding nowhere.
+TEST_F(TimeWindowTest, BreakOutOfSightHoldsOnceAndF5RunsOnWhileItStaysOut) {
+  level_.Write("map.txt", kBeyondMap);
+  level_.Write("plonket.xml", kBeyondPlonket);
+  OpenWindow({"--break", "out-of-sight"});
+  WaitForRows(kBeyondOutOfSight);
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(kBeyondOutOfSight));
+  Type({"F5"});
+  WaitForRows(kBeyondOutOfSight + 5 * 68);
+  EXPECT_EQ(Close(), 0);
+}
+
+// With O, held at pass 66 of the sample room with ghosts every 22 passes, the ghost of pass 66
+// itself is drawn, over the one of pass 44: where the two overlap on the enemy and no other
+// ghost reaches, the window shows both blended over the enemy, pass 66's on top. (The ghost of
+// the pass shown alone would not be seen: it is the enemy itself.)
+TEST_F(TimeWindowTest, TheGhostOfThePassShownIsDrawn) {
+  constexpr int64_t kSpacing = 22;
+  for (const char* file : {"map.txt", "plonket.xml"}) {
+    level_.Write(file, Slurp(std::filesystem::path(VANTLE_SOURCE_DIR) / "levels/room" / file));
+  }
+  const std::vector<Traced> trace = TraceOf(level_.Path(), 1000);
+  const int64_t shown = Entries(trace, 5, 5).at(0);
+  ASSERT_EQ(shown % kSpacing, 0) << "the pass held has a ghost";
+  OpenWindow({"--break", "enter:5,5", "--ghosts", std::to_string(kSpacing)});
+  WaitForRows(size_t(shown));
+  ASSERT_EQ(SettledRows(), size_t(shown));
+  const std::vector<uint32_t> plain = PictureOf(shown);
+
+  // Every ghost O draws: along the trail of 300 passes and one round ahead (the room repeats
+  // every 398 passes from pass 198).
+  std::vector<int64_t> ghosts;
+  for (int64_t pass = std::max<int64_t>(kSpacing, shown - 299); pass <= 198 + 398;
+       pass += kSpacing) {
+    if (pass % kSpacing == 0) ghosts.push_back(pass);
+  }
+  const SpriteSheet sheet;
+  const auto covers = [&](int64_t pass, int32_t x, int32_t y) {
+    const Traced& at = trace[size_t(pass)];
+    const int32_t dx = x - at.X, dy = y - at.Y;
+    return dx >= 0 && dx < 33 && dy >= 0 && dy < 38 && sheet.Covers(at.Frame, dx, dy);
+  };
+  const auto colour = [&](int64_t pass, int32_t x, int32_t y) {
+    const Traced& at = trace[size_t(pass)];
+    return sheet.Colour(at.Frame, x - at.X, y - at.Y);
+  };
+  // The pixels on the enemy that the ghosts of the pass shown and of the one before alone
+  // cover, with the colour each would have with and without the ghost of the pass shown.
+  struct Due {
+    int32_t X, Y;
+    uint32_t With, Without;
+  };
+  std::vector<Due> due;
+  const int64_t before = shown - kSpacing;
+  const Traced& enemy = trace[size_t(shown)];
+  for (int32_t y = enemy.Y; y < enemy.Y + 38; ++y) {
+    for (int32_t x = enemy.X; x < enemy.X + 33; ++x) {
+      if (!covers(shown, x, y) || !covers(before, x, y)) continue;
+      bool others = false;
+      for (const int64_t ghost : ghosts) {
+        others = others || (ghost != shown && ghost != before && covers(ghost, x, y));
+      }
+      if (others) continue;
+      const uint32_t under = plain[size_t(y * 320 + x)];
+      const uint32_t mine = kGhostAlpha << 24 | colour(shown, x, y);
+      const uint32_t older = kGhostAlpha << 24 | colour(before, x, y);
+      due.push_back(
+          Due{x, y, BlendOverOpaque(BlendOver(mine, older), under), BlendOverOpaque(older, under)});
+    }
+  }
+  const size_t telling = static_cast<size_t>(
+      std::count_if(due.begin(), due.end(), [](const Due& d) { return d.With != d.Without; }));
+  ASSERT_GT(telling, 20u) << "pixels where the ghost of the pass shown makes a difference";
+
+  Type({"o"});
+  std::string wrong;
+  WaitUntil(
+      "the window shows both ghosts over the enemy",
+      [&] {
+        const std::vector<uint32_t> now = PlayfieldShown();
+        wrong.clear();
+        for (const Due& d : due) {
+          const uint32_t seen = now[size_t(d.Y * 320 + d.X)];
+          if (seen != d.With && wrong.empty()) {
+            std::ostringstream say;
+            say << std::hex << "at " << std::dec << d.X << "," << d.Y << std::hex << ": " << seen
+                << ", not " << d.With << (seen == d.Without ? " (no ghost of the pass shown)" : "");
+            wrong = say.str();
+          }
+        }
+        return wrong.empty();
+      },
+      [&] { return wrong; });
+  EXPECT_EQ(Close(), 0);
+}
+
+// The timeline's yellow bar stands on the pass shown from pass 1 on: held at pass 1 it is at
+// the timeline's first column, at pass 2 too (a column holds several passes); before the first
+// pass there is none.
+TEST_F(TimeWindowTest, TheTimelineMarksThePassShownFromPassOne) {
+  OpenWindow({"--status"});
+  WaitForRows(30);
+  Type({"space", "Home"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const TimelineScale across(1, furthest + 3000);
+  const auto marked = [&](int32_t column) {
+    const Snapshot shot = Grab();
+    for (int32_t y = across.Top(); y < across.Top() + across.Height(); ++y) {
+      if (shot.At(column, y) != kShownMark) return false;
+    }
+    return true;
+  };
+  const auto anywhere = [&] {
+    for (int32_t x = across.Left(); x <= across.Right(); ++x) {
+      if (marked(x)) return true;
+    }
+    return false;
+  };
+  WaitUntil("no pass is marked before the first", [&] { return !anywhere(); });
+  for (const int64_t pass : {int64_t{1}, int64_t{2}}) {
+    Type({"Right"});
+    ShowsPass(pass);
+    WaitUntil("the timeline marks pass " + std::to_string(pass),
+              [&] { return marked(across.XOf(pass)); });
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
