@@ -5,12 +5,16 @@
 // shows is read from the screen and held against headless runs of the same level.
 
 #include <map>
-#include <set>
+#include <memory>
+#include <string_view>
 
+#include "app/run/Session.h"
 #include "app/window/TimelineScale.h"
 #include "platform/Layer.h"
+#include "platform/Screen.h"
 #include "platform/TextPainter.h"
 #include "platform/WindowGeometry.h"
+#include "playfield/Form1.h"
 #include "tests/PngReader.h"
 #include "tests/VantleWindowTest.h"
 
@@ -129,27 +133,44 @@ class TimeWindowTest : public VantleWindowTest {
         [&] { return std::to_string(RowsSoFar(TracePath())) + " rows"; });
   }
 
-  // Whether a line of the strip below the playfield shows the text in the ink, anywhere along
-  // it: the text drawn alone in the strip's type is found among the window's pixels. Its first
-  // and last columns are left out, where a neighbour's letter may reach in.
-  bool StripShows(const std::string& text, uint32_t ink) {
+  // Where a line of the strip below the playfield (0 for the first) shows the text in the ink:
+  // the columns at which the text drawn alone in the strip's type is found among the window's
+  // pixels. Its first and last columns are left out, where a neighbour's letter may reach in.
+  std::vector<int32_t> FoundOnLine(const Snapshot& shot, const std::string& text, uint32_t ink,
+                                   int32_t line) {
     const TextPainter type(10);
     const int32_t width = type.Width(text) + 2, height = type.LineHeight();
     Layer alone = MakeLayer(width, height);
     std::fill(alone.Pixels.begin(), alone.Pixels.end(), 0xFF000000 | kStripBack);
     type.Draw(alone, 1, 0, text, 0xFF000000 | ink);
+    std::vector<int32_t> found;
+    const int32_t top = kStripTop + 1 + line * height;
+    if (top + height > shot.Height) return found;
+    for (int32_t left = 0; left + width <= shot.Width; ++left) {
+      bool same = true;
+      for (int32_t y = 0; y < height && same; ++y) {
+        for (int32_t x = 1; x + 1 < width && same; ++x) {
+          same = shot.At(left + x, top + y) == (alone.Pixels[size_t(y * width + x)] & 0xFFFFFF);
+        }
+      }
+      if (same) found.push_back(left + 1);
+    }
+    return found;
+  }
+
+  // Whether the strip shows the text in the ink: on one line, or wrapped at a space onto the
+  // start of the next.
+  bool StripShows(const std::string& text, uint32_t ink) {
     const Snapshot shot = Grab();
     for (int32_t line = 0; line < 4; ++line) {
-      const int32_t top = kStripTop + 1 + line * height;
-      if (top + height > shot.Height) break;
-      for (int32_t left = 0; left + width <= shot.Width; ++left) {
-        bool same = true;
-        for (int32_t y = 0; y < height && same; ++y) {
-          for (int32_t x = 1; x + 1 < width && same; ++x) {
-            same = shot.At(left + x, top + y) == (alone.Pixels[size_t(y * width + x)] & 0xFFFFFF);
-          }
+      if (!FoundOnLine(shot, text, ink, line).empty()) return true;
+      for (size_t space = text.find(' '); space != std::string::npos;
+           space = text.find(' ', space + 1)) {
+        const std::vector<int32_t> rest = FoundOnLine(shot, text.substr(space + 1), ink, line + 1);
+        if (std::find(rest.begin(), rest.end(), kPlayfieldLeft) != rest.end() &&
+            !FoundOnLine(shot, text.substr(0, space), ink, line).empty()) {
+          return true;
         }
-        if (same) return true;
       }
     }
     return false;
@@ -315,6 +336,147 @@ TEST_F(TimeWindowTest, TheTimelineMarksThePassShownFromPassOne) {
     WaitUntil("the timeline marks pass " + std::to_string(pass),
               [&] { return marked(across.XOf(pass)); });
   }
+  EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace window_test;
+
+// A hash of a playfield's pixels, as the window shows them.
+size_t HashOf(const std::vector<uint32_t>& pixels) {
+  return std::hash<std::string_view>{}(std::string_view(
+      reinterpret_cast<const char*>(pixels.data()), pixels.size() * sizeof(uint32_t)));
+}
+
+// Keeps the hash of every pass's picture of a run, with the passes that drew it.
+class PicturesSeen final : public PassObserver {
+ public:
+  bool WantsPicture(int64_t) const override { return true; }
+  void PassEnded(const PassReport& pass) override {
+    if (!pass.Playfield) return;
+    std::vector<uint32_t> pixels = pass.Playfield->Pixels();
+    for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    Passes[HashOf(pixels)].push_back(pass.Pass);
+  }
+  std::map<size_t, std::vector<int64_t>> Passes;
+};
+
+// Held Backspace at eight passes a sleep goes back eight passes at each sleep, as the run went
+// forward: every picture the window shows on the way back is that of a pass a multiple of eight
+// before the one it started from.
+TEST_F(TimeWindowTest, HeldBackspaceGoesBackAsFastAsTheRunGoesForward) {
+  OpenWindow({});
+  Type({"plus", "plus", "plus"});  // x8
+  WaitForRows(1200);
+  Type({"space"});
+  const auto from = static_cast<int64_t>(SettledRows());
+
+  // The pictures of the passes up to there, drawn by the real frame loop.
+  PicturesSeen pictures;
+  {
+    std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+    Form1 form(*screen, level_.Path());
+    Session session(form, from, true);
+    session.Observe(pictures);
+    session.Run();
+  }
+  // The start, before pass 1: the blocks alone, as a run whose enemy is out of sight draws them.
+  TempDir away;
+  away.Write("map.txt", kPacingFloor);
+  away.Write("plonket.xml", UsualPlonket(30, 5));
+  const RunResult start =
+      RunVantle("--dir " + ShellQuote(away.Path()) + " --headless --passes 1 --png " +
+                ShellQuote(away.Path() / "start.png"));
+  ASSERT_EQ(start.ExitStatus, 0) << start.Err;
+  png_uint_32 width = 0, height = 0;
+  const std::vector<uint32_t> blocks = ReadPixels(away.Path() / "start.png", width, height);
+
+  Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+  // The picture the paused window shows: the way back starts from there.
+  size_t last = 0;
+  WaitUntil("the paused window shows a pass of the run", [&] {
+    last = HashOf(PlayfieldShown());
+    return pictures.Passes.count(last) == 1;
+  });
+  Xdotool({"keydown", "BackSpace"});
+  std::vector<std::vector<int64_t>> seen;  // the passes each picture seen may be
+  WaitUntil("the window has rewound to the start", [&] {
+    const std::vector<uint32_t> now = PlayfieldShown();
+    if (now == blocks) return true;
+    const size_t hash = HashOf(now);
+    const auto found = pictures.Passes.find(hash);
+    if (found != pictures.Passes.end() && hash != last) seen.push_back(found->second);
+    last = hash;
+    return false;
+  });
+  Xdotool({"keyup", "BackSpace"});
+  ASSERT_GE(seen.size(), 5u) << "pictures seen on the way back";
+  size_t stepped = 0;
+  for (const std::vector<int64_t>& passes : seen) {
+    stepped += std::any_of(passes.begin(), passes.end(),
+                           [&](int64_t pass) { return (from - pass) % 8 == 0; });
+  }
+  EXPECT_EQ(stepped, seen.size()) << "pictures of passes a multiple of 8 back from " << from;
+  EXPECT_EQ(Close(), 0);
+}
+
+// Space or F5 while a long seek forward runs (a click on the timeline far ahead, every pass run
+// by the rules and filmed) does not let the run go on past the pass sought: the window holds
+// there, and the trace ends there.
+TEST_F(TimeWindowTest, SpaceOrF5DuringALongSeekHoldsOnThePassSought) {
+  // Passes enough for the seek to last about a second and a half.
+  const int64_t far = 100000 / VANTLE_SLOWDOWN;
+  for (const char* key : {"space", "F5"}) {
+    SCOPED_TRACE(key);
+    OpenWindow({"--status", "--ahead", std::to_string(2 * far), "--gif",
+                (level_.Path() / "film.gif").string()});
+    WaitForRows(30);
+    Type({"space"});
+    const auto furthest = static_cast<int64_t>(SettledRows());
+    const TimelineScale across(1, furthest + 2 * far);
+    const int32_t x = across.XOf(furthest + far);
+    const int64_t sought = across.PassAt(x);
+    Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(x), "368", "click",
+             "1"});
+    WaitForRows(size_t(furthest) + 1000);
+    Type({key});
+    // The seek answers the window every 16384 passes: the key came in good time.
+    ASSERT_LT(RowsSoFar(TracePath()), size_t(sought) - 2 * 16384) << "the seek was too quick";
+    WaitForRows(size_t(sought));
+    ShowsPass(sought);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(RowsSoFar(TracePath()), size_t(sought)) << "the run holds on the pass sought";
+    EXPECT_TRUE(PlayfieldShown() == PictureOf(sought));
+    EXPECT_EQ(Close(), 0);
+  }
+}
+
+// A breakpoint F9 took away again is forgotten: Shift+F5 then says there is none before the pass
+// shown and stays there, instead of going back to the passes that entered its cell.
+TEST_F(TimeWindowTest, ABreakpointTakenAwayIsForgottenByShiftF5) {
+  const std::vector<Traced> trace = TraceOf(level_.Path(), 3000);
+  const std::vector<int64_t> entries = Entries(trace, 7, 5);
+  ASSERT_GE(entries.size(), 3u);
+  OpenWindow({"--status"});
+  Type({"space", "Home"});
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(4 + 6 * 32 + 16),
+           std::to_string(4 + 4 * 32 + 16)});
+  Type({"F9", "space"});
+  WaitForRows(size_t(entries[0]));
+  ASSERT_EQ(SettledRows(), size_t(entries[0]));
+  Type({"F9"});
+  WaitForStrip("breakpoint removed from column 7, row 5", kStripInk);
+  Type({"F5"});
+  WaitForRows(size_t(entries[2]) + 40);
+  Type({"space"});
+  const auto paused = static_cast<int64_t>(SettledRows());
+  ShowsPass(paused);
+  Type({"shift+F5"});
+  WaitForStrip("no breakpoint before pass " + std::to_string(paused), kStripInk);
+  EXPECT_TRUE(PlayfieldShown() == PictureOf(paused));
   EXPECT_EQ(Close(), 0);
 }
 
