@@ -481,3 +481,57 @@ TEST_F(TimeWindowTest, ABreakpointTakenAwayIsForgottenByShiftF5) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace window_test;
+
+// The timeline's colours (0x00RRGGBB): the passes ahead, those reached, the furthest, the pass
+// shown.
+constexpr uint32_t kTimelineColours[] = {0x585858, 0x4868A8, 0xB8CCFF, 0xFFD000};
+// The ink of a fault in the strip.
+constexpr uint32_t kFaultInk = 0xFFB0B0;
+
+// A save that no longer reads, with the status line shown, leaves the fault in the strip and
+// nothing of the old run's timeline under it, whether its message takes as many lines as the
+// status line did (the map's) or more (the definition's); the next good save brings the
+// timeline back.
+TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
+  const auto strip = [&](const std::function<bool(uint32_t)>& has, int32_t top) {
+    const Snapshot shot = Grab();
+    for (int32_t y = top; y < kWindowInsideHeight; ++y) {
+      for (int32_t x = 0; x < kWindowInsideWidth; ++x) {
+        if (has(shot.At(x, y))) return true;
+      }
+    }
+    return false;
+  };
+  const auto timeline = [](uint32_t pixel) {
+    return std::find(std::begin(kTimelineColours), std::end(kTimelineColours), pixel) !=
+           std::end(kTimelineColours);
+  };
+  const auto fault = [](uint32_t pixel) { return pixel == kFaultInk; };
+  const struct {
+    const char* File;
+    const char* Broken;
+    std::string Good;
+  } saves[] = {
+      {"map.txt", "1,x\n", kPacingFloor},
+      {"plonket.xml", "<plonket><properties XValue=\"4\"", UsualPlonket(3, 5)},
+  };
+  OpenWindow({"--watch"});
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.File);
+    WaitForRows(100);
+    WaitUntil("the timeline is shown", [&] { return strip(timeline, kTimelineTop); });
+    SaveByRename(save.File, save.Broken);
+    WaitUntil("the fault is shown", [&] { return strip(fault, kStripTop); });
+    WaitUntil("nothing of the timeline is left", [&] { return !strip(timeline, kStripTop); });
+    SaveByRename(save.File, save.Good);
+    WaitUntil("the timeline is shown again", [&] { return strip(timeline, kTimelineTop); });
+    WaitUntil("the fault is gone", [&] { return !strip(fault, kStripTop); });
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
+}  // namespace
