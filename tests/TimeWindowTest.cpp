@@ -497,11 +497,17 @@ constexpr uint32_t kFaultInk = 0xFFB0B0;
 // status line did (the map's) or more (the definition's); the next good save brings the
 // timeline back.
 TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
+  std::string where;  // the last pixel found
   const auto strip = [&](const std::function<bool(uint32_t)>& has, int32_t top) {
     const Snapshot shot = Grab();
     for (int32_t y = top; y < kWindowInsideHeight; ++y) {
       for (int32_t x = 0; x < kWindowInsideWidth; ++x) {
-        if (has(shot.At(x, y))) return true;
+        if (has(shot.At(x, y))) {
+          std::ostringstream say;
+          say << std::hex << shot.At(x, y) << std::dec << " at " << x << "," << y;
+          where = say.str();
+          return true;
+        }
       }
     }
     return false;
@@ -526,7 +532,9 @@ TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
     WaitUntil("the timeline is shown", [&] { return strip(timeline, kTimelineTop); });
     SaveByRename(save.File, save.Broken);
     WaitUntil("the fault is shown", [&] { return strip(fault, kStripTop); });
-    WaitUntil("nothing of the timeline is left", [&] { return !strip(timeline, kStripTop); });
+    WaitUntil(
+        "nothing of the timeline is left", [&] { return !strip(timeline, kStripTop); },
+        [&] { return where; });
     SaveByRename(save.File, save.Good);
     WaitUntil("the timeline is shown again", [&] { return strip(timeline, kTimelineTop); });
     WaitUntil("the fault is gone", [&] { return !strip(fault, kStripTop); });
