@@ -364,9 +364,9 @@ class PicturesSeen final : public PassObserver {
   std::map<size_t, std::vector<int64_t>> Passes;
 };
 
-// Held Backspace at eight passes a sleep goes back eight passes at each sleep, as the run went
-// forward: every picture the window shows on the way back is that of a pass a multiple of eight
-// before the one it started from.
+// Paused at eight passes a sleep, the window shows the pass it holds on; held Backspace then
+// goes back eight passes at each sleep, as the run went forward: every picture the window shows
+// on the way back is that of a pass a multiple of eight before the one it started from.
 TEST_F(TimeWindowTest, HeldBackspaceGoesBackAsFastAsTheRunGoesForward) {
   OpenWindow({});
   Type({"plus", "plus", "plus"});  // x8
@@ -395,12 +395,10 @@ TEST_F(TimeWindowTest, HeldBackspaceGoesBackAsFastAsTheRunGoesForward) {
   const std::vector<uint32_t> blocks = ReadPixels(away.Path() / "start.png", width, height);
 
   Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
-  // The picture the paused window shows: the way back starts from there.
-  size_t last = 0;
-  WaitUntil("the paused window shows a pass of the run", [&] {
-    last = HashOf(PlayfieldShown());
-    return pictures.Passes.count(last) == 1;
-  });
+  // The paused window shows the pass it holds on, though a pause between two sleeps comes in
+  // a pass that was not to be drawn.
+  ShowsPass(from);
+  size_t last = HashOf(PlayfieldShown());
   Xdotool({"keydown", "BackSpace"});
   std::vector<std::vector<int64_t>> seen;  // the passes each picture seen may be
   WaitUntil("the window has rewound to the start", [&] {
