@@ -4,6 +4,8 @@
 // and --break out-of-sight. Keys and clicks are typed through XTEST (xdotool); what the window
 // shows is read from the screen and held against headless runs of the same level.
 
+#include <signal.h>
+
 #include <map>
 #include <memory>
 #include <string_view>
@@ -178,6 +180,20 @@ class TimeWindowTest : public VantleWindowTest {
 
   void WaitForStrip(const std::string& text, uint32_t ink) {
     WaitUntil("the strip says \"" + text + "\"", [&] { return StripShows(text, ink); });
+  }
+
+  // Does what change does while the program is stopped, so that it finds every event sent
+  // meanwhile at once when it goes on.
+  void WhileStopped(const std::function<void()>& change) {
+    ASSERT_EQ(kill(vantle_->Id(), SIGSTOP), 0);
+    const std::string stat = "/proc/" + std::to_string(vantle_->Id()) + "/stat";
+    WaitUntil("the program is stopped", [&] {
+      const std::string text = Slurp(stat);  // "pid (comm) state ..."
+      const size_t end = text.rfind(')');
+      return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'T';
+    });
+    change();
+    ASSERT_EQ(kill(vantle_->Id(), SIGCONT), 0);
   }
 
   int Close() {
@@ -421,28 +437,24 @@ TEST_F(TimeWindowTest, HeldBackspaceGoesBackAsFastAsTheRunGoesForward) {
   EXPECT_EQ(Close(), 0);
 }
 
-// Space or F5 while a long seek forward runs (a click on the timeline far ahead, every pass run
-// by the rules and filmed) does not let the run go on past the pass sought: the window holds
-// there, and the trace ends there.
+// Space or F5 that comes with a click on the timeline far ahead, before the long seek it asks
+// for has run its passes (all of them by the rules, the trace written), does not let the run go
+// on past the pass sought: the window holds there, and the trace ends there. The program is
+// stopped while the click and the key are sent, so that it finds both in one look at the
+// window's events.
 TEST_F(TimeWindowTest, SpaceOrF5DuringALongSeekHoldsOnThePassSought) {
-  // Passes enough for the seek to last about a second and a half.
-  const int64_t far = 100000 / VANTLE_SLOWDOWN;
+  constexpr int64_t kFar = 200000;
   for (const char* key : {"space", "F5"}) {
     SCOPED_TRACE(key);
-    OpenWindow({"--status", "--ahead", std::to_string(2 * far), "--gif",
-                (level_.Path() / "film.gif").string()});
+    OpenWindow({"--status", "--ahead", std::to_string(2 * kFar)});
     WaitForRows(30);
     Type({"space"});
     const auto furthest = static_cast<int64_t>(SettledRows());
-    const TimelineScale across(1, furthest + 2 * far);
-    const int32_t x = across.XOf(furthest + far);
+    const TimelineScale across(1, furthest + 2 * kFar);
+    const int32_t x = across.XOf(furthest + kFar);
     const int64_t sought = across.PassAt(x);
-    Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(x), "368", "click",
-             "1"});
-    WaitForRows(size_t(furthest) + 1000);
-    Type({key});
-    // The seek answers the window every 16384 passes: the key came in good time.
-    ASSERT_LT(RowsSoFar(TracePath()), size_t(sought) - 2 * 16384) << "the seek was too quick";
+    Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(x), "368"});
+    WhileStopped([&] { Xdotool({"click", "1", "key", key}); });
     WaitForRows(size_t(sought));
     ShowsPass(sought);
     std::this_thread::sleep_for(300ms);
