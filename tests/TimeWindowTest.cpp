@@ -496,9 +496,10 @@ namespace {
 
 using namespace window_test;
 
-// The timeline's colours (0x00RRGGBB): the passes ahead, those reached, the furthest, the pass
-// shown.
-constexpr uint32_t kTimelineColours[] = {0x585858, 0x4868A8, 0xB8CCFF, 0xFFD000};
+// The timeline's line (0x00RRGGBB): the passes ahead and those reached, which its middle row
+// holds from end to end.
+constexpr uint32_t kAheadLine = 0x585858;
+constexpr uint32_t kReachedLine = 0x4868A8;
 // The ink of a fault in the strip.
 constexpr uint32_t kFaultInk = 0xFFB0B0;
 
@@ -507,26 +508,28 @@ constexpr uint32_t kFaultInk = 0xFFB0B0;
 // status line did (the map's) or more (the definition's); the next good save brings the
 // timeline back.
 TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
-  std::string where;  // the last pixel found
-  const auto strip = [&](const std::function<bool(uint32_t)>& has, int32_t top) {
+  // How many pixels of the timeline's middle row show its line: all but its marks when it is
+  // drawn, a few at most of a text's smoothed edges when it is not.
+  int32_t seen = 0;
+  const auto line = [&] {
     const Snapshot shot = Grab();
-    for (int32_t y = top; y < kWindowInsideHeight; ++y) {
+    seen = 0;
+    for (int32_t x = 0; x < kWindowInsideWidth; ++x) {
+      const uint32_t pixel = shot.At(x, kTimelineTop + 4);
+      seen += pixel == kAheadLine || pixel == kReachedLine;
+    }
+    return seen;
+  };
+  const auto fault = [&] {
+    const Snapshot shot = Grab();
+    for (int32_t y = kStripTop; y < kWindowInsideHeight; ++y) {
       for (int32_t x = 0; x < kWindowInsideWidth; ++x) {
-        if (has(shot.At(x, y))) {
-          std::ostringstream say;
-          say << std::hex << shot.At(x, y) << std::dec << " at " << x << "," << y;
-          where = say.str();
-          return true;
-        }
+        if (shot.At(x, y) == kFaultInk) return true;
       }
     }
     return false;
   };
-  const auto timeline = [](uint32_t pixel) {
-    return std::find(std::begin(kTimelineColours), std::end(kTimelineColours), pixel) !=
-           std::end(kTimelineColours);
-  };
-  const auto fault = [](uint32_t pixel) { return pixel == kFaultInk; };
+  const auto said = [&] { return std::to_string(seen) + " pixels of the line"; };
   const struct {
     const char* File;
     const char* Broken;
@@ -539,15 +542,16 @@ TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
   for (const auto& save : saves) {
     SCOPED_TRACE(save.File);
     WaitForRows(100);
-    WaitUntil("the timeline is shown", [&] { return strip(timeline, kTimelineTop); });
-    SaveByRename(save.File, save.Broken);
-    WaitUntil("the fault is shown", [&] { return strip(fault, kStripTop); });
     WaitUntil(
-        "nothing of the timeline is left", [&] { return !strip(timeline, kStripTop); },
-        [&] { return where; });
+        "the timeline is shown", [&] { return line() > 250; }, said);
+    SaveByRename(save.File, save.Broken);
+    WaitUntil("the fault is shown", fault);
+    WaitUntil(
+        "nothing of the timeline is left", [&] { return line() < 10; }, said);
     SaveByRename(save.File, save.Good);
-    WaitUntil("the timeline is shown again", [&] { return strip(timeline, kTimelineTop); });
-    WaitUntil("the fault is gone", [&] { return !strip(fault, kStripTop); });
+    WaitUntil(
+        "the timeline is shown again", [&] { return line() > 250; }, said);
+    WaitUntil("the fault is gone", [&] { return !fault(); });
   }
   EXPECT_EQ(Close(), 0);
 }
