@@ -128,12 +128,15 @@ std::string MakePlonket(Numbers& numbers) {
   static constexpr std::array<int, 6> kValues = {0, 0, 0, 0, 1, 2};
   static constexpr std::array<const char*, 5> kTurns = {"Reverse", "Reverse", "Reverse", "Reverse",
                                                         "Keep"};
+  // Each number is drawn in a statement of its own: the operands of one expression are worked
+  // out in an order each compiler chooses.
   const int32_t column = numbers.OneIn(12) ? -1 + numbers.Below(14) : 1 + numbers.Below(10);
   const int32_t row = numbers.OneIn(15) ? 9 + numbers.Below(2) : 1 + numbers.Below(8);
-  std::string text = "<plonket><properties Gravity=\"" +
-                     std::string(numbers.OneIn(10) ? "False" : "True") + "\" XValue=\"" +
+  const std::string gravity = numbers.OneIn(10) ? "False" : "True";
+  const std::string direction = numbers.Pick(kDirections);
+  std::string text = "<plonket><properties Gravity=\"" + gravity + "\" XValue=\"" +
                      std::to_string(column) + "\" YValue=\"" + std::to_string(row) +
-                     "\" Direction=\"" + numbers.Pick(kDirections) + "\"/>";
+                     "\" Direction=\"" + direction + "\"/>";
 
   // Most animate plainly; some have frames enough for the frame's column to overflow 16 bits,
   // after 993 frames of delay passes each, once the motion has long been in its round.
@@ -148,9 +151,13 @@ std::string MakePlonket(Numbers& numbers) {
   text += "<animation frames=\"" + std::to_string(frames) + "\" delay=\"" + std::to_string(delay) +
           "\"/><nextBlock>";
   for (int32_t ifs = numbers.Below(4); ifs > 0; --ifs) {
-    text += "<if Item=\"" + std::string(numbers.Pick(kItems)) + "\" Operand=\"" +
-            numbers.Pick(kOperands) + "\" Value=\"" + std::to_string(numbers.Pick(kValues)) + "\">";
-    text += "<setDirection XValue=\"" + std::string(numbers.Pick(kTurns)) + "\" YValue=\"0\"/>";
+    const std::string item = numbers.Pick(kItems);
+    const std::string operand = numbers.Pick(kOperands);
+    const int value = numbers.Pick(kValues);
+    const std::string turn = numbers.Pick(kTurns);
+    text += "<if Item=\"" + item + "\" Operand=\"" + operand + "\" Value=\"" +
+            std::to_string(value) + "\">";
+    text += "<setDirection XValue=\"" + turn + "\" YValue=\"0\"/>";
     if (numbers.OneIn(8)) text += "<EndIf/><setDirection XValue=\"Reverse\" YValue=\"0\"/>";
     text += "</if>";
   }
