@@ -141,9 +141,10 @@ std::string MakePlonket(Numbers& numbers) {
   // Most animate plainly; some have frames enough for the frame's column to overflow 16 bits,
   // after 993 frames of delay passes each, once the motion has long been in its round.
   int32_t frames = 3 + numbers.Below(2), delay = 1 + numbers.Below(12);
-  if (numbers.OneIn(6)) {
+  if (numbers.OneIn(5)) {
+    static constexpr std::array<int32_t, 8> kDelays = {1, 1, 2, 3, 5, 8, 13, 24};
     frames = 995 + numbers.Below(10);
-    delay = 1 + numbers.Below(25);
+    delay = numbers.Pick(kDelays);
   } else if (numbers.OneIn(10)) {
     frames = numbers.Below(3) - 1;
     delay = numbers.Below(3) - 1;
