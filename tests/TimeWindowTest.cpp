@@ -505,8 +505,8 @@ constexpr uint32_t kFaultInk = 0xFFB0B0;
 
 // A save that no longer reads, with the status line shown, leaves the fault in the strip and
 // nothing of the old run's timeline under it, whether its message takes as many lines as the
-// status line did (the map's) or more (the definition's); the next good save brings the
-// timeline back.
+// status line did (the map's) or more (the definition's), with the overlay or without; the next
+// good save brings the timeline back.
 TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
   // How many pixels of the timeline's middle row show its line: all but its marks when it is
   // drawn, a few at most of a text's smoothed edges when it is not.
@@ -539,19 +539,22 @@ TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
       {"plonket.xml", "<plonket><properties XValue=\"4\"", UsualPlonket(3, 5)},
   };
   OpenWindow({"--watch"});
-  for (const auto& save : saves) {
-    SCOPED_TRACE(save.File);
-    WaitForRows(100);
-    WaitUntil(
-        "the timeline is shown", [&] { return line() > 250; }, said);
-    SaveByRename(save.File, save.Broken);
-    WaitUntil("the fault is shown", fault);
-    WaitUntil(
-        "nothing of the timeline is left", [&] { return line() < 10; }, said);
-    SaveByRename(save.File, save.Good);
-    WaitUntil(
-        "the timeline is shown again", [&] { return line() > 250; }, said);
-    WaitUntil("the fault is gone", [&] { return !fault(); });
+  for (const bool overlay : {false, true}) {
+    if (overlay) Type({"g"});  // over the grid the strip draws again only what reads otherwise
+    for (const auto& save : saves) {
+      SCOPED_TRACE(std::string(save.File) + (overlay ? " with the overlay" : ""));
+      WaitForRows(100);
+      WaitUntil(
+          "the timeline is shown", [&] { return line() > 250; }, said);
+      SaveByRename(save.File, save.Broken);
+      WaitUntil("the fault is shown", fault);
+      WaitUntil(
+          "nothing of the timeline is left", [&] { return line() < 10; }, said);
+      SaveByRename(save.File, save.Good);
+      WaitUntil(
+          "the timeline is shown again", [&] { return line() > 250; }, said);
+      WaitUntil("the fault is gone", [&] { return !fault(); });
+    }
   }
   EXPECT_EQ(Close(), 0);
 }
