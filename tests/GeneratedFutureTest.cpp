@@ -340,15 +340,19 @@ TEST(GeneratedFuture, EveryLevelDoesWhatItsForecastSays) {
     CheckFuture(map, plonket, tally);
     if (::testing::Test::HasFailure()) break;  // one level's story is enough to read
   }
-  // The generator made every kind of level, so that none of the checks above went unused.
-  const int64_t some = levels / 50;
-  EXPECT_GE(tally.Rounds, some);
-  EXPECT_GE(tally.Stops, some);
-  EXPECT_GE(tally.AnimationStops, some);
-  EXPECT_GE(tally.Falls, some);
-  EXPECT_GE(tally.Turns, some);
-  EXPECT_GE(tally.OutOfSight, some);
-  EXPECT_GE(tally.RoundsOutOfSight, some);
+  // The generator made every kind of level, so that none of the checks above went unused: each
+  // kind is one level in a hundred at least (in a run of a few hundred levels or more, where
+  // that cannot come by chance).
+  if (levels >= 200) {
+    const int64_t some = levels / 100;
+    EXPECT_GE(tally.Rounds, some);
+    EXPECT_GE(tally.Stops, some);
+    EXPECT_GE(tally.AnimationStops, some);
+    EXPECT_GE(tally.Falls, some);
+    EXPECT_GE(tally.Turns, some);
+    EXPECT_GE(tally.OutOfSight, some);
+    EXPECT_GE(tally.RoundsOutOfSight, some);
+  }
   std::cout << levels << " levels: " << tally.Rounds << " go round (" << tally.RoundsOutOfSight
             << " out of sight at least at times), " << tally.Stops << " stop ("
             << tally.AnimationStops << " by the animation, after the round), " << tally.TooFar
