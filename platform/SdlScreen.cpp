@@ -378,8 +378,12 @@ class SdlScreen final : public Screen {
   }
 
   void ShowFault(const std::string& message, Picture& picMain) override {
-    DoSleepWork();
-    if (!closed_) Repaint(picMain, true);
+    // The fault is told whatever else fails: a window that cannot be drawn still shows the box.
+    try {
+      DoSleepWork();
+      if (!closed_) Repaint(picMain, true);
+    } catch (const Fault&) {
+    }
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantle", message.c_str(),
                              closed_ ? nullptr : window_.get());
   }
@@ -387,6 +391,8 @@ class SdlScreen final : public Screen {
   void OnKey(KeyHandler handler) override { keyHandler_ = std::move(handler); }
 
   void OnMouse(MouseHandler handler) override { mouseHandler_ = std::move(handler); }
+
+  void OnWarning(WarningHandler handler) override { warningHandler_ = std::move(handler); }
 
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_.get(), caption.c_str());
@@ -444,11 +450,7 @@ class SdlScreen final : public Screen {
     panelChangedBottom_ = std::max(panelChangedBottom_, bottom);
   }
 
-  void SaveShown(const std::filesystem::path& png) override {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) ThrowDrawFault();
-    SaveSurface(surface, png);
-  }
+  void SaveShown(const std::filesystem::path& png) override { SaveSurface(Surface(), png); }
 
  private:
   // Hands a key press to the key handler, unless it is a modifier key on its own.
@@ -514,8 +516,7 @@ class SdlScreen final : public Screen {
     // SDL makes the surface anew when the window's size changed, with nothing drawn in it; it
     // may then lie where the old one lay. Its size is the window's as it is now, which another
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) ThrowDrawFault();
+    SDL_Surface* surface = Surface();
     const bool whole = exposed || IsNew(surface);
     const Rect changed = picMain.TakeChangedArea();
     if (whole) {
@@ -568,6 +569,34 @@ class SdlScreen final : public Screen {
     }
   }
 
+  // The window's surface, at the window's size. Another program may give the window a size
+  // whose surface cannot be had (32767 x 32767 would take 4 GiB): the window then goes back to
+  // the last size it was drawn at, or its layout's before the first repaint, and says so once.
+  // Only a surface that cannot be had even there is a fault.
+  SDL_Surface* Surface() {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) return surface;
+    const std::string why = SDL_GetError();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    const int keptWidth = drawnWidth_ > 0 ? drawnWidth_ : LayoutWidth();
+    const int keptHeight = drawnHeight_ > 0 ? drawnHeight_ : kWindowInsideHeight * scale_;
+    if (width == keptWidth && height == keptHeight) ThrowDrawFault();
+    SDL_SetWindowSize(window_.get(), keptWidth, keptHeight);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) ThrowDrawFault();
+    if (warningHandler_) {
+      warningHandler_("the window cannot be drawn at " + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels (" + why + "): it stays at " +
+                      std::to_string(keptWidth) + " x " + std::to_string(keptHeight));
+    }
+    return surface;
+  }
+
+  // The window's width as its layout has it, at its scale.
+  int LayoutWidth() const {
+    return (kWindowInsideWidth + (panelShown_ ? kPanelWidth : 0)) * scale_;
+  }
+
   // Whether the window's surface is another than the last repaint drew in, or of another size.
   bool IsNew(const SDL_Surface* surface) const {
     return surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
@@ -580,8 +609,7 @@ class SdlScreen final : public Screen {
     if (closed_) return;
     if (sleepWork_) sleepWork_();
     if (panelChangedTop_ >= panelChangedBottom_) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) ThrowDrawFault();
+    SDL_Surface* surface = Surface();
     if (IsNew(surface)) return;
     const SDL_Rect area = RepaintPanel(surface, false);
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
@@ -637,6 +665,7 @@ class SdlScreen final : public Screen {
   bool closed_ = false;
   KeyHandler keyHandler_;
   MouseHandler mouseHandler_;
+  WarningHandler warningHandler_;
   SleepWork sleepWork_;
   std::exception_ptr sleepFault_;  // what the work of the last sleep faulted with
   SdlOverlay overlay_;

@@ -398,6 +398,8 @@ void Session::Faulted(const Fault& fault) {
   const bool inThePass = pass_ != completed_ && enemy_;
   const std::string message =
       inThePass ? PassFaultMessage(pass_, fault.what(), enemy_->Cell) : fault.what();
+  // A held run whose window keeps faulting the same way at every look has told it already.
+  if (halted_ && *halted_ == message) return;
   skimmedPass_ = false;
   if (skipped_) Land();
   EndRun(&message);
