@@ -25,6 +25,7 @@
 
 #include "base/Fault.h"
 #include "platform/AbruptEnd.h"
+#include "platform/BoxPlacement.h"
 #include "platform/DirtyTiles.h"
 #include "platform/InsideDrawing.h"
 #include "platform/Screen.h"
@@ -73,6 +74,8 @@ int OnDisplayLost(Display* display) {
 // other refused request is a fault of this program or of SDL, named in one line just the same.
 // As with a lost connection, no fault can travel back through Xlib, so the run ends here.
 int OnRequestRefused(Display* display, XErrorEvent* error) {
+  // A box that went away before it was moved into place.
+  if (BoxPlacement::Ours(display)) return 0;
   const bool ours = error->resourceid == watchedWindow && watchedWindow != None;
   if (ours && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     std::fprintf(stderr, "vantle: the window was destroyed by another program\n");
@@ -384,6 +387,7 @@ class SdlScreen final : public Screen {
       if (!closed_) Repaint(picMain, true);
     } catch (const Fault&) {
     }
+    const std::unique_ptr<BoxPlacement> placed = PlaceBoxes();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantle", message.c_str(),
                              closed_ ? nullptr : window_.get());
   }
@@ -418,6 +422,7 @@ class SdlScreen final : public Screen {
                                  data.data(),
                                  nullptr};
     int chosen = -1;
+    const std::unique_ptr<BoxPlacement> placed = PlaceBoxes();
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
       throw Fault(std::string("cannot ask: ") + SDL_GetError());
     }
@@ -494,6 +499,14 @@ class SdlScreen final : public Screen {
       default:
         break;
     }
+  }
+
+  // What keeps the boxes shown over the window over it, and on the screen, while it lives.
+  std::unique_ptr<BoxPlacement> PlaceBoxes() {
+    if (closed_) return nullptr;
+    const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get());
+    if (!x11) return nullptr;
+    return std::make_unique<BoxPlacement>(x11->info.x11.display, x11->info.x11.window);
   }
 
   // Runs the Unload handler; the window closes unless the handler set the cancel flag.
