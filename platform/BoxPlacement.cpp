@@ -33,6 +33,8 @@ struct Xlib {
   decltype(&XGetTransientForHint) GetTransientForHint = nullptr;
   decltype(&XGetWindowAttributes) GetWindowAttributes = nullptr;
   decltype(&XMoveWindow) MoveWindow = nullptr;
+  decltype(&XMapWindow) MapWindow = nullptr;
+  decltype(&XConfigureWindow) ConfigureWindow = nullptr;
   decltype(&XFlush) Flush = nullptr;
 
   // All of them, or nothing when Xlib is not loaded.
@@ -58,6 +60,8 @@ struct Xlib {
     find(x.GetTransientForHint, "XGetTransientForHint");
     find(x.GetWindowAttributes, "XGetWindowAttributes");
     find(x.MoveWindow, "XMoveWindow");
+    find(x.MapWindow, "XMapWindow");
+    find(x.ConfigureWindow, "XConfigureWindow");
     find(x.Flush, "XFlush");
     // SDL keeps the library loaded as long as the window lives, and so the watcher.
     dlclose(library);
@@ -95,14 +99,22 @@ struct BoxPlacement::Watcher {
     }
   }
 
-  // Moves each box of the owner to the middle of the owner, a third of the way down as SDL
-  // means to place it, as soon as it is mapped, until told to stop.
+  // Does what a window manager does with the requests to map or move a window on the root,
+  // until told to stop: each goes ahead as asked, but for the owner's boxes, which are mapped
+  // only once they stand where they belong.
   void Watch() {
     for (;;) {
       while (X.Pending(Own) > 0) {
         XEvent event;
         X.NextEvent(Own, &event);
-        if (event.type == MapNotify) Place(event.xmap.window);
+        if (event.type == MapRequest) {
+          const Window window = event.xmaprequest.window;
+          if (IsBox(window)) Place(window);
+          X.MapWindow(Own, window);
+        } else if (event.type == ConfigureRequest) {
+          Configure(event.xconfigurerequest);
+        }
+        X.Flush(Own);
       }
       pollfd ready[2] = {{X.Connection(Own), POLLIN, 0}, {Stop[0], POLLIN, 0}};
       if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
@@ -110,9 +122,27 @@ struct BoxPlacement::Watcher {
     }
   }
 
-  void Place(Window box) {
+  // Whether the window is a box of the owner's.
+  bool IsBox(Window window) {
     Window owner = None;
-    if (X.GetTransientForHint(Own, box, &owner) == 0 || owner != Owner) return;
+    return X.GetTransientForHint(Own, window, &owner) != 0 && owner == Owner;
+  }
+
+  // A change of a window's place, size or stacking goes ahead as asked; a box of the owner's
+  // keeps its place, and is placed again should its size change.
+  void Configure(const XConfigureRequestEvent& request) {
+    XWindowChanges changes{
+        request.x,     request.y,     request.width, request.height, request.border_width,
+        request.above, request.detail};
+    const bool box = IsBox(request.window);
+    unsigned int asked = static_cast<unsigned int>(request.value_mask);
+    if (box) asked &= ~static_cast<unsigned int>(CWX | CWY);
+    X.ConfigureWindow(Own, request.window, asked, &changes);
+    if (box && (asked & (CWWidth | CWHeight | CWBorderWidth)) != 0) Place(request.window);
+  }
+
+  // Moves the box to the middle of the owner, a third of the way down as SDL means to place it.
+  void Place(Window box) {
     XWindowAttributes boxArea, ownerArea;
     if (X.GetWindowAttributes(Own, box, &boxArea) == 0 ||
         X.GetWindowAttributes(Own, Owner, &ownerArea) == 0) {
@@ -125,9 +155,7 @@ struct BoxPlacement::Watcher {
                            WidthOfScreen(ownerArea.screen));
     const int y = OnScreen(ownerArea.y + (ownerArea.height - height) / 3, height,
                            HeightOfScreen(ownerArea.screen));
-    if (x == boxArea.x && y == boxArea.y) return;
-    X.MoveWindow(Own, box, x, y);
-    X.Flush(Own);
+    if (x != boxArea.x || y != boxArea.y) X.MoveWindow(Own, box, x, y);
   }
 };
 
@@ -145,8 +173,10 @@ BoxPlacement::BoxPlacement(_XDisplay* display, unsigned long window) {
   if (watcher->Own == nullptr) return;
   watching = watcher->Own;
   watcher->Owner = window;
-  // Every window mapped on the root from here on is heard of: the box's too, however soon.
-  x.SelectInput(watcher->Own, root, SubstructureNotifyMask);
+  // Every window to be mapped on the root from here on waits for the watcher: the box's too,
+  // however soon. A window manager that has come since takes these requests itself, and the
+  // display refuses them here.
+  x.SelectInput(watcher->Own, root, SubstructureRedirectMask);
   x.Sync(watcher->Own, False);
   if (pipe(watcher->Stop) != 0) return;
   watcher->Thread = std::thread([w = watcher.get()] { w->Watch(); });

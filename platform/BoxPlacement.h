@@ -8,9 +8,10 @@ struct _XDisplay;
 // long as it lives. SDL places a box by the window's position relative to its parent window,
 // which is the window manager's frame where there is one; without a window manager the parent
 // is the root, and SDL then counts the window's position twice and puts the box partly off
-// the screen. So without a window manager this watches the screen from a connection of its
-// own and moves each box that names the window as its owner (WM_TRANSIENT_FOR) into place as
-// it appears. With one it does nothing: the window manager places the box.
+// the screen. So without a window manager this stands in for one while a box is shown, from a
+// connection of its own: each request to map or move a window goes ahead as asked, but a box
+// that names the window as its owner (WM_TRANSIENT_FOR) is mapped only once it is in place.
+// With a window manager it does nothing: that places the box.
 class BoxPlacement {
  public:
   // For the window on the display SDL opened, both as Xlib has them.
