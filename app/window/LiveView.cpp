@@ -22,8 +22,11 @@ constexpr std::chrono::milliseconds kShowEvery{40};
 
 // What a running window gives the forecast of each pass: a tenth of the 10 ms it lasts.
 constexpr std::chrono::microseconds kBudgetOfAPass{1000};
-// A held window keeps no pace: the forecast is done at once.
-constexpr std::chrono::microseconds kBudgetWhileHeld{1000000};
+// A held window keeps no pace, but answers the designer: the forecast goes on in slices of the
+// sleeps between its looks at the window, each shown as it is done, until it is whole. A
+// window without sleeps to lend does it at once.
+constexpr std::chrono::microseconds kBudgetOfAHeldSleep{4000};
+constexpr std::chrono::microseconds kBudgetAtOnce{1000000};
 
 }  // namespace
 
@@ -36,7 +39,13 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
       layer_(painter_.MakeWindowLayer()) {
   state_.StatusShown = statusShown;
   forecast_.SpaceGhosts(state_.GhostSpacing);
+  // Each sleep shows the pass due, or else works the forecast on and shows that; not when a
+  // seek is asked for, which starts the forecast again where it lands.
   showsInSleep_ = screen_.DoInSleep([this] {
+    if (!showDue_ && forecastDue_ && !session_.Seeking()) {
+      Foresee(true);
+      showDue_ = true;
+    }
     if (showDue_) Show();
   });
   Show();
@@ -160,7 +169,7 @@ void LiveView::PassEnded(const PassReport& pass) {
   }
   if (Forecasting()) {
     if (std::exchange(forecastBehind_, false)) {
-      forecast_.StartFrom(pass.Enemy, pass.Pass);
+      forecast_.StandsAt(pass.Enemy, pass.Pass);
     } else {
       forecast_.Passed(pass.Pass);
     }
@@ -181,7 +190,8 @@ void LiveView::RunEnded(const std::string* fault) {
 
 void LiveView::GoesBackTo(int64_t pass) {
   skipping_ = false;
-  ForgetThePasses();
+  // The run goes back on its own course: the future forecast from any pass of it stays true.
+  ForgetThePasses(false);
   state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
   // A go back that runs on from here to the pass it lands on shows that pass alone, with the
   // forecast made from there: this start is never seen.
@@ -212,13 +222,13 @@ void LiveView::Restart() {
   marksDue_ = true;
   // The start-up follows at once and shows the new start; should it fail, the fault is shown.
   // Shown here, the level between the two would stand in the window until the next showing.
-  ForgetThePasses();
+  ForgetThePasses(true);
 }
 
-void LiveView::ForgetThePasses() {
+void LiveView::ForgetThePasses(bool forecastToo) {
   state_.StartOver();
   levelCurrent_ = false;  // until the start-up has read the files
-  forecast_.Forget();
+  if (forecastToo) forecast_.Forget();
   ForgetTheFall();
 }
 
@@ -373,7 +383,11 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   levelCurrent_ = true;
   if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
   if (LandsFurther()) return;
-  ForecastAgain();
+  // A new start-up forgot the forecast; a go back keeps what it holds of this pass's future.
+  if (Forecasting()) {
+    forecast_.StandsAt(enemy, state_.Pass);
+    Foresee();
+  }
   ShowSoon();
 }
 
@@ -406,8 +420,13 @@ void LiveView::ForecastAgain() {
   Foresee();
 }
 
-void LiveView::Foresee() {
-  forecast_.Work(session_.Paused() ? kBudgetWhileHeld : kBudgetOfAPass);
+void LiveView::Foresee(bool inSleep) {
+  // A pass's own share first: the pass a seek lands on is shown without waiting for the rest.
+  const bool held = session_.Paused();
+  const std::chrono::microseconds budget = !held || (showsInSleep_ && !inSleep) ? kBudgetOfAPass
+                                           : showsInSleep_ ? kBudgetOfAHeldSleep
+                                                           : kBudgetAtOnce;
+  forecastDue_ = !forecast_.Work(budget) && held && showsInSleep_;
 }
 
 std::filesystem::path NextPictureName(const std::filesystem::path& directory) {

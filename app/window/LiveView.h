@@ -127,7 +127,8 @@ class LiveView final : public PassObserver, public Narrator {
 
  private:
   void Said(Event event, const std::string& sentence) override;
-  void ForgetThePasses();
+  // Forgets the passes seen, and with forecastToo the forecast: the run starts from its files.
+  void ForgetThePasses(bool forecastToo);
   bool TimelineShown() const;
   void GoTo(int64_t pass);
   void SaveWindow();
@@ -139,7 +140,8 @@ class LiveView final : public PassObserver, public Narrator {
   // Show, now when the run is paused or held, else with the next pass shown at the layer's
   // pace.
   void ShowSoon();
-  void Foresee();
+  // Works the forecast on for the time a pass gives it, or in the sleep of a held run.
+  void Foresee(bool inSleep = false);
   // Whether the forecast is worked out: for the overlay's path, the ghosts ahead, or the
   // panel's words.
   bool Forecasting() const {
@@ -168,6 +170,7 @@ class LiveView final : public PassObserver, public Narrator {
   std::optional<InspectorPanel> panel_;
   bool showsInSleep_ = false;  // the screen takes work into its sleeps
   bool showDue_ = false;       // a showing waits for the next sleep
+  bool forecastDue_ = false;   // and so does more of the forecast of a held run
   std::function<const Level*()> levelRead_;
   const Level* level_ = nullptr;  // the level of the last start-up, for the panel
   bool levelCurrent_ = false;     // the files read as that level at the last start
