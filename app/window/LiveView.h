@@ -103,6 +103,13 @@ class LiveView final : public PassObserver, public Narrator {
     Show();
   }
 
+  // Takes a notice back once it no longer holds, unless another has taken its place.
+  void WithdrawNotice(const std::string& notice) {
+    if (state_.Notice != notice) return;
+    state_.Notice.clear();
+    Show();
+  }
+
   // What the view shows now, for the window and for tests.
   const LiveState& State() const { return state_; }
 
