@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -33,6 +34,9 @@
 #include "platform/WindowGeometry.h"
 
 namespace {
+
+// The bytes of a pixel of the window's surface at most: true colour, 32 bits.
+constexpr int64_t kBytesPerPixel = 4;
 
 // The side of the tiles in which the window tells where it changed, in pixels at scale 1: a
 // digit of the status line in a few, a few passes of the trail in one or two.
@@ -596,10 +600,15 @@ class SdlScreen final : public Screen {
   // the last size it was drawn at, or its layout's before the first repaint, and says so once.
   // Only a surface that cannot be had even there is a fault.
   SDL_Surface* Surface() {
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) return surface;
-    const std::string why = SDL_GetError();
     int width = 0, height = 0;
     SDL_GetWindowSize(window_.get(), &width, &height);
+    // SDL counts a surface's bytes in an int: one of more is not asked for, where SDL's own
+    // count would go wrong before it could refuse.
+    const bool tooLarge = int64_t{width} * height * kBytesPerPixel > INT32_MAX;
+    if (!tooLarge) {
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) return surface;
+    }
+    const std::string why = tooLarge ? "more than 2 GiB of pixels" : SDL_GetError();
     const int keptWidth = drawnWidth_ > 0 ? drawnWidth_ : LayoutWidth();
     const int keptHeight = drawnHeight_ > 0 ? drawnHeight_ : kWindowInsideHeight * scale_;
     if (width == keptWidth && height == keptHeight) ThrowDrawFault();

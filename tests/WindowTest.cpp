@@ -457,7 +457,7 @@ TEST_P(WindowResizeTest, GoesOnAtAnySize) {
   if (size.Kept) {
     EXPECT_EQ(Err(), "");
   } else {
-    // Said once, with the size asked for and the one kept.
+    // Said once, with the size asked for, why it cannot be had, and the size kept.
     const std::string err = Err();
     const std::string said = "vantle: the window cannot be drawn at " + std::to_string(size.Width) +
                              " x " + std::to_string(size.Height) + " pixels (";
