@@ -340,15 +340,19 @@ void LiveView::Show() {
   levelShown_ = enemy_ != nullptr && (!levelRead_ || (level_ && levelCurrent_));
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
-  state_.Forecast = state_.OverlayShown || state_.GhostsShown ? &forecast_.State() : nullptr;
+  // The forecast kept through a seek is of the pass before it until the seek lands: not shown.
+  const bool foreseen = !forecastBehind_;
+  state_.Forecast =
+      foreseen && (state_.OverlayShown || state_.GhostsShown) ? &forecast_.State() : nullptr;
   state_.Timeline = TimelineView{};
   if (TimelineShown()) {
     state_.Timeline = TimelineView{TimelineLast(), state_.HasPass ? state_.Pass : 0,
                                    session_.Furthest(), &*marks_};
   }
-  if (Forecasting()) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
+  if (Forecasting() && foreseen) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   if (panel_) {
-    panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
+    panel_->Show(PanelRows(state_, level_, levelCurrent_,
+                           foreseen ? forecast_.State().Words : std::string()),
                  level_ ? level_->EnemyLabel : std::string());
   }
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
