@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,7 @@ struct BoxPlacement::Watcher {
   Display* Own = nullptr;
   Window Owner = None;
   int Stop[2] = {-1, -1};
+  int Ready[2] = {-1, -1};
   std::thread Thread;
 
   ~Watcher() {
@@ -91,8 +93,9 @@ struct BoxPlacement::Watcher {
       }
       Thread.join();
     }
-    if (Stop[0] >= 0) close(Stop[0]);
-    if (Stop[1] >= 0) close(Stop[1]);
+    for (const int end : {Stop[0], Stop[1], Ready[0], Ready[1]}) {
+      if (end >= 0) close(end);
+    }
     if (Own != nullptr) {
       watching = nullptr;
       X.CloseDisplay(Own);
@@ -103,6 +106,7 @@ struct BoxPlacement::Watcher {
   // until told to stop: each goes ahead as asked, but for the owner's boxes, which are mapped
   // only once they stand where they belong.
   void Watch() {
+    bool told = false;
     for (;;) {
       while (X.Pending(Own) > 0) {
         XEvent event;
@@ -115,6 +119,13 @@ struct BoxPlacement::Watcher {
           Configure(event.xconfigurerequest);
         }
         X.Flush(Own);
+      }
+      // Only a wait for the display is left before the box: ready for SDL to fork the process
+      // that shows it, which it may do only while this thread holds no lock of the process.
+      if (!std::exchange(told, true)) {
+        const char ready = 1;
+        while (write(Ready[1], &ready, 1) < 0 && errno == EINTR) {
+        }
       }
       pollfd ready[2] = {{X.Connection(Own), POLLIN, 0}, {Stop[0], POLLIN, 0}};
       if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
@@ -178,8 +189,11 @@ BoxPlacement::BoxPlacement(_XDisplay* display, unsigned long window) {
   // display refuses them here.
   x.SelectInput(watcher->Own, root, SubstructureRedirectMask);
   x.Sync(watcher->Own, False);
-  if (pipe(watcher->Stop) != 0) return;
+  if (pipe(watcher->Stop) != 0 || pipe(watcher->Ready) != 0) return;
   watcher->Thread = std::thread([w = watcher.get()] { w->Watch(); });
+  char ready = 0;
+  while (read(watcher->Ready[0], &ready, 1) < 0 && errno == EINTR) {
+  }
   watcher_ = std::move(watcher);
 }
 
