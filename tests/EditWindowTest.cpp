@@ -2,6 +2,9 @@
 // mouse and keys through XTEST (xdotool), and the files it saves read back byte for byte.
 
 #include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <utility>
 
 #include "tests/VantleWindowTest.h"
 
@@ -544,5 +547,66 @@ TEST(EditWindowOnNothing, SaysHowToMakeALevelAndRunsItOnceMade) {
   } test;
   test.Go();
 }
+
+// Where another program puts the window before a question is asked, or where it opens.
+struct QuestionPlace {
+  const char* Name;
+  std::optional<std::pair<int32_t, int32_t>> MovedTo;
+};
+
+void PrintTo(const QuestionPlace& place, std::ostream* out) {
+  *out << place.Name;
+}
+
+class EditQuestionPlaceTest : public EditWindowTest,
+                              public ::testing::WithParamInterface<QuestionPlace> {};
+
+// Without a window manager (the tests' Xvfb has none) the question of a file changed on disk,
+// wider than the window, is shown over the window's middle, and wholly on the screen wherever
+// the window stands on it.
+TEST_P(EditQuestionPlaceTest, TheQuestionIsOverTheWindowAndOnTheScreen) {
+  constexpr int32_t ScreenWidth = 1024, ScreenHeight = 768;
+  Open();
+  if (GetParam().MovedTo) {
+    const auto [x, y] = *GetParam().MovedTo;
+    Xdotool(
+        {"windowmove", "--sync", std::to_string(*window_), std::to_string(x), std::to_string(y)});
+  }
+  const std::optional<WindowArea> window = x_->AreaOf(*window_);
+  ASSERT_TRUE(window);
+  Click(2, 2);
+  Settle();
+  SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
+  Type({"ctrl+s"});
+  std::optional<WindowArea> box;
+  const auto text = [](const std::optional<WindowArea>& area) {
+    return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) + " at (" +
+                      std::to_string(area->X) + ", " + std::to_string(area->Y) + ")"
+                : std::string("nothing");
+  };
+  WaitUntil(
+      "the question is over the window and on the screen",
+      [&] {
+        const std::optional<XWindowId> shown = x_->FindWindow("Changed on disk", 0);
+        box = shown ? x_->AreaOf(*shown) : std::nullopt;
+        if (!box || !box->Viewable) return false;
+        const int32_t middleX = box->X + box->Width / 2, middleY = box->Y + box->Height / 2;
+        return box->X >= 0 && box->Y >= 0 && box->X + box->Width <= ScreenWidth &&
+               box->Y + box->Height <= ScreenHeight && middleX >= window->X &&
+               middleX < window->X + window->Width && middleY >= window->Y &&
+               middleY < window->Y + window->Height;
+      },
+      [&] { return "the question " + text(box) + ", the window " + text(window); });
+  Answer("Changed on disk", "Escape");
+}
+
+const QuestionPlace kQuestionPlaces[] = {
+    {"WhereTheWindowOpens", std::nullopt},
+    {"TopLeft", std::pair{0, 0}},
+    {"BottomRight", std::pair{1024 - 646, 768 - 373}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, EditQuestionPlaceTest, ::testing::ValuesIn(kQuestionPlaces),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

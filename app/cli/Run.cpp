@@ -179,6 +179,12 @@ int Run(const Options& options) {
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
     }
     if (live) {
+      // A size of the window that cannot be drawn is told as a warning of the run is, and in
+      // the status line, but counts for nothing: the window stays as it was.
+      screen->OnWarning([&live](const std::string& words) {
+        std::cerr << "vantle: " << words << std::endl;
+        live->ShowNotice(words);
+      });
       // In --edit the panel's values turn as the editor turns them.
       if (editing) {
         live->SetTurnValue([&editing](const ValueAddress& value, int32_t steps) {
