@@ -2,6 +2,9 @@
 // mouse and keys through XTEST (xdotool), and the files it saves read back byte for byte.
 
 #include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <utility>
 
 #include "tests/VantleWindowTest.h"
 
@@ -252,6 +255,42 @@ TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
     SCOPED_TRACE(keys.front() + " x" + std::to_string(keys.size()));
     Type(keys);
     SaveAndExpectMap(content);
+  }
+}
+
+// An edit after an undo starts a new line of edits: painted, undone and another cell painted,
+// the map shown and saved holds the second cell alone, and redo brings nothing back from the
+// line undone; undo and redo then go between the floor and the second cell only.
+TEST_F(EditWindowTest, AnEditAfterAnUndoLeavesNothingOfTheLineUndone) {
+  Open();
+  const std::string second = FloorWith({{5, 2, 1}});
+  // Whether the window shows the two cells as the map holds them.
+  const auto shows = [&](bool first, bool other) {
+    const double empty = CellBrightness(8, 2);  // a cell nobody paints
+    return (CellBrightness(2, 2) + 10 < empty) == first &&
+           (CellBrightness(5, 2) + 10 < empty) == other;
+  };
+  Click(2, 2);
+  Type({"ctrl+z"});
+  Click(5, 2);
+  SaveAndExpectMap(second);
+  WaitUntil("the window shows the second cell alone", [&] { return shows(false, true); });
+  const struct {
+    const char* Keys;
+    const std::string& Map;
+    bool Second;
+  } steps[] = {
+      {"ctrl+y", second, true},  // nothing to redo
+      {"ctrl+shift+z", second, true}, {"ctrl+z", kPacingFloor, false},
+      {"ctrl+y", second, true},       {"ctrl+y", second, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Keys);
+    Type({step.Keys});
+    SaveAndExpectMap(step.Map);
+    Settle();  // every key handled, the save too
+    EXPECT_EQ(Slurp(MapPath()), step.Map);
+    EXPECT_TRUE(shows(false, step.Second));
   }
 }
 
@@ -508,5 +547,66 @@ TEST(EditWindowOnNothing, SaysHowToMakeALevelAndRunsItOnceMade) {
   } test;
   test.Go();
 }
+
+// Where another program puts the window before a question is asked, or where it opens.
+struct QuestionPlace {
+  const char* Name;
+  std::optional<std::pair<int32_t, int32_t>> MovedTo;
+};
+
+void PrintTo(const QuestionPlace& place, std::ostream* out) {
+  *out << place.Name;
+}
+
+class EditQuestionPlaceTest : public EditWindowTest,
+                              public ::testing::WithParamInterface<QuestionPlace> {};
+
+// Without a window manager (the tests' Xvfb has none) the question of a file changed on disk,
+// wider than the window, is shown over the window's middle, and wholly on the screen wherever
+// the window stands on it.
+TEST_P(EditQuestionPlaceTest, TheQuestionIsOverTheWindowAndOnTheScreen) {
+  constexpr int32_t ScreenWidth = 1024, ScreenHeight = 768;
+  Open();
+  if (GetParam().MovedTo) {
+    const auto [x, y] = *GetParam().MovedTo;
+    Xdotool(
+        {"windowmove", "--sync", std::to_string(*window_), std::to_string(x), std::to_string(y)});
+  }
+  const std::optional<WindowArea> window = x_->AreaOf(*window_);
+  ASSERT_TRUE(window);
+  Click(2, 2);
+  Settle();
+  SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
+  Type({"ctrl+s"});
+  std::optional<WindowArea> box;
+  const auto text = [](const std::optional<WindowArea>& area) {
+    return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) + " at (" +
+                      std::to_string(area->X) + ", " + std::to_string(area->Y) + ")"
+                : std::string("nothing");
+  };
+  WaitUntil(
+      "the question is over the window and on the screen",
+      [&] {
+        const std::optional<XWindowId> shown = x_->FindWindow("Changed on disk", 0);
+        box = shown ? x_->AreaOf(*shown) : std::nullopt;
+        if (!box || !box->Viewable) return false;
+        const int32_t middleX = box->X + box->Width / 2, middleY = box->Y + box->Height / 2;
+        return box->X >= 0 && box->Y >= 0 && box->X + box->Width <= ScreenWidth &&
+               box->Y + box->Height <= ScreenHeight && middleX >= window->X &&
+               middleX < window->X + window->Width && middleY >= window->Y &&
+               middleY < window->Y + window->Height;
+      },
+      [&] { return "the question " + text(box) + ", the window " + text(window); });
+  Answer("Changed on disk", "Escape");
+}
+
+const QuestionPlace kQuestionPlaces[] = {
+    {"WhereTheWindowOpens", std::nullopt},
+    {"TopLeft", std::pair{0, 0}},
+    {"BottomRight", std::pair{1024 - 646, 768 - 373}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, EditQuestionPlaceTest, ::testing::ValuesIn(kQuestionPlaces),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -16,9 +16,13 @@ constexpr int32_t kHeldMilliseconds = 10;
 constexpr int64_t kCheckpointEvery = 4096;
 constexpr size_t kMostCheckpoints = 2048;
 
-// How often a seek's skimmed passes answer the window: a close is heard within a millisecond or
-// so, and the window costs the seek nothing.
-constexpr int64_t kSkimAnswersEvery = 16384;
+// How often a seek's skimmed passes answer the window: after this much work, so that a close, a
+// key or a lost display is heard well within the 16 ms of a frame however slow the passes are
+// (a film's frames are), and the window costs the seek nothing.
+constexpr std::chrono::milliseconds kSkimAnswersAfter{8};
+// Skimmed passes between two looks at the clock: a microsecond or two of the rules alone. A
+// pass that drew a picture (a film's frame) is followed by a look of its own.
+constexpr int64_t kSkimLooksEvery = 256;
 
 }  // namespace
 
@@ -220,7 +224,7 @@ const LoopOwner::PassPlan& Session::SkimmedPassBegins() {
   skimmedPass_ = true;
   ++pass_;
   if (passLimit_ && pass_ >= *passLimit_) Quit();
-  const bool answers = pass_ % kSkimAnswersEvery == 0;
+  const bool answers = (pass_ % kSkimLooksEvery == 0 || skimDrew_) && AnswersNow();
   if (skipped_ && recordKeepers_.empty()) {
     // A pass nobody is told of: the rules alone.
     static constexpr PassPlan kSkimmed{Top::Goes, true, false, 0, nullptr, false, false};
@@ -245,8 +249,16 @@ const LoopOwner::PassPlan& Session::SkimmedPassTold(bool answers) {
     observer->PassBegins(pass_);
     pictureWanted = pictureWanted || observer->WantsPicture(pass_);
   }
+  skimDrew_ = pictureWanted;
   plan_ = PassPlan{Top::Goes, true, pictureWanted, 0, nullptr, answers};
   return plan_;
+}
+
+bool Session::AnswersNow() {
+  const Clock::time_point now = Clock::now();
+  if (now - answered_ < kSkimAnswersAfter) return false;
+  answered_ = now;
+  return true;
 }
 
 LoopOwner::PassPlan Session::PassBeginsWithMore() {
@@ -273,6 +285,8 @@ LoopOwner::PassPlan Session::PassBeginsWithMore() {
     startedAgain_ = true;
     return plan;
   }
+  // Every pass but a skimmed one answers the window.
+  answered_ = Clock::now();
   runsPass_ = RunsNow();
   if (!runsPass_) {
     Replan();
@@ -368,6 +382,12 @@ void Session::SkimmedPassToldEnded(const PassReport& report) {
 }
 
 void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
+  // A pause that came in the pass's own event pump, between two sleeps above speed x1, holds
+  // the run on a pass that was not to be drawn: it is drawn now, so that the window shows the
+  // pass the run holds on.
+  if (!drawn && drawEveryPass_ && paused_ && batchLeft_ == 0 && !seekTo_) {
+    drawn = &form_.LastPassPicture();
+  }
   const PassReport report{pass_, enemy, pose, drawn};
   bool stop = false;
   for (PassObserver* observer : observers_) {
@@ -398,6 +418,8 @@ void Session::Faulted(const Fault& fault) {
   const bool inThePass = pass_ != completed_ && enemy_;
   const std::string message =
       inThePass ? PassFaultMessage(pass_, fault.what(), enemy_->Cell) : fault.what();
+  // A held run whose window keeps faulting the same way at every look has told it already.
+  if (halted_ && *halted_ == message) return;
   skimmedPass_ = false;
   if (skipped_) Land();
   EndRun(&message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,6 +103,8 @@ class Session final : public LoopOwner {
 
   // Whether the pass under way runs, decided at its top, and how it is drawn and sleeps.
   bool RunsNow();
+  // Whether a skimmed pass answers the window: once enough work has gone by since it last did.
+  bool AnswersNow();
   // Whether the pass under way is told to observer: a view sees every pass, a file each once.
   bool Tells(const PassObserver& observer) const {
     return pass_ > furthest_ || observer.SeesEveryPass();
@@ -170,6 +173,11 @@ class Session final : public LoopOwner {
   bool skims_ = false;
   bool skimmedPass_ = false;
   bool skipped_ = false;
+  // When the window was last answered, and whether the last skimmed pass drew a picture: a
+  // skimmed pass answers it once there has been enough work since.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point answered_;
+  bool skimDrew_ = false;
 
   bool paused_ = false;
   int32_t stepsPending_ = 0;  // passes asked for while paused
