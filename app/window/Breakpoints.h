@@ -36,6 +36,9 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   // Where the pointer is, for F9.
   void Mouse(const MouseEvent& event);
 
+  // The window's scale from now on, when the window was zoomed.
+  void Rescale(int32_t scale) { scale_ = scale; }
+
   // The cells whose entry holds the run, in the order they were asked for.
   std::vector<Coord> Cells() const;
 

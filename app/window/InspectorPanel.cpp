@@ -23,13 +23,30 @@ bool SameBoxes(const std::vector<PanelBox>& a, const std::vector<PanelBox>& b) {
 }  // namespace
 
 InspectorPanel::InspectorPanel(Screen& screen)
-    : screen_(screen), scale_(screen.Scale()), painter_(scale_), layer_(painter_.MakePanelLayer()) {
+    : screen_(screen),
+      scale_(screen.Scale()),
+      painter_(std::in_place, scale_),
+      layer_(painter_->MakePanelLayer()) {
+  Paint();
+}
+
+void InspectorPanel::Rescale() {
+  const int32_t from = std::exchange(scale_, screen_.Scale());
+  if (scale_ == from) return;
+  painter_.emplace(scale_);
+  layer_ = painter_->MakePanelLayer();
+  // The rows are laid out afresh at the new scale, the same row at the top as before.
+  boxes_ = painter_->Layout(rows_);
+  logRoom_ = 0;
+  KeepTheLogsRoom(rows_, boxes_);
+  scroll_ = scroll_ / from * scale_;
+  ScrollBy(0);
   Paint();
 }
 
 void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
   if (rows == rows_ && definition == definition_) return;
-  std::vector<PanelBox> boxes = painter_.Layout(rows);
+  std::vector<PanelBox> boxes = painter_->Layout(rows);
   KeepTheLogsRoom(rows, boxes);
   const bool sameBoxes = rows.size() == rows_.size() && SameBoxes(boxes, boxes_);
   std::vector<size_t> changed;  // the rows that differ, while the boxes stay where they were
@@ -73,7 +90,7 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
     // a large scale is a small part of the panel.
     int32_t top = layer_.Height, bottom = 0;
     for (size_t i : changed) {
-      painter_.PaintRow(layer_, rows_[i], boxes_[i], scroll_, selected_);
+      painter_->PaintRow(layer_, rows_[i], boxes_[i], scroll_, selected_);
       top = std::min(top, boxes_[i].Top - scroll_);
       bottom = std::max(bottom, boxes_[i].Top + boxes_[i].Height - scroll_);
     }
@@ -84,7 +101,7 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
   // What shows more below at the panel's foot goes with the last row.
   if (lastMoved) bandBottom = std::max(bandBottom, scroll_ + layer_.Height);
   const int32_t top = bandTop - scroll_, bottom = bandBottom - scroll_;
-  painter_.PaintBand(layer_, rows_, boxes_, top, bottom, scroll_, selected_);
+  painter_->PaintBand(layer_, rows_, boxes_, top, bottom, scroll_, selected_);
   screen_.ShowPanel(&layer_, std::clamp(top, 0, layer_.Height),
                     std::clamp(bottom, 0, layer_.Height));
 }
@@ -119,7 +136,7 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
       if (turn_ && row && rows_[*row].Value && !rows_[*row].Choice) {
         Turn(*rows_[*row].Value, event.Notches);
       } else {
-        ScrollBy(-event.Notches * kLinesANotch * painter_.LineHeight());
+        ScrollBy(-event.Notches * kLinesANotch * painter_->LineHeight());
         Paint();
       }
       return true;
@@ -176,7 +193,7 @@ void InspectorPanel::KeepTheLogsRoom(const std::vector<PanelRow>& rows,
 
 void InspectorPanel::ScrollBy(int32_t pixels) {
   const int32_t most =
-      std::max(0, PanelPainter::ContentHeight(boxes_) + painter_.LineHeight() - layer_.Height);
+      std::max(0, PanelPainter::ContentHeight(boxes_) + painter_->LineHeight() - layer_.Height);
   scroll_ = std::clamp(scroll_ + pixels, 0, most);
 }
 
@@ -206,12 +223,12 @@ std::optional<size_t> InspectorPanel::RowAt(int32_t windowX, int32_t windowY) co
 
 std::optional<std::pair<int32_t, int32_t>> InspectorPanel::WindowPointOf(size_t row) const {
   if (row >= boxes_.size()) return std::nullopt;
-  const int32_t y = boxes_[row].Top - scroll_ + painter_.LineHeight() / 2;
+  const int32_t y = boxes_[row].Top - scroll_ + painter_->LineHeight() / 2;
   if (y < 0 || y >= layer_.Height) return std::nullopt;
   return std::make_pair(kWindowInsideWidth * scale_ + layer_.Width / 3, y);
 }
 
 void InspectorPanel::Paint() {
-  painter_.Paint(layer_, rows_, boxes_, scroll_, selected_);
+  painter_->Paint(layer_, rows_, boxes_, scroll_, selected_);
   screen_.ShowPanel(&layer_, 0, layer_.Height);
 }

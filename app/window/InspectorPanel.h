@@ -27,6 +27,9 @@ class InspectorPanel {
   // when what it shows changed.
   void Show(std::vector<PanelRow> rows, std::string definition);
 
+  // Draws the panel afresh at the window's scale, when that changed.
+  void Rescale();
+
   // A mouse event of the window: whether it was the panel's (over it, or a drag begun there).
   bool Mouse(const MouseEvent& event);
 
@@ -55,7 +58,7 @@ class InspectorPanel {
 
   Screen& screen_;
   int32_t scale_;
-  PanelPainter painter_;
+  std::optional<PanelPainter> painter_;  // at the window's scale, made anew when it changes
   Layer layer_;
   std::vector<PanelRow> rows_;
   std::vector<PanelBox> boxes_;
