@@ -59,8 +59,9 @@ class EditWindowTest : public VantleWindowTest {
   std::filesystem::path MapPath() const { return level_.Path() / "map.txt"; }
   std::filesystem::path DefinitionPath() const { return level_.Path() / "plonket.xml"; }
 
-  void Open() {
-    Start({"--edit"});
+  void Open(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), "--edit");
+    Start(options);
     WaitUntil("its window is shown", [&] {
       window_ = x_->FindWindow("Vantle", vantle_->Id());
       const std::optional<WindowArea> area = window_ ? x_->AreaOf(*window_) : std::nullopt;
@@ -628,19 +629,19 @@ class ZoomWindowTest : public EditWindowTest {
 // Ctrl+0 goes back to the scale the window opened at. A click paints the cell under the
 // pointer at every scale, and the panel is drawn at each.
 TEST_F(ZoomWindowTest, ZoomsByWholeScalesAndClicksLandOnTheCellUnderThePointer) {
-  Open();
-  Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
-  Xdotool({"keydown", "ctrl", "click", "4", "keyup", "ctrl"});
+  Open({"--scale", "2"});
   ExpectSize(1292, 746);
   ClickAt(2, 0, 0, 2, 2);
-  Type({"ctrl+equal"});
+  Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+  Xdotool({"keydown", "ctrl", "click", "4", "keyup", "ctrl"});
   ExpectSize(1938, 1119);
   Type({"ctrl+equal"});  // scale 4 would not fit the screen
   ExpectSize(1938, 1119);
   ClickAt(3, 0, 0, 9, 3);
   WaitUntil("the panel is drawn at scale 3", [&] { return PanelDrawnAt(3, 0, 0); });
-  Type({"ctrl+minus"});
-  ExpectSize(1292, 746);
+  Type({"ctrl+minus", "ctrl+minus"});
+  ExpectSize(646, 373);
+  ClickAt(1, 0, 0, 1, 1);
   // Larger than scale 2 needs, smaller than scale 3: scale 2, centred.
   Xdotool({"windowsize", "--sync", std::to_string(*window_), "1500", "1000"});
   ExpectSize(1500, 1000);
@@ -648,9 +649,9 @@ TEST_F(ZoomWindowTest, ZoomsByWholeScalesAndClicksLandOnTheCellUnderThePointer) 
   WaitUntil("the panel is drawn at scale 2, centred",
             [&] { return PanelDrawnAt(2, (1500 - 1292) / 2, (1000 - 746) / 2); });
   Type({"ctrl+0"});
-  ExpectSize(646, 373);
-  ClickAt(1, 0, 0, 7, 9);
-  SaveAndExpectMap(FloorWith({{2, 2, 1}, {9, 3, 1}, {4, 8, 1}, {7, 9, 1}}));
+  ExpectSize(1292, 746);
+  ClickAt(2, 0, 0, 7, 9);
+  SaveAndExpectMap(FloorWith({{2, 2, 1}, {9, 3, 1}, {1, 1, 1}, {4, 8, 1}, {7, 9, 1}}));
   x_->RequestClose(*window_);
   EXPECT_EQ(ExitStatus(), 0);
   EXPECT_EQ(Err(), "");

@@ -303,6 +303,46 @@ TEST_P(WindowScaleTest, ShowsTheMapAndTheEnemyWhereTheTraceHasIt) {
 INSTANTIATE_TEST_SUITE_P(Scales, WindowScaleTest, ::testing::Values(1, 2),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
+// A --scale whose window the screen (1024 x 768 here) cannot hold opens at the largest scale
+// that fits, saying so once; one that fits opens as asked, silently. The window lies wholly on
+// the screen either way.
+TEST_F(WindowTest, AScaleLargerThanTheScreenOpensAtTheLargestThatFits) {
+  struct Case {
+    std::vector<std::string> Options;
+    int32_t Width, Height;
+    std::string Err;
+  };
+  const Case cases[] = {
+      {{"--scale", "8"},
+       652,
+       746,
+       "vantle: --scale 8 does not fit the screen (1024 x 768): the window opens at scale 2\n"},
+      {{"--panel", "--scale", "2"},
+       646,
+       373,
+       "vantle: --scale 2 does not fit the screen (1024 x 768): the window opens at scale 1\n"},
+      {{"--scale", "2"}, 652, 746, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.Options;
+    options.insert(options.end(), {"--passes", Endless});
+    Start(options);
+    const XWindowId window = WaitForWindow(true);
+    const std::optional<WindowArea> area = x_->AreaOf(window);
+    ASSERT_TRUE(area);
+    const std::string named = c.Options[1];
+    EXPECT_EQ(area->Width, c.Width) << named;
+    EXPECT_EQ(area->Height, c.Height) << named;
+    EXPECT_GE(area->X, 0) << named;
+    EXPECT_GE(area->Y, 0) << named;
+    EXPECT_LE(area->X + area->Width, 1024) << named;
+    EXPECT_LE(area->Y + area->Height, 768) << named;
+    x_->RequestClose(window);
+    EXPECT_EQ(ExitStatus(), 0) << named;
+    EXPECT_EQ(Err(), c.Err) << named;
+  }
+}
+
 class WindowMomentTest : public WindowTest, public ::testing::WithParamInterface<Moment> {};
 
 // The close button ends the program at any moment: the pass under way runs to its end, and
