@@ -199,4 +199,58 @@ TEST_F(SeekWindowTest, ASeekThatFilmsEveryPassAnswersTheWindowAllAlong) {
       << " s";
 }
 
+// While a seek runs, the window shows no forecast: the one it had is of the pass it left, and
+// the one of the pass it lands on is not made yet. Shown again in the middle of the seek (H,
+// twice) it has none; landed, the forecast starts where the seek landed.
+TEST_F(SeekWindowTest, NoForecastIsShownWhileASeekRuns) {
+  constexpr int64_t kHeldAt = 2, kLanding = 20000;
+  int64_t looksInTheSeek = 0, forecastsShown = 0;
+  std::optional<int64_t> landedFrom;
+  {
+    WatchedScreen screen;
+    Form1 form(screen, kRoom);
+    Session session(form, std::nullopt, true);
+    // Each pass the seek runs adds a frame to a film: a seek long enough to look in.
+    FilmRecorder film(level_.Path() / "film.gif", 1, 1,
+                      PaletteOf(form.picMain, form.picBlock, form.picPlonket));
+    LiveView view(screen, session, kRoom, true);
+    view.Pressed(KeyPress{Key::G});
+    form.ObserveEnemy(&view);
+    Starter starter;
+    starter.OnStart = [&] { session.SeekTo(kHeldAt); };
+    bool sought = false;
+    screen.AfterLook = [&](const Screen::UnloadHandler& onUnload) {
+      const ForecastPath* ahead = view.State().Forecast;
+      if (!sought) {
+        const bool whole =
+            ahead && ahead->Path.back().Pass == kHeldAt + LiveForecast::kDefaultPasses;
+        if (session.Seeking() || session.PassShown() != kHeldAt || !whole) return;
+        session.SeekTo(kLanding);
+        sought = true;
+        return;
+      }
+      if (session.Seeking()) {
+        // Shown afresh at the first look and now and then after, in the passes skimmed and in
+        // those of the trail before the landing.
+        if (looksInTheSeek++ % 25 != 0) return;
+        view.Pressed(KeyPress{Key::H});
+        view.Pressed(KeyPress{Key::H});
+        if (view.State().Forecast) ++forecastsShown;
+        return;
+      }
+      if (session.PassShown() != kLanding || !ahead) return;
+      landedFrom = ahead->Path.front().Pass;
+      int16_t cancel = 0;
+      onUnload(cancel);
+    };
+    session.Observe(film);
+    session.Observe(view);
+    session.Observe(starter);
+    session.Run();
+  }
+  EXPECT_GT(looksInTheSeek, 0);
+  EXPECT_EQ(forecastsShown, 0) << "of " << looksInTheSeek << " looks in the seek";
+  EXPECT_EQ(landedFrom, kLanding);
+}
+
 }  // namespace

@@ -161,14 +161,15 @@ void LiveView::PassEnded(const PassReport& pass) {
   if (state_.RunWarnings.empty() && OutOfSight(pass.Where)) {
     state_.RunWarnings.push_back(Warning{"", 0, 0, OutOfSightMessage(pass.Pass, pass.Enemy.Cell)});
   }
-  // The passes a seek runs through are never seen: the forecast is made once, from the pass it
-  // ends on, the same path as one that went along.
-  if (!pass.Playfield && session_.Seeking()) {
+  // The passes a seek runs through are never seen (a film may draw them): the forecast is made
+  // once, from the pass it ends on, the same path as one that went along.
+  if (session_.Seeking() && pass.Pass < session_.PassShown()) {
     forecastBehind_ = true;
     return;
   }
+  const bool behind = std::exchange(forecastBehind_, false);
   if (Forecasting()) {
-    if (std::exchange(forecastBehind_, false)) {
+    if (behind) {
       forecast_.StandsAt(pass.Enemy, pass.Pass);
     } else {
       forecast_.Passed(pass.Pass);
@@ -388,6 +389,7 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
   if (LandsFurther()) return;
   // A new start-up forgot the forecast; a go back keeps what it holds of this pass's future.
+  forecastBehind_ = false;
   if (Forecasting()) {
     forecast_.StandsAt(enemy, state_.Pass);
     Foresee();
@@ -420,6 +422,9 @@ void LiveView::ShowDraggedTo(const std::optional<Coord>& cell) {
 
 void LiveView::ForecastAgain() {
   if (!enemy_ || !Forecasting()) return;
+  // During a seek the forecast is of the pass it lands on, made there afresh: nothing it holds
+  // now stays true.
+  if (forecastBehind_) return forecast_.Forget();
   forecast_.StartFrom(*enemy_, state_.Pass);
   Foresee();
 }

@@ -123,7 +123,10 @@ class LiveView final : public PassObserver, public Narrator {
   int64_t PassesRemembered() const override { return LiveState::kTrailLength; }
   void GoesBackTo(int64_t pass) override;
   bool SkipsPassesUnseen() const override { return true; }
-  void SkipsAhead(int64_t, const clsEnemy&) override { skipping_ = true; }
+  void SkipsAhead(int64_t, const clsEnemy&) override {
+    skipping_ = true;
+    forecastBehind_ = true;
+  }
   void SkipsTo(int64_t pass, const clsEnemy& enemy) override;
   void StartedUp(const clsEnemy& enemy) override;
   void PassBegins(int64_t pass) override { passUnderWay_ = pass; }
