@@ -633,13 +633,25 @@ class ZoomWindowTest : public EditWindowTest {
     EXPECT_LE(area->Y + area->Height, 1200) << "the window is partly off the screen";
   }
 
-  // A click on the middle of a cell of the playfield drawn at the scale, its inside's corner at
-  // (left, top) of the window.
-  void ClickAt(int32_t scale, int32_t left, int32_t top, int column, int row) {
+  // The pointer over the middle of a cell of the playfield drawn at the scale, its inside's
+  // corner at (left, top) of the window; a click there.
+  void MoveAt(int32_t scale, int32_t left, int32_t top, int column, int row) {
     Xdotool({"mousemove", "--window", std::to_string(*window_),
              std::to_string(left + (4 + 32 * (column - 1) + 16) * scale),
              std::to_string(top + (4 + 32 * (row - 1) + 16) * scale)});
+  }
+  void ClickAt(int32_t scale, int32_t left, int32_t top, int column, int row) {
+    MoveAt(scale, left, top, column, row);
     Xdotool({"click", "1"});
+  }
+
+  // Whether the cell is framed in the breakpoint's red at the scale, on its left edge.
+  bool FramedAt(int32_t scale, int column, int row) {
+    const std::optional<WindowArea> area = x_->AreaOf(*window_);
+    if (!area) return false;
+    const Snapshot shot = x_->Grab(*area);
+    return shot.At((4 + 32 * (column - 1)) * scale + scale / 2,
+                   (4 + 32 * (row - 1) + 16) * scale) == 0xE02020;
   }
 
   // Whether the panel shows its text at the scale: its column of the window, from the inside's
@@ -674,6 +686,9 @@ TEST_F(ZoomWindowTest, ZoomsByWholeScalesAndClicksLandOnTheCellUnderThePointer) 
   Type({"ctrl+equal"});  // scale 4 would not fit the screen
   ExpectSize(1938, 1119);
   ClickAt(3, 0, 0, 9, 3);
+  MoveAt(3, 0, 0, 5, 2);
+  Type({"F9"});
+  WaitUntil("F9 frames the cell under the pointer", [&] { return FramedAt(3, 5, 2); });
   WaitUntil("the panel is drawn at scale 3", [&] { return PanelDrawnAt(3, 0, 0); });
   Type({"ctrl+minus", "ctrl+minus"});
   ExpectSize(646, 373);
