@@ -128,7 +128,8 @@ void EditController::Restarted() {
     // The definition still does not read: the map is drawn again, and the fault stays.
     if (redrawMap_) redrawMap_();
   } else {
-    session_.Restart();
+    // The run goes on in the edited level from the pass the window showed, held if it was.
+    session_.StartAgainAt(session_.PassShown());
   }
   ShowWords();
 }
@@ -145,6 +146,7 @@ std::optional<std::string> EditController::FilesChanged() {
   const std::string notice =
       *files + " changed on disk while edits are unsaved: Ctrl+S asks " + "whether to overwrite it";
   view_.ShowNotice(notice);
+  diskNotice_ = notice;
   return notice;
 }
 
@@ -203,6 +205,12 @@ void EditController::Save() {
            : answer == 1 ? LevelEditor::Conflict::Reload
                          : LevelEditor::Conflict::Cancel;
   });
+  // The notice of another program's save holds no more once the files are as the window read
+  // them, or are to be read again.
+  if (!diskNotice_.empty() && (editor_.RereadWanted() || editor_.OnDiskAsRead())) {
+    view_.ForgetNotice(diskNotice_);
+    diskNotice_.clear();
+  }
   Tell(words);
   if (editor_.RereadWanted()) session_.Restart();
 }

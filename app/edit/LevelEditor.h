@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enemy/Coord.h"
@@ -39,8 +40,7 @@ class LevelEditor {
   // level last read with the edits on it, and no file is read. Otherwise the files are read
   // again while nothing is unsaved (so another program's save is taken up), and the edited copy
   // is kept while something is. A level that does not read is a fault, and editing then waits
-  // until one does. Its warnings are those of the level handed over that the last start-up did
-  // not already tell: a warning is told again only once it has gone and come back.
+  // until one does. Its warnings are all those of the level as it is now.
   Level TakeLevel();
 
   // Whether the level has read, so that there is something to edit.
@@ -76,15 +76,20 @@ class LevelEditor {
   bool Redo();
 
   // Writes the edits to the files; what the status line should say about it. A failure keeps
-  // the edits and names the reason. A file another program changed since it was read is
-  // written only when ask answers Overwrite; Reload takes the files up as they are now at the
-  // next start-up. The start is written into the definition's bytes on disk now, so that
-  // Overwrite keeps the rest of another program's changes to it.
+  // the edits and names the reason, and which file was saved before it. A file another program
+  // changed since it was read is written only when ask answers Overwrite; Reload takes the
+  // files up as they are now at the next start-up. A file with no edits that another program
+  // changed is not written: it is taken up as it is, with no question. The start is written into
+  // the definition's bytes on disk now, so that Overwrite keeps the rest of another program's
+  // changes to it.
   std::string Save(const AskConflict& ask);
 
   // The files another program changed on disk since they were read or saved ("map.txt",
   // "plonket.xml" or both), each save of theirs told once; nothing when none changed.
   std::optional<std::string> ChangedOnDisk();
+
+  // Whether both files on disk hold what they held when last read or saved.
+  bool OnDiskAsRead() const;
 
   // Whether the last save wants the run to start again on the files as they are on disk: it
   // was answered with Reload, or Overwrite kept another program's changes to the definition.
@@ -95,10 +100,11 @@ class LevelEditor {
   Level ReadFiles();
   // After the definition did not read: the map alone, when nothing painted is unsaved.
   void ReadMapAlone();
-  // The level with only the warnings the last start-up did not tell.
-  Level Told(Level level);
   // The level of the state edited now, read from its definition's bytes in memory.
   Level EditedNow();
+  // The level read from the definition's bytes: the one last read from disk, else the last
+  // edited bytes read.
+  const Level& LevelOf(const std::string& definition);
 
   std::filesystem::path dir_;
   std::function<void()> forgetOwnWrites_;
@@ -108,11 +114,12 @@ class LevelEditor {
   std::string definitionRead_;
   Level turned_;  // the level read from turnedDefinition_, the last edited bytes read
   std::string turnedDefinition_;
+  Level moved_;  // the level read with the start written into the edited bytes, from these two
+  std::optional<std::pair<std::string, Coord>> movedFrom_;
   bool levelRead_ = false;
   bool mapOnly_ = false;
   bool rereadWanted_ = false;
-  bool editPending_ = false;   // the next start-up is for an edit
-  std::vector<Warning> told_;  // the warnings of the last level handed over
+  bool editPending_ = false;  // the next start-up is for an edit
   bool layoutNoted_ = false;
   std::optional<std::string> mapNoticed_,
       enemyNoticed_;  // their bytes last told of        // the rewrite of an unusual map layout was

@@ -210,6 +210,7 @@ void LiveView::Restart() {
   // The files are read again: the marks are those of the run that starts up next.
   marks_.reset();
   marksDue_ = true;
+  levelCurrent_ = false;  // until the start-up has read the files
   // The start-up follows at once and shows the new start; should it fail, the fault is shown.
   // Shown here, the level between the two would stand in the window until the next showing.
   ForgetThePasses();
@@ -217,7 +218,6 @@ void LiveView::Restart() {
 
 void LiveView::ForgetThePasses() {
   state_.StartOver();
-  levelCurrent_ = false;  // until the start-up has read the files
   forecast_.Forget();
   ForgetTheFall();
 }

@@ -103,6 +103,13 @@ class LiveView final : public PassObserver, public Narrator {
     Show();
   }
 
+  // Takes the notice away, if it is the one shown: what it said holds no more.
+  void ForgetNotice(const std::string& notice) {
+    if (state_.Notice != notice) return;
+    state_.Notice.clear();
+    Show();
+  }
+
   // What the view shows now, for the window and for tests.
   const LiveState& State() const { return state_; }
 
