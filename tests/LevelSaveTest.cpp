@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/edit/LevelEditor.h"
+#include "app/run/WarningsToldOnce.h"
 #include "base/Fault.h"
 #include "enemy/StartCellRewrite.h"
 #include "platform/SafeWrite.h"
@@ -373,26 +374,43 @@ TEST(LevelEditorTest, WarningsAreHandedOverWhenTheyChange) {
   std::string definition = UsualPlonket(3, 5);
   definition.replace(definition.find(R"(frames="3")"), fiveFrames.size(), fiveFrames);
   EditedDirectory level(kPacingFloor, definition);
+  // Every start-up's level holds all its warnings (the panel lists them); standard error,
+  // through the reporter the window gives the run, hears each once, and again only after a
+  // start-up went without it.
+  std::string told;
+  WarningsToldOnce toldOnce([&told](const Warning& warning) {
+    told += warning.Message.substr(0, warning.Message.find(':')) + "\n";
+  });
+  const auto startUp = [&](const std::string& all, const std::string& newlyTold) {
+    told.clear();
+    toldOnce.StartUp();
+    const Level read = level.editor.TakeLevel();
+    for (const Warning& warning : read.Warnings) toldOnce.Heard(warning);
+    EXPECT_EQ(Messages(read), all);
+    EXPECT_EQ(told, newlyTold);
+  };
   const std::string frames = "frames is 5\n";
   const std::string row9 = "the start cell, column 3, row 9, is on row 9\n";
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), frames);
+  startUp(frames, frames);
   level.Edit([](LevelEdit& edit) { edit.Map.Set(MapIndex(2, 2), 1); });
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
+  startUp(frames, "");
   level.Edit([](LevelEdit& edit) { edit.Start = Coord{3, 9}; });
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), row9);
+  startUp(row9 + frames, row9);
   level.editor.Undo();
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
+  startUp(frames, "");
   level.editor.Redo();
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), row9);
+  startUp(row9 + frames, row9);
 
   level.editor.Undo();
   level.editor.Undo();
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
-  // With nothing unsaved a start-up that is not an edit reads the files again.
+  startUp(frames, "");
+  // With nothing unsaved a start-up that is not an edit reads the files again; one that does
+  // not read has no warnings, so the next tells all its own again.
   level.dir.Write("plonket.xml", "<plonket>");
+  toldOnce.StartUp();
   EXPECT_NE(FaultOf([&] { level.editor.TakeLevel(); }), "no fault");
   level.dir.Write("plonket.xml", definition);
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), frames);
+  startUp(frames, frames);
 }
 
 // After Overwrite has kept another program's change to the definition, the run and every

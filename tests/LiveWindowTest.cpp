@@ -616,8 +616,8 @@ TEST_F(LiveWindowTest, TheTimelineAndTheEditorKeepTheirOwnDrags) {
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(PlayfieldShown() == expected) << "no block painted, no restart";
 
-  // Column 5 of row 3, down onto the timeline: the edit starts the run again, held, and
-  // nothing runs it on.
+  // Column 5 of row 3, down onto the timeline: the edit starts the run again, on to the pass
+  // shown, held there, and nothing runs it on (the trace starts again from pass 1).
   Xdotool({"mousemove", "--window", window, "148", "84", "mousedown", "1"});
   Xdotool({"mousemove", "--window", window, std::to_string(x), "368", "mouseup", "1"});
   Type({"ctrl+s"});
@@ -625,8 +625,8 @@ TEST_F(LiveWindowTest, TheTimelineAndTheEditorKeepTheirOwnDrags) {
   painted[2 * 10 * 2 + 2 * 4] = '1';
   WaitUntil("the map is saved with the block",
             [&] { return Slurp(level_.Path() / "map.txt") == painted; });
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(RowsSoFar(TracePath()), 0u) << "the run started again, held at its start";
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(across.PassAt(x)))
+      << "the run started again, held at the pass shown";
   EXPECT_EQ(Close(), 0);
 }
 

@@ -23,8 +23,8 @@ class InspectorPanel {
   // Who turns values from now on; an empty one leaves the values shown only.
   void SetTurnValue(TurnValue turn) { turn_ = std::move(turn); }
 
-  // Shows rows; definition names plonket.xml as messages do. The picture is drawn again only
-  // when what it shows changed.
+  // Shows rows; definition names plonket.xml as messages do. The picture is drawn again, whole,
+  // only when what it shows changed, and sent to the display where its pixels changed.
   void Show(std::vector<PanelRow> rows, std::string definition);
 
   // A mouse event of the window: whether it was the panel's (over it, or a drag begun there).
@@ -57,6 +57,7 @@ class InspectorPanel {
   int32_t scale_;
   PanelPainter painter_;
   Layer layer_;
+  std::vector<uint32_t> sent_;  // the panel's pixels as last sent to the display
   std::vector<PanelRow> rows_;
   std::vector<PanelBox> boxes_;
   std::string definition_;
