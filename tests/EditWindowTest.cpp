@@ -464,13 +464,26 @@ TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
             [&] { return Slurp(TracePath()).find("\n1,4,5,") != std::string::npos; });
   Click(2, 2);
   Settle();
+  // Their definition, while only the map has edits: taken up at once, with nothing to ask
+  // about; the run is that of the painted map with their definition.
   SaveByRename("plonket.xml", Definition(4, 5, 3, 9));
+  TempDir theirs;
+  theirs.Write("map.txt", FloorWith({{2, 2, 1}}));
+  theirs.Write("plonket.xml", Definition(4, 5, 3, 9));
+  const std::string expected =
+      RunVantle("--dir " + ShellQuote(theirs.Path()) + " --headless --passes 60 --trace -").Out;
   WaitUntil(
-      "the save is told", [&] { return ErrLinesWith(notice) == 1; }, [&] { return Err(); });
-  EXPECT_EQ(ErrLinesWith("vantle: plonket.xml " + notice), 1u) << Err();
+      "the run is of their definition and the painted map",
+      [&] {
+        const std::string trace = Slurp(TracePath());
+        return trace.size() >= expected.size() && trace.compare(0, expected.size(), expected) == 0;
+      },
+      [&] { return Slurp(TracePath()).substr(0, 400); });
+  EXPECT_EQ(ErrLinesWith(notice), 0u) << Err();
+  // Their map, which has edits: told at once.
   SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
   WaitUntil(
-      "the next save is told", [&] { return ErrLinesWith(notice) == 2; }, [&] { return Err(); });
+      "the save is told", [&] { return ErrLinesWith(notice) == 1; }, [&] { return Err(); });
   EXPECT_EQ(ErrLinesWith("vantle: map.txt " + notice), 1u) << Err();
   EXPECT_TRUE(Marked());
 }

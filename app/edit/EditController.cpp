@@ -141,7 +141,8 @@ bool EditController::Paintable() const {
 
 std::optional<std::string> EditController::FilesChanged() {
   if (!editor_.Unsaved()) return std::nullopt;
-  const std::optional<std::string> files = editor_.ChangedOnDisk();
+  // A file without edits is read again at the start-up that follows: nothing to ask about.
+  const std::optional<std::string> files = editor_.ChangedUnderEdits();
   if (!files) return std::nullopt;
   const std::string notice =
       *files + " changed on disk while edits are unsaved: Ctrl+S asks " + "whether to overwrite it";

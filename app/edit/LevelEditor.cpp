@@ -29,7 +29,10 @@ LevelEditor::LevelEditor(std::filesystem::path dir, std::function<void()> forget
 
 Level LevelEditor::TakeLevel() {
   const bool edited = std::exchange(editPending_, false);
-  if (levelRead_ && !rereadWanted_ && (edited || Unsaved())) return EditedNow();
+  if (levelRead_ && !rereadWanted_ && (edited || Unsaved())) {
+    if (!edited) TakeUpUnedited();
+    return EditedNow();
+  }
   try {
     return ReadFiles();
   } catch (const Fault&) {
@@ -143,7 +146,52 @@ std::string LevelEditor::Turn(const ValueAddress& address, int32_t steps) {
   return "";
 }
 
+void LevelEditor::TakeUpUnedited() {
+  LevelEdit state = Current();
+  if (!MapEdited()) {
+    const std::optional<std::string> map = OnDisk(dir_ / kMapFileName);
+    if (map && *map != read_.MapText) {
+      try {
+        level_ = ReadLevel(LevelFiles{read_.MapLabel, *map, read_.EnemyLabel, definitionRead_});
+        read_.MapText = *map;
+        saved_.Map = level_.Map;
+        state.Map = level_.Map;
+      } catch (const Fault&) {
+        // A map that does not read is told by the notice; the edits go on with the one read.
+      }
+    }
+  }
+  if (!DefinitionEdited()) {
+    const std::optional<std::string> definition = OnDisk(dir_ / kEnemyFileName);
+    if (definition && *definition != read_.EnemyText) {
+      try {
+        level_ =
+            ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel, *definition});
+        read_.EnemyText = *definition;
+        definitionRead_ = *definition;
+        saved_.Definition = *definition;
+        saved_.Start = level_.Enemy.StartCell;
+        state.Definition = *definition;
+        state.Start = level_.Enemy.StartCell;
+      } catch (const Fault&) {
+      }
+    }
+  }
+  // The edited level's copies were read with the files as they were.
+  movedFrom_.reset();
+  turnedDefinition_.clear();
+  if (state != Current()) Arrive(state);
+}
+
 std::optional<std::string> LevelEditor::ChangedOnDisk() {
+  return Changed(true, levelRead_);
+}
+
+std::optional<std::string> LevelEditor::ChangedUnderEdits() {
+  return Changed(MapEdited(), levelRead_ && DefinitionEdited());
+}
+
+std::optional<std::string> LevelEditor::Changed(bool map, bool definition) {
   std::string changed;
   const auto check = [&](const char* name, const std::string& read,
                          std::optional<std::string>& noticed) {
@@ -152,8 +200,8 @@ std::optional<std::string> LevelEditor::ChangedOnDisk() {
     noticed = now;
     changed += std::string(changed.empty() ? "" : " and ") + name;
   };
-  check(kMapFileName, read_.MapText, mapNoticed_);
-  if (levelRead_) check(kEnemyFileName, read_.EnemyText, enemyNoticed_);
+  if (map) check(kMapFileName, read_.MapText, mapNoticed_);
+  if (definition) check(kEnemyFileName, read_.EnemyText, enemyNoticed_);
   return changed.empty() ? std::nullopt : std::optional<std::string>(changed);
 }
 

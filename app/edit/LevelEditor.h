@@ -39,8 +39,9 @@ class LevelEditor {
   // The level for a start-up. After an edit (a change, an undo or a redo) it is a copy of the
   // level last read with the edits on it, and no file is read. Otherwise the files are read
   // again while nothing is unsaved (so another program's save is taken up), and the edited copy
-  // is kept while something is. A level that does not read is a fault, and editing then waits
-  // until one does. Its warnings are all those of the level as it is now.
+  // is kept while something is, with another program's save of a file that has no edits read. A
+  // level that does not read is a fault, and editing then waits until one does. Its warnings are
+  // all those of the level as it is now.
   Level TakeLevel();
 
   // Whether the level has read, so that there is something to edit.
@@ -87,6 +88,16 @@ class LevelEditor {
   // The files another program changed on disk since they were read or saved ("map.txt",
   // "plonket.xml" or both), each save of theirs told once; nothing when none changed.
   std::optional<std::string> ChangedOnDisk();
+  // Of those, the ones with edits unsaved: the others are taken up at the next start-up that is
+  // not an edit's, the edits to the other file staying.
+  std::optional<std::string> ChangedUnderEdits();
+
+  // Whether the map, and the definition (its values or the start), have edits unsaved.
+  bool MapEdited() const { return HasMap() && Current().Map != saved_.Map; }
+  bool DefinitionEdited() const {
+    return HasMap() &&
+           (Current().Start != saved_.Start || Current().Definition != saved_.Definition);
+  }
 
   // Whether both files on disk hold what they held when last read or saved.
   bool OnDiskAsRead() const;
@@ -98,6 +109,9 @@ class LevelEditor {
  private:
   void Arrive(const LevelEdit& state);
   Level ReadFiles();
+  // While edits are unsaved: another program's save of a file with no edits is read.
+  void TakeUpUnedited();
+  std::optional<std::string> Changed(bool map, bool definition);
   // After the definition did not read: the map alone, when nothing painted is unsaved.
   void ReadMapAlone();
   // The level of the state edited now, read from its definition's bytes in memory.
