@@ -630,6 +630,41 @@ TEST_F(LiveWindowTest, TheTimelineAndTheEditorKeepTheirOwnDrags) {
   EXPECT_EQ(Close(), 0);
 }
 
+// An edit keeps the place in time: paint a block while held at a pass, and the window shows
+// that pass of the edited level, held; the undo and the redo go back to the same pass of their
+// level; R goes to the start. The trace starts again from pass 1 at every edit.
+TEST_F(LiveWindowTest, AnEditItsUndoAndItsRedoKeepThePassShown) {
+  Open({"--edit"});
+  WaitForRows(120);
+  Type({"space"});
+  SettledRows();
+  const int64_t pass = 100;  // three cells' passes (Shift+Right) and one
+  Type({"Home", "shift+Right", "shift+Right", "shift+Right", "Right"});
+  const std::vector<uint32_t> before = PictureOf(level_.Path(), pass);
+  WaitUntil("the window shows pass 100", [&] { return PlayfieldShown() == before; });
+  TempDir edited;
+  std::string painted = kPacingFloor;
+  painted[2 * (10 * 4 + 7)] = '1';  // column 8, row 5: far from the enemy
+  edited.Write("map.txt", painted);
+  edited.Write("plonket.xml", UsualPlonket(3, 5));
+  const std::vector<uint32_t> after = PictureOf(edited.Path(), pass);
+  ASSERT_FALSE(after == before);
+  const std::string window = std::to_string(*window_);
+  Xdotool({"mousemove", "--window", window, "244", "148", "click", "1"});
+  WaitUntil("the window shows pass 100 of the edited level",
+            [&] { return PlayfieldShown() == after; });
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(pass)) << "held at the pass";
+  Type({"ctrl+z"});
+  WaitUntil("the undo shows pass 100 of the level before",
+            [&] { return PlayfieldShown() == before; });
+  Type({"ctrl+y"});
+  WaitUntil("the redo shows pass 100 of the edited level",
+            [&] { return PlayfieldShown() == after; });
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(pass)) << "held at the pass";
+  Type({"r"});
+  WaitUntil("R goes to the start", [&] { return RowsSoFar(TracePath()) == 0; });
+}
+
 }  // namespace
 
 namespace {
