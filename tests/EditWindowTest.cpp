@@ -456,6 +456,45 @@ TEST_F(EditWindowTest, TheMapOfALevelWhoseDefinitionDoesNotReadIsShownAndPainted
 
 // Another program's save while edits are unsaved is told at once, on the status line and
 // standard error, once for each save; one while nothing is unsaved is simply taken up.
+// The notice of another program's save goes once a save has answered it: after Overwrite
+// nothing of it is left in the window (H, which takes a notice away, changes no pixel), while
+// after Cancel it stays (H takes it away).
+TEST_F(EditWindowTest, ASaveTakesAwayTheNoticeItAnswered) {
+  const auto settled = [&] {
+    std::vector<uint32_t> pixels = x_->Grab(*x_->AreaOf(*window_)).Pixels;
+    for (int still = 0; still < 3;) {
+      std::this_thread::sleep_for(100ms);
+      std::vector<uint32_t> again = x_->Grab(*x_->AreaOf(*window_)).Pixels;
+      still = again == pixels ? still + 1 : 0;
+      pixels = std::move(again);
+    }
+    return pixels;
+  };
+  const auto noticeShown = [&] {
+    const std::vector<uint32_t> before = settled();
+    Type({"h", "h"});
+    return settled() != before;
+  };
+  Open();
+  Type({"space"});
+  Click(2, 2);
+  SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
+  WaitUntil(
+      "the save is told", [&] { return ErrLinesWith("changed on disk") == 1; },
+      [&] { return Err(); });
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Escape");
+  EXPECT_TRUE(noticeShown()) << "cancelled: the notice holds";
+  SaveByRename("map.txt", FloorWith({{9, 9, 4}}));
+  WaitUntil(
+      "the next save is told", [&] { return ErrLinesWith("changed on disk") == 2; },
+      [&] { return Err(); });
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Return");
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
+  EXPECT_FALSE(noticeShown()) << "overwritten: the notice holds no more";
+}
+
 TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
   Open();
   const std::string notice = "changed on disk while edits are unsaved";
