@@ -457,8 +457,8 @@ TEST_F(EditWindowTest, TheMapOfALevelWhoseDefinitionDoesNotReadIsShownAndPainted
 // Another program's save while edits are unsaved is told at once, on the status line and
 // standard error, once for each save; one while nothing is unsaved is simply taken up.
 // The notice of another program's save goes once a save has answered it: after Overwrite
-// nothing of it is left in the window (H, which takes a notice away, changes no pixel), while
-// after Cancel it stays (H takes it away).
+// nothing of it is left in the window (a key that takes a notice away changes no pixel), while
+// after Cancel it stays (the key takes it away).
 TEST_F(EditWindowTest, ASaveTakesAwayTheNoticeItAnswered) {
   const auto settled = [&] {
     std::vector<uint32_t> pixels = x_->Grab(*x_->AreaOf(*window_)).Pixels;
@@ -472,7 +472,7 @@ TEST_F(EditWindowTest, ASaveTakesAwayTheNoticeItAnswered) {
   };
   const auto noticeShown = [&] {
     const std::vector<uint32_t> before = settled();
-    Type({"h", "h"});
+    Type({"x", "h", "h"});
     return settled() != before;
   };
   Open();

@@ -187,8 +187,9 @@ struct Shown {
   }
   bool Marked() const { return X.FindWindow("Vantle *", Program.Id()).has_value(); }
 
-  // The window's own words cleared: the editor's last word (a digit), the notice (H twice).
-  void Quiet() const { Keys({"1", "h", "h"}); }
+  // The window's own words cleared: the editor's last word (a digit), the notice (any key but
+  // those that change only what is shown, then H twice to show it so).
+  void Quiet() const { Keys({"1", "x", "h", "h"}); }
 };
 
 // Where two pictures of the same size differ: the first pixel and the box around all.

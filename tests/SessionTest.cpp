@@ -458,6 +458,28 @@ std::string Shown(const LiveState& state) {
   return text;
 }
 
+// The keys that change only what the window shows over the playfield keep the notice (why the
+// run is paused); a key that does something else takes it away.
+TEST_F(SessionTest, TheKeysThatOnlyShowKeepTheNotice) {
+  struct Case {
+    Key Pressed;
+    bool Kept;
+  };
+  const Case cases[] = {{Key::G, true},      {Key::O, true},      {Key::H, true},
+                        {Key::F1, true},     {Key::Space, false}, {Key::Right, false},
+                        {Key::Other, false}, {Key::Home, false}};
+  for (const Case& c : cases) {
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    const std::string why = "paused at pass 3: breakpoint: pass 3";
+    view.ShowNotice(why);
+    view.Pressed(KeyPress{c.Pressed});
+    EXPECT_EQ(view.State().Notice, c.Kept ? why : "") << static_cast<int>(c.Pressed);
+  }
+}
+
 // Whether the panel says its rows are of the files last read, at every turn of the run.
 class StaleRowWatch final : public PassObserver {
  public:

@@ -60,7 +60,11 @@ bool LiveView::PanelMouse(const MouseEvent& event) {
 void LiveView::Pressed(const KeyPress& key) {
   if (panel_ && panel_->Pressed(key)) return;
   if (key.Released && key.Pressed != Key::Backspace) return;
-  state_.Notice.clear();
+  // A key that changes only what is shown (the overlay, the ghosts, the help) leaves the notice,
+  // such as why the run is paused, where it is; any other takes it away.
+  const bool showsOnly = key.Pressed == Key::G || key.Pressed == Key::O || key.Pressed == Key::H ||
+                         key.Pressed == Key::F1;
+  if (!showsOnly) state_.Notice.clear();
   switch (key.Pressed) {
     case Key::Space:
       session_.TogglePause();
