@@ -353,7 +353,9 @@ TEST_F(LiveWindowTest, OverlayHelpAndStatusAreTheWindowsOwn) {
     const Snapshot now = Grab();
     return Playfield(now) != Playfield(plain) && Playfield(now) != Playfield(shown);
   });
-  Type({"F1"});
+  // The keys that change only what is shown leave the notice of the picture saved; the next
+  // other key takes it away.
+  Type({"F1", "a"});
   WaitUntil("the window is plain again", [&] { return Grab().Pixels == plain.Pixels; });
   Type({"a", "Escape", "Up"});  // other keys do nothing
   std::this_thread::sleep_for(300ms);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/window/LiveState.h"
+#include "app/window/MarkColours.h"
 #include "app/window/OverlayPainter.h"
 #include "platform/TextPainter.h"
 #include "platform/WindowGeometry.h"
@@ -48,10 +49,10 @@ Square SquareOf(const Mark& mark, int32_t scale) {
 // tint in its middle; every pixel outside the squares is as the overlay without a pass.
 TEST(OverlayPainterTest, MarksEachCellTheRulesLookedAtInItsOwnColumnAndRow) {
   const std::vector<Mark> marks{
-      {3, 5, 0xFFFFD000, false},  // the enemy's cell
-      {3, 6, 0xFFFF8020, true},   // below it: a block
-      {3, 7, 0xFFFF8020, true},   // two below: empty
-      {4, 5, 0xFF40A0FF, true},   // the script's cell ahead
+      {3, 5, 0xFFFFD000, false},         // the enemy's cell
+      {3, 6, kFallProbeColour, true},    // below it: a block
+      {3, 7, kFallProbeColour, true},    // two below: empty
+      {4, 5, kScriptProbeColour, true},  // the script's cell ahead
   };
   LiveState state;
   state.OverlayShown = true;

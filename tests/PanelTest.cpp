@@ -2,6 +2,9 @@
 // a run, the places of the definition's values, and its text wrapped to its width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -291,6 +294,63 @@ TEST(PanelRowsTest, TheEditorsWordsAndTheNoticeBelowTheValues) {
 
 // The panel's text wraps to its width at spaces: no line is wider than the panel, no word is
 // cut, and every character but the spaces it breaks at is kept, in order.
+// A colour as a designer sees it with normal vision, or with protanopia, deuteranopia or
+// tritanopia (Machado, Oliveira and Fernandes, 2009, at full severity), in sRGB from 0 to 255.
+std::array<double, 3> SeenAs(uint32_t argb, int32_t vision) {
+  static constexpr double kVisions[4][3][3] = {
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {{0.152286, 1.052583, -0.204868},
+       {0.114503, 0.786281, 0.099216},
+       {-0.003882, -0.048116, 1.051998}},
+      {{0.367322, 0.860646, -0.227968},
+       {0.280085, 0.672501, 0.047413},
+       {-0.011820, 0.042940, 0.968881}},
+      {{1.255528, -0.076749, -0.178779},
+       {-0.078411, 0.930809, 0.147602},
+       {0.004733, 0.691367, 0.303900}},
+  };
+  const auto linear = [](uint32_t channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto gamma = [](double c) {
+    c = std::clamp(c, 0.0, 1.0);
+    return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055);
+  };
+  const double rgb[3] = {linear((argb >> 16) & 0xFF), linear((argb >> 8) & 0xFF),
+                         linear(argb & 0xFF)};
+  std::array<double, 3> seen{};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& row = kVisions[vision][i];
+    seen[i] = gamma(row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2]);
+  }
+  return seen;
+}
+
+// Every two marks of the legend are told apart, by normal eyes and by each kind of colour
+// blindness: their colours lie apart by a good share of the range.
+TEST(PanelRowsTest, TheLegendsColoursAreToldApartByEveryEye) {
+  const Level level = LevelOf(UsualPlonket());
+  std::vector<const PanelRow*> legend;
+  const std::vector<PanelRow> rows = PanelRows(LiveState{}, &level, true, "");
+  for (const PanelRow& row : rows) {
+    if (row.What == PanelRow::Kind::Legend) legend.push_back(&row);
+  }
+  ASSERT_EQ(legend.size(), 10u);
+  const char* const visions[] = {"normal", "protanopia", "deuteranopia", "tritanopia"};
+  for (int32_t vision = 0; vision < 4; ++vision) {
+    for (size_t a = 0; a < legend.size(); ++a) {
+      for (size_t b = a + 1; b < legend.size(); ++b) {
+        const std::array<double, 3> x = SeenAs(legend[a]->Swatch, vision);
+        const std::array<double, 3> y = SeenAs(legend[b]->Swatch, vision);
+        const double apart = std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]);
+        EXPECT_GE(apart, 25.0) << visions[vision] << ": \"" << legend[a]->Text << "\" and \""
+                               << legend[b]->Text << "\"";
+      }
+    }
+  }
+}
+
 TEST(PanelPainterTest, WrapsEveryRowWithinThePanelAndKeepsEveryWord) {
   for (int32_t scale : {1, 3}) {
     const PanelPainter painter(scale);
