@@ -64,7 +64,8 @@ void LiveView::Pressed(const KeyPress& key) {
   // such as why the run is paused, where it is; any other takes it away.
   const bool showsOnly = key.Pressed == Key::G || key.Pressed == Key::O || key.Pressed == Key::H ||
                          key.Pressed == Key::F1;
-  if (!showsOnly) state_.Notice.clear();
+  const bool noticeGone = !showsOnly && !state_.Notice.empty();
+  if (noticeGone) state_.Notice.clear();
   switch (key.Pressed) {
     case Key::Space:
       session_.TogglePause();
@@ -123,6 +124,8 @@ void LiveView::Pressed(const KeyPress& key) {
     case Key::Up:
     case Key::Down:
     case Key::Other:
+      // A key of nobody's: the notice it took away is shown gone.
+      if (noticeGone) Show();
       return;
   }
   Show();
