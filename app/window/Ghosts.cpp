@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <limits>
 #include <set>
-#include <tuple>
+#include <utility>
 
 std::vector<EnemyBox> GhostsOf(const LiveState& state) {
   std::vector<EnemyBox> ghosts;
   if (state.GhostSpacing <= 0) return ghosts;
-  std::set<std::tuple<int32_t, int32_t, int16_t>> shown;
+  // Each place once, in the frame it was first shown in: a round that comes back over the same
+  // cells in other frames would pile its ghosts into a smear that hides the cells.
+  std::set<std::pair<int32_t, int32_t>> shown;
   const auto add = [&](const EnemyBox& box) {
-    if (shown.insert({box.X, box.Y, box.Column}).second) ghosts.push_back(box);
+    if (shown.insert({box.X, box.Y}).second) ghosts.push_back(box);
   };
   for (const TrailPoint& point : state.Trail) {
     if (point.Pass % state.GhostSpacing == 0 && point.Pass <= state.Pass) {
