@@ -380,6 +380,53 @@ TEST(PanelPainterTest, WrapsEveryRowWithinThePanelAndKeepsEveryWord) {
 
 namespace {
 
+// While a value is turned, its row stays under the pointer: a warning above it that goes and
+// a value that grows move it by no pixel, and the next notch turns the same value, until the
+// pointer moves on and the panel scrolls back within its content.
+TEST(InspectorPanelTest, TheRowTurnedStaysUnderThePointerUntilTheGestureEnds) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  const auto definition = [](const std::string& frames, const std::string& delay) {
+    std::string text = UsualPlonket(3, 5);
+    text.replace(text.find("frames=\"3\""), 10, "frames=\"" + frames + "\"");
+    text.replace(text.find("delay=\"5\""), 9, "delay=\"" + delay + "\"");
+    return text;
+  };
+  const Level warned = LevelOf(definition("5", "9"));  // five frames: a warning above
+  const Level mended = LevelOf(definition("3", "10"));
+  ASSERT_FALSE(warned.Warnings.empty());
+  ASSERT_TRUE(mended.Warnings.empty());
+  InspectorPanel panel(*screen);
+  std::vector<std::string> turned;
+  panel.SetTurnValue([&](const ValueAddress& value, int32_t steps) {
+    turned.push_back(value.Attribute + " " + std::to_string(steps));
+  });
+  const auto show = [&](const Level& level) {
+    panel.Show(PanelRows(LiveState{}, &level, true, ""), "plonket.xml");
+  };
+  const auto delayAt = [&] {
+    for (size_t i = 0; i < panel.Rows().size(); ++i) {
+      if (panel.Rows()[i].Value == ValueAddress{2, "delay"}) return *panel.WindowPointOf(i);
+    }
+    throw std::runtime_error("no delay row");
+  };
+  const auto wheel = [&](std::pair<int32_t, int32_t> at) {
+    panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, at.first, at.second, 1});
+  };
+  show(warned);
+  const std::pair<int32_t, int32_t> pointer = delayAt();
+  wheel(pointer);
+  show(mended);
+  EXPECT_EQ(delayAt(), pointer) << "the warning gone and the value grown";
+  wheel(pointer);
+  EXPECT_EQ(turned, (std::vector<std::string>{"delay 1", "delay 1"}));
+  // The picture is the rows where they stand: the panel drawn afresh, scrolled as far.
+  panel.Mouse(MouseEvent{MouseEvent::Kind::Move, {}, pointer.first, pointer.second + 40, 0});
+  EXPECT_LT(delayAt().second, pointer.second) << "the gesture over, the rows move up";
+  InspectorPanel fresh(*screen);
+  fresh.Show(PanelRows(LiveState{}, &mended, true, ""), "plonket.xml");
+  EXPECT_TRUE(fresh.Picture().Pixels == panel.Picture().Pixels);
+}
+
 // However the rows change, what the panel draws again is what drawing it all afresh draws:
 // rows changed in place, rows added to the log (which moves those below), warnings that come
 // and go, a scrolled panel, and a panel whose rows end in sight (a level that did not read has

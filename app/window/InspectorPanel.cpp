@@ -26,7 +26,7 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
   rows_ = std::move(rows);
   boxes_ = std::move(boxes);
   definition_ = std::move(definition);
-  ScrollBy(0);
+  HoldOrScroll();
   // A value that is gone (the file changed) is selected no more.
   if (selected_ && std::none_of(rows_.begin(), rows_.end(),
                                 [this](const PanelRow& row) { return row.Value == selected_; })) {
@@ -48,7 +48,10 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
       }
       return true;
     case MouseEvent::Kind::Move:
-      if (!dragging_) return over;
+      if (!dragging_) {
+        Let();  // the pointer moves on: the turn of the wheel is over
+        return over;
+      }
       // Whole steps only: the rest of the way counts towards the next.
       if (const int32_t steps = (event.X - dragX_) / (kDragStep * scale_); steps != 0) {
         dragX_ += steps * kDragStep * scale_;
@@ -58,6 +61,7 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
     case MouseEvent::Kind::Release:
       if (!dragging_) return over;
       dragging_.reset();
+      Let();
       return true;
     case MouseEvent::Kind::Wheel: {
       if (!over) return false;
@@ -75,9 +79,9 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
 }
 
 bool InspectorPanel::Pressed(const KeyPress& key) {
-  if ((key.Pressed != Key::Up && key.Pressed != Key::Down) || key.Released || !selected_) {
-    return false;
-  }
+  const bool turns = key.Pressed == Key::Up || key.Pressed == Key::Down;
+  if (!turns && !key.Released) Let();
+  if (!turns || key.Released || !selected_) return false;
   Turn(*selected_, key.Pressed == Key::Up ? 1 : -1);
   return true;
 }
@@ -100,7 +104,35 @@ void InspectorPanel::Press(size_t index) {
 }
 
 void InspectorPanel::Turn(const ValueAddress& value, int32_t steps) {
-  if (turn_ && steps != 0) turn_(value, steps);
+  if (!turn_ || steps == 0) return;
+  // The row of the value stays where it is on the window, under the pointer, until the gesture
+  // ends, however the rows around it change meanwhile.
+  if (!held_ || held_->first != value) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].Value == value) held_ = std::make_pair(value, boxes_[i].Top - scroll_);
+    }
+  }
+  turn_(value, steps);
+}
+
+void InspectorPanel::HoldOrScroll() {
+  if (held_) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].Value != held_->first) continue;
+      // Scrolled as far as it takes, beyond the content's ends too while it lasts.
+      scroll_ = boxes_[i].Top - held_->second;
+      return;
+    }
+  }
+  ScrollBy(0);
+}
+
+void InspectorPanel::Let() {
+  if (!held_) return;
+  held_.reset();
+  const int32_t scroll = scroll_;
+  ScrollBy(0);
+  if (scroll != scroll_) Paint();
 }
 
 void InspectorPanel::KeepTheLogsRoom(const std::vector<PanelRow>& rows,
