@@ -1,11 +1,39 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+// The place in a file that a fault names: the file as the user named it, and in it the line
+// and the column when they are known (0 when not).
+struct FaultPlace {
+  std::string File;
+  int32_t Line = 0;
+  int32_t Column = 0;
+};
+
 // The one exception type of the program: something in the files or in the run that stops it.
-// It carries a sentence meant for the user; the place that catches it reports it.
+// It carries a sentence meant for the user; the place that catches it reports it. A fault
+// found in a file also carries that place as facts, for those that point at it (an editor, CI),
+// so that nobody needs to read it back out of the words, where a file's name may hold ": ".
 class Fault : public std::runtime_error {
  public:
   explicit Fault(const std::string& message) : std::runtime_error(message) {}
+
+  // "FILE:LINE:COLUMN: sentence", "FILE:LINE: sentence" or "FILE: sentence".
+  Fault(const FaultPlace& place, const std::string& sentence);
+
+  // The place, when the fault names one.
+  const FaultPlace* Place() const { return place_.get(); }
+
+  // The words after the place (the whole message when it names none).
+  std::string Sentence() const { return what() + sentenceAt_; }
+
+  // The same fault at the same place, with more words after its sentence.
+  Fault Amended(const std::string& more) const;
+
+ private:
+  std::shared_ptr<const FaultPlace> place_;  // shared, so that copying a fault cannot throw
+  size_t sentenceAt_ = 0;
 };

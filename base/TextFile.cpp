@@ -41,8 +41,8 @@ class OpenFile {
 }  // namespace
 
 Fault FileTooLarge(const std::string& label) {
-  return Fault(label + ": the file is larger than " + std::to_string(kLargestInputFile >> 20) +
-               " MiB");
+  return Fault(FaultPlace{label},
+               "the file is larger than " + std::to_string(kLargestInputFile >> 20) + " MiB");
 }
 
 std::string FileLabel(const std::filesystem::path& path) {
@@ -52,13 +52,13 @@ std::string FileLabel(const std::filesystem::path& path) {
 std::ifstream OpenForReading(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
-    throw Fault(FileLabel(path) + ": cannot read: it is a directory, not a file");
+    throw Fault(FaultPlace{FileLabel(path)}, "cannot read: it is a directory, not a file");
   }
   errno = 0;
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     const int reason = errno != 0 ? errno : ENOENT;
-    throw Fault(FileLabel(path) + ": cannot open: " + std::strerror(reason));
+    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot open: ") + std::strerror(reason));
   }
   return file;
 }
@@ -67,24 +67,26 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   // Opened without waiting, so that a named pipe nobody writes to is refused at once instead of
   // holding the program before its first word; what was opened is what is looked at.
   const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.Fd() < 0) throw Fault(FileLabel(path) + ": cannot open: " + std::strerror(errno));
+  if (file.Fd() < 0)
+    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot open: ") + std::strerror(errno));
   struct stat status {};
   if (fstat(file.Fd(), &status) != 0) {
-    throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno));
+    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot read: ") + std::strerror(errno));
   }
   if (S_ISDIR(status.st_mode)) {
-    throw Fault(FileLabel(path) + ": cannot read: it is a directory, not a file");
+    throw Fault(FaultPlace{FileLabel(path)}, "cannot read: it is a directory, not a file");
   }
   if (!S_ISREG(status.st_mode)) {
-    throw Fault(FileLabel(path) + ": cannot read: it is " + KindOf(status.st_mode) +
-                ", not a regular file");
+    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot read: it is ") +
+                                                 KindOf(status.st_mode) + ", not a regular file");
   }
   std::string bytes;
   std::string chunk(size_t{1} << 16, '\0');
   for (;;) {
     const ssize_t count = read(file.Fd(), chunk.data(), chunk.size());
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) throw Fault(FileLabel(path) + ": cannot read: " + std::strerror(errno));
+    if (count < 0)
+      throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot read: ") + std::strerror(errno));
     if (count == 0) return bytes;
     bytes.append(chunk, 0, static_cast<size_t>(count));
     if (bytes.size() > kLargestInputFile) throw FileTooLarge(FileLabel(path));

@@ -42,8 +42,7 @@ class AttributeReader {
 
  private:
   Fault FaultAt(const XmlNode& element, const std::string& what) const {
-    return Fault(file_ + ":" + std::to_string(element.Line()) + ":" +
-                 std::to_string(element.Column()) + ": " + what);
+    return Fault(FaultPlace{file_, element.Line(), element.Column()}, what);
   }
 
   std::string file_;

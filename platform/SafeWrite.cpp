@@ -127,3 +127,30 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
   }
   FlushDirectory(path);
 }
+
+void SafeCreate(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary;
+  const int fd = CreateBeside(path, temporary);
+  if (fd < 0) Fail(path, "cannot create a new file beside it", errno);
+  const auto abandon = [&](const std::string& doing) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    Fail(path, doing, error);
+  };
+  if (!WriteAll(fd, bytes)) abandon("cannot write");
+  if (fsync(fd) != 0) abandon("cannot flush to the disk");
+  if (close(fd) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    Fail(path, "cannot close", error);
+  }
+  // A link, unlike a rename, fails when a file of that name is there: one made meanwhile by
+  // another program stays as it is.
+  const int linked = link(temporary.c_str(), path.c_str());
+  const int error = errno;
+  unlink(temporary.c_str());
+  if (linked != 0)
+    Fail(path, error == EEXIST ? "a file of that name is there" : "cannot make it", error);
+  FlushDirectory(path);
+}

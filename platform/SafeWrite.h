@@ -24,3 +24,9 @@ unsigned SafeWriteMode(const std::filesystem::path& path);
 // (.NAME.vantle-XXXXXX) and with path's permissions, and puts its name in created; -1, with
 // errno set, when it cannot.
 int CreateBeside(const std::filesystem::path& path, std::filesystem::path& created);
+
+// Writes bytes as a new file at path, never replacing one: the bytes go to a new file beside
+// it and are flushed to the disk, and the file then takes its name only if no file has it. A
+// file of that name (made even a moment before), or any other failure, is a fault naming the
+// file, and leaves no new file.
+void SafeCreate(const std::filesystem::path& path, std::string_view bytes);

@@ -253,6 +253,11 @@ bool IsModifier(SDL_Scancode key) {
          key == SDL_SCANCODE_SCROLLLOCK;
 }
 
+// Ctrl+Q and Ctrl+W ask the window to close, as its close button does, as in every editor.
+bool IsCloseKey(const SDL_Keysym& key) {
+  return (key.mod & KMOD_CTRL) != 0 && (key.sym == SDLK_q || key.sym == SDLK_w);
+}
+
 [[noreturn]] void ThrowOpenFault() {
   throw Fault(std::string("cannot open the window: ") + SDL_GetError());
 }
@@ -320,6 +325,10 @@ class SdlScreen final : public Screen {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) closeRequested = true;
+      if (event.type == SDL_KEYDOWN && IsCloseKey(event.key.keysym)) {
+        closeRequested = true;
+        continue;
+      }
       if (event.type == SDL_KEYDOWN) HandOn(event.key.keysym, false);
       if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_BACKSPACE) {
         HandOn(event.key.keysym, true);

@@ -65,8 +65,9 @@ struct ParseState {
   // The name of the document's own input; an entity's text read by the same parser has another.
   const xmlChar* DocumentInput = nullptr;
   std::vector<Opened> Elements;           // in document order
-  std::optional<std::string> FirstFault;  // what follows the file's name in the message
+  std::optional<std::string> FirstFault;  // its words, after its place
   int32_t FaultLine = 0;                  // its line, 0 when not known
+  int32_t FaultColumn = 0;                // its column, 0 when not known
 };
 
 thread_local ParseState* parseUnderWay = nullptr;
@@ -85,19 +86,17 @@ xmlNode* CurrentNode(xmlParserCtxt* ctxt) {
 // some details (the bytes that are not UTF-8) on a line of their own.
 void NoteFault(ParseState& state, int line, int column, const std::string& message) {
   if (state.FirstFault) return;
-  state.FaultLine = line;
-  std::string fault = ":";
-  if (line > 0) fault += std::to_string(line) + ":";
-  if (line > 0 && column > 0) fault += std::to_string(column) + ":";
-  fault += ' ';
+  state.FaultLine = std::max(line, 0);
+  state.FaultColumn = line > 0 ? std::max(column, 0) : 0;
+  std::string fault;
   for (char c : message) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
       fault += c;
-    } else if (fault.back() != ' ') {
+    } else if (!fault.empty() && fault.back() != ' ') {
       fault += ' ';
     }
   }
-  if (fault.back() == ' ') fault.pop_back();
+  if (!fault.empty() && fault.back() == ' ') fault.pop_back();
   state.FirstFault = fault;
 }
 
@@ -367,7 +366,7 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
   auto loaded = std::make_unique<Impl>();
   xmlSAXHandler sax = Handlers();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(NewParser(sax));
-  if (!parser) throw Fault(label + ": out of memory for the XML parser");
+  if (!parser) throw Fault(FaultPlace{label}, "out of memory for the XML parser");
   ParseState state;
   state.Document = parser.get();
   {
@@ -375,8 +374,11 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
     loaded->doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                         label.c_str(), nullptr, kParseOptions));
   }
-  if (state.FirstFault) throw Fault(label + *state.FirstFault + LeftOpen(bytes, state));
-  if (!loaded->doc) throw Fault(label + ": the XML parser gave no document");
+  if (state.FirstFault) {
+    throw Fault(FaultPlace{label, state.FaultLine, state.FaultColumn},
+                *state.FirstFault + LeftOpen(bytes, state));
+  }
+  if (!loaded->doc) throw Fault(FaultPlace{label}, "the XML parser gave no document");
   PlaceElements(bytes, state.Elements, loaded->places);
   impl_ = std::move(loaded);
 }

@@ -40,9 +40,9 @@ std::string ReadLevelFile(const std::filesystem::path& path) {
          entry.increment(error)) {
       const std::string name = entry->path().filename().string();
       if (AsciiLowerCase(name) == wanted) {
-        throw Fault(std::string(fault.what()) + "; there is " + Quote(name) +
-                    ", whose name differs only in letter case: rename it " +
-                    Quote(path.filename().string()));
+        throw fault.Amended("; there is " + Quote(name) +
+                            ", whose name differs only in letter case: rename it " +
+                            Quote(path.filename().string()));
       }
     }
     throw;

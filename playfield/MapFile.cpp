@@ -93,7 +93,7 @@ class MapReader {
   }
 
   Fault FaultAt(int line, int column, const std::string& what) const {
-    return Fault(label_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+    return Fault(FaultPlace{label_, line, column}, what);
   }
 
   std::istream& in_;

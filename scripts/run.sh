@@ -32,11 +32,12 @@ fi
 grep '^vantle: ' "$log" >&2 || true
 
 # Without a directory of its own the program would read the copy beside it; the command opens
-# the sample itself, so that an edit of levels/room is what the next run shows. Help and version
-# read no level, so they get no directory.
+# the sample itself, so that an edit of levels/room is what the next run shows. Help, version,
+# a new level, the check of every level and the language server choose their own directories.
 for argument in "$@"; do
   case "$argument" in
-    --dir | --dir=* | --help | -h | --version) exec "$build/vantle" "$@" ;;
+    --dir | --dir=* | --new | --new=* | --test | --lsp | --help | -h | --version)
+      exec "$build/vantle" "$@" ;;
   esac
 done
 exec "$build/vantle" --dir "$repo/levels/room" "$@"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,24 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(result.Err, "") << option;
     EXPECT_NE(result.Out.find("vantle"), std::string::npos) << option;
   }
+}
+
+// The man page is the terminal's manual: it names every option --help lists.
+TEST(CommandLine, TheManPageNamesEveryOption) {
+  const std::string page = Slurp(std::filesystem::path(VANTLE_SOURCE_DIR) / "docs" / "vantle.1");
+  ASSERT_FALSE(page.empty()) << "docs/vantle.1 is missing";
+  std::istringstream help(Help());
+  int options = 0;
+  for (std::string line; std::getline(help, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    std::string name = line.substr(2, line.find(' ', 2) - 2);
+    ++options;
+    std::string troff;  // a dash in a man page is written \-
+    for (char c : name) troff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(troff), std::string::npos) << name << " is not in docs/vantle.1";
+  }
+  EXPECT_GT(options, 20) << "no options found in --help";
+  EXPECT_NE(Help().find("man vantle"), std::string::npos) << "--help names the manual";
 }
 
 }  // namespace

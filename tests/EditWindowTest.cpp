@@ -527,4 +527,38 @@ TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
   EXPECT_TRUE(Marked());
 }
 
+// Ctrl+Q and Ctrl+W close the window as its close button does: with unsaved edits they ask
+// first, and Cancel keeps the window.
+TEST_F(EditWindowTest, CtrlQAndCtrlWCloseAsTheCloseButtonDoes) {
+  Open();
+  Click(2, 2);
+  Settle();
+  Type({"ctrl+q"});
+  Answer("Unsaved edits", "Escape");
+  Settle();
+  EXPECT_TRUE(vantle_->Running());
+  Type({"ctrl+w"});
+  Answer("Unsaved edits", "Return");
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(Slurp(MapPath()), FloorWith({{2, 2, 1}}));
+}
+
+// A window on an empty directory says how to make a level there, and runs the level as soon as
+// --new has made it.
+TEST(EditWindowOnNothing, SaysHowToMakeALevelAndRunsItOnceMade) {
+  struct Empty : VantleWindowTest {
+    void TestBody() override {}
+    void Go() {
+      Start({"--edit"});
+      const std::string hint = "holds no level yet: vantle --new " + level_.Path().string();
+      WaitUntil("the window says how to make a level",
+                [&] { return Err().find(hint) != std::string::npos; });
+      const RunResult made = RunVantle("--new " + ShellQuote(level_.Path().string()));
+      ASSERT_EQ(made.ExitStatus, 0) << made.Err;
+      WaitUntil("the new level runs", [&] { return RowsSoFar(TracePath()) >= 1; });
+    }
+  } test;
+  test.Go();
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The window's keys are told in three places: the help over the playfield and --help are laid
-// out from one list, and the README's table of keys must follow that list.
+// out from one list, and the manual's table of keys (docs/window.md) must follow that list.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,19 +46,19 @@ std::vector<TableRow> TableAfter(const std::string& markdown, const std::string&
   return rows;
 }
 
-TEST(KeyHelp, TheReadmesTableOfKeysFollowsTheWindowsList) {
-  std::ifstream file(std::string(VANTLE_SOURCE_DIR) + "/README.md");
-  ASSERT_TRUE(file) << "README.md is not in the source directory";
-  const std::string readme{std::istreambuf_iterator<char>(file), {}};
-  const std::vector<TableRow> rows = TableAfter(readme, "### The window's keys");
+TEST(KeyHelp, TheManualsTableOfKeysFollowsTheWindowsList) {
+  std::ifstream file(std::string(VANTLE_SOURCE_DIR) + "/docs/window.md");
+  ASSERT_TRUE(file) << "docs/window.md is not in the source directory";
+  const std::string manual{std::istreambuf_iterator<char>(file), {}};
+  const std::vector<TableRow> rows = TableAfter(manual, "## The window's keys");
   const std::vector<KeyHelpLine>& keys = WindowKeys();
   for (size_t i = 0; i < std::max(rows.size(), keys.size()); ++i) {
     const std::string inTable = i < rows.size() ? rows[i].Keys : "(no row)";
     const std::string inList = i < keys.size() ? keys[i].Keys : "(no key)";
-    EXPECT_EQ(inTable, inList) << "row " << i + 1 << " of the README's table of keys";
+    EXPECT_EQ(inTable, inList) << "row " << i + 1 << " of the manual's table of keys";
     if (i < rows.size() && i < keys.size()) {
       EXPECT_EQ(rows[i].Does.rfind("with --edit:", 0) == 0, keys[i].Editing)
-          << inList << ": the README says \"with --edit:\" exactly for the editor's keys";
+          << inList << ": the manual says \"with --edit:\" exactly for the editor's keys";
     }
   }
 }

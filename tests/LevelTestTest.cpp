@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/check/ChildJobs.h"
 #include "app/check/LevelReports.h"
 #include "app/cli/CommandLine.h"
+#include "platform/XmlDocument.h"
 #include "tests/TestFiles.h"
+#include "tests/XDisplay.h"
 
 namespace {
 
@@ -191,7 +199,9 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
            fs::copy_options::recursive);
   const fs::path report = dir.Path() / "out/report.xml";
   fs::create_directories(report.parent_path());
-  dir.Write("out/report.xml", "an older report\n");
+  // An older report, of another program, is replaced.
+  dir.Write("out/report.xml",
+            "<?xml version=\"1.0\"?>\n<!-- older -->\n<testsuite name=\"older\" tests=\"0\"/>\n");
   const RunResult result = TestIn(dir.Path(), "--test levels --junit out/report.xml");
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "");
@@ -210,11 +220,57 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
   EXPECT_NE(xml.find("<system-out>levels/warny/plonket.xml:4:3: warning: frames is 7"),
             std::string::npos);
   EXPECT_EQ(NewFilesBeside(report), std::vector<std::string>{});
+}
 
-  // A report that cannot be written is a fault after the levels' lines.
-  const RunResult nowhere = TestIn(dir.Path(), "--test levels/room --junit missing/report.xml");
-  EXPECT_EQ(nowhere.ExitStatus, 1);
-  EXPECT_NE(nowhere.Err.find("missing/report.xml"), std::string::npos) << nowhere.Err;
+TEST(LevelTest, JunitReportReplacesOnlyAnEarlierReport) {
+  TempDir dir;
+  BrokenCopy(dir);
+  dir.Write("notes.txt", "what a report would lose\n");
+  fs::create_directories(dir.Path() / "out");
+  const std::string refused = "vantle: --junit: ";
+  const struct {
+    std::string Path;
+    std::string Why;  // the message after the path; empty where the report is written
+  } cases[] = {
+      {"levels/room/map.txt", ": a file of the level levels/room, which the report would replace"},
+      {"./levels/../levels/still/plonket.xml", ": a file of the level levels/still, which"},
+      {"levels/still/expected.csv", ": a file of the level levels/still, which"},
+      // A golden trace that is not there yet would be the level's trace from then on.
+      {"levels/warny/expected.csv", ": a file of the level levels/warny, which"},
+      {"link.xml", ": a file of the level levels/room, which"},
+      {"notes.txt", ": the file there is not a JUnit report, and the report would replace it"},
+      {"missing/report.xml", ": cannot write the report: No such file or directory"},
+      {"out", ": cannot write the report: Is a directory"},
+      {"out/new.xml", ""},
+      {"levels/room/report.xml", ""},
+  };
+  fs::create_symlink("levels/room/map.txt", dir.Path() / "link.xml");
+  for (const auto& c : cases) {
+    const fs::path path = dir.Path() / c.Path;
+    const std::string before = Slurp(path);
+    const RunResult result =
+        TestIn(dir.Path(), "--test levels/room levels/still levels/warny --junit " + c.Path);
+    if (c.Why.empty()) {
+      EXPECT_EQ(result.ExitStatus, 0) << c.Path << ": " << result.Err;
+      EXPECT_EQ(result.Out.substr(result.Out.rfind('\n', result.Out.size() - 2) + 1),
+                "3 passed, 0 failed, 1 warned\n")
+          << c.Path;
+      EXPECT_NE(Slurp(path).find("<testsuites name=\"vantle\""), std::string::npos) << c.Path;
+      continue;
+    }
+    // Refused before the first level is checked, and the file is as it was.
+    EXPECT_EQ(result.ExitStatus, 2) << c.Path;
+    EXPECT_EQ(result.Out, "") << c.Path;
+    EXPECT_EQ(result.Err.substr(0, refused.size() + c.Path.size() + c.Why.size()),
+              refused + c.Path + c.Why)
+        << c.Path;
+    EXPECT_EQ(Slurp(path), before) << c.Path;
+  }
+  // A report written before is replaced by the next run's.
+  const RunResult again = TestIn(dir.Path(), "--test levels/room --junit out/new.xml");
+  EXPECT_EQ(again.ExitStatus, 0) << again.Err;
+  EXPECT_NE(Slurp(dir.Path() / "out/new.xml").find("tests=\"3\" failures=\"0\""),
+            std::string::npos);
 }
 
 TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
@@ -306,6 +362,364 @@ TEST(LevelTest, EachJobKeepsItsFaultsToItsOwnProcess) {
   EXPECT_EQ(results[1].WhyNot, "killed by signal 9 (Killed)");
   EXPECT_EQ(results[2].WhyNot, "ended with status 3");
   EXPECT_EQ(results[3].Bytes, std::string(400000, 'd'));
+}
+
+// levels/a, levels/b ... in dir, each a copy of the sample room.
+void RoomCopies(const TempDir& dir, int count) {
+  fs::create_directories(dir.Path() / "levels");
+  for (int i = 0; i < count; ++i) {
+    fs::copy(kSource / "levels/room", dir.Path() / "levels" / std::string(1, char('a' + i)),
+             fs::copy_options::recursive);
+  }
+}
+
+// The processes that pid has started and that have not been reaped.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  std::istringstream listed(Slurp("/proc/" + id + "/task/" + id + "/children"));
+  std::vector<pid_t> children;
+  for (pid_t child = 0; listed >> child;) children.push_back(child);
+  return children;
+}
+
+// Whether the process has ended: gone, or dead and not yet reaped by whoever took it over.
+bool Ended(pid_t pid) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");  // "pid (comm) S"
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z' ||
+         stat[end + 2] == 'X';
+}
+
+TEST(LevelTest, WorkersEndWithTheProgramHoweverItEnds) {
+  TempDir dir;
+  RoomCopies(dir, 3);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGKILL}) {
+    // Forecasts that would take each worker days; env gives the program the signals' own
+    // handling, which a test started in the background would otherwise pass on as ignored.
+    ChildProcess test({"env", "--default-signal", VANTLE_EXECUTABLE, "--test",
+                       (dir.Path() / "levels").string(), "-j", "3", "--passes", "100000000000000"},
+                      std::nullopt);
+    std::vector<pid_t> workers;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((workers = ChildrenOf(test.Id())).size() < 3 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(workers.size(), 3u) << strsignal(signal);
+    test.Kill(signal);  // to the program alone, not to its workers
+    const auto allEnded = [&] {
+      for (pid_t worker : workers) {
+        if (!Ended(worker)) return false;
+      }
+      return true;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!allEnded() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(allEnded()) << "workers left running after " << strsignal(signal);
+    for (pid_t worker : workers) {
+      if (!Ended(worker)) kill(worker, SIGKILL);
+    }
+  }
+}
+
+TEST(LevelTest, AsManyWorkersAsTheLimitOfOpenFilesAllows) {
+  TempDir dir;
+  RoomCopies(dir, 26);
+  const RunResult result =
+      RunVantle("--test levels -j 1024 --passes 50",
+                "cd " + ShellQuote(dir.Path().string()) + " && ulimit -n 40 && ");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  std::string lines;
+  for (int i = 0; i < 26; ++i) {
+    lines += "PASS levels/" + std::string(1, char('a' + i)) + " (50 passes without a fault)\n";
+  }
+  EXPECT_EQ(result.Out, lines + "26 passed, 0 failed\n");
+  // Fewer than the levels, and said.
+  const std::string said = "vantle: --test: ";
+  ASSERT_EQ(result.Err.rfind(said, 0), 0u) << result.Err;
+  const size_t atOnce = std::stoul(result.Err.substr(said.size()));
+  EXPECT_GE(atOnce, 1u);
+  EXPECT_LT(atOnce, 26u);
+  EXPECT_EQ(result.Err.substr(result.Err.find(" levels at once")),
+            " levels at once, not 1024: the limit of open files (40) allows no more\n");
+}
+
+TEST(LevelTest, JobsShareTheChildrenTheSystemLetsStart) {
+  // Room for a few pipes more than this process holds: the children that start take every job.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  size_t open = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) open += entry.exists() ? 1 : 0;
+  rlimit fewer = before;
+  fewer.rlim_cur = open + 12;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fewer), 0);
+  std::map<size_t, JobResult> results;
+  std::vector<size_t> said;
+  std::string why;
+  RunInChildren(
+      40, 1024, [](size_t job) { return std::to_string(job * job); },
+      [&](size_t job, JobResult result) { results[job] = std::move(result); },
+      [&](size_t running, const std::string& reason) {
+        said.push_back(running);
+        why = reason;
+      });
+  setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_EQ(results.size(), 40u);
+  for (const auto& [job, result] : results) {
+    EXPECT_TRUE(result.Finished) << job << ": " << result.WhyNot;
+    EXPECT_EQ(result.Bytes, std::to_string(job * job));
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_GE(said[0], 1u);
+  EXPECT_LE(said[0], 6u);
+  EXPECT_EQ(why, "cannot make a pipe: Too many open files");
+}
+
+// A shell prefix that runs a command as a user without the superuser's rights over files
+// (nothing when the tests already run as one), or why there is none here.
+struct Unprivileged {
+  std::string Prefix;
+  std::string WhyNot;
+};
+Unprivileged UnprivilegedUser() {
+  if (geteuid() != 0) return {};
+  const std::string prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  if (std::system((prefix + "true >/dev/null 2>&1").c_str()) != 0) {
+    return {"", "setpriv cannot run a command as nobody here"};
+  }
+  return {prefix, ""};
+}
+
+TEST(LevelTest, EveryOutputIntoADirectoryNotWritableIsRefusedBeforeTheRun) {
+  const Unprivileged user = UnprivilegedUser();
+  if (!user.WhyNot.empty()) GTEST_SKIP() << user.WhyNot;
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  RoomCopies(dir, 1);
+  const fs::path closed = dir.Path() / "closed";
+  fs::create_directories(closed);
+  fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  // A file the user may not read, in a directory the user may write: a report there might
+  // replace anything.
+  const fs::path secret = dir.Write("open/secret.xml", "not for the report\n");
+  fs::permissions(dir.Path() / "open", fs::perms::all);
+  fs::permissions(secret, fs::perms::none);
+  const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && " + user.Prefix;
+  if (std::system((in + "test -w closed").c_str()) == 0) {
+    GTEST_SKIP() << "the user may write into a directory that is not writable";
+  }
+  // Each with a second output on the standard output, which would show a run that began.
+  const std::string run = "--dir levels/a --headless --passes 5 ";
+  const struct {
+    std::string Arguments;
+    int ExitStatus;
+    std::string Error;
+  } cases[] = {
+      {run + "--png closed/p.png --trace -", 1,
+       "vantle: closed/p.png: cannot write the picture: Permission denied"},
+      {run + "--gif closed/f.gif --trace -", 1,
+       "vantle: closed/f.gif: cannot write the film: Permission denied"},
+      {run + "--trace closed/t.csv --explain -", 1,
+       "vantle: closed/t.csv: cannot write the trace: Permission denied"},
+      {run + "--explain closed/e.log --trace -", 1,
+       "vantle: closed/e.log: cannot write the decision log: Permission denied"},
+      {"--test levels --junit closed/r.xml", 2,
+       "vantle: --junit: closed/r.xml: cannot write the report: Permission denied"},
+      {"--test levels --junit open/secret.xml", 2,
+       "vantle: --junit: open/secret.xml: cannot read the file there to see that it is a report: "
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = RunVantle(c.Arguments, in);
+    EXPECT_EQ(result.ExitStatus, c.ExitStatus) << c.Arguments << ": " << result.Err;
+    EXPECT_EQ(result.Out, "") << c.Arguments;
+    EXPECT_EQ(result.Err, c.Error + "\n") << c.Arguments;
+  }
+  EXPECT_EQ(Listing(closed), std::vector<std::string>{});
+  fs::permissions(secret, fs::perms::owner_read);
+  EXPECT_EQ(Slurp(secret), "not for the report\n");
+}
+
+// A level in dir/levels/name of the pacing floor, with its definition changed from the usual
+// one by each (from, to) of edits.
+void OddLevel(const TempDir& dir, const std::string& name,
+              const std::vector<std::pair<std::string, std::string>>& edits = {},
+              const std::string& map = kPacingFloor) {
+  std::string plonket = UsualPlonket(3, 5);
+  for (const auto& [from, to] : edits) {
+    const size_t at = plonket.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    plonket.replace(at, from.size(), to);
+  }
+  dir.Write("levels/" + name + "/map.txt", map);
+  dir.Write("levels/" + name + "/plonket.xml", plonket);
+}
+
+TEST(LevelTest, AnnotationsPointAtTheFileWhateverItsNameHolds) {
+  TempDir dir;
+  OddLevel(dir, "a: b", {}, "0,0,x\n");
+  OddLevel(dir, "c:3: d", {{"frames=\"3\"", "frames=\"7\""}});
+  dir.Write("levels/c:3: d/expected.csv", "pass,x\n");
+  OddLevel(dir, "e: 2", {{" YValue=\"5\"", ""}});
+  OddLevel(dir, "f: g", {{"</nextBlock>", "</nextBlok>"}});
+  OddLevel(dir, "h: 1: 2");
+  fs::remove(dir.Path() / "levels/h: 1: 2/map.txt");
+  fs::create_directory(dir.Path() / "levels/h: 1: 2/map.txt");
+  const RunResult result = TestIn(dir.Path(), "--test levels --annotations github");
+  EXPECT_EQ(result.ExitStatus, 1);
+  for (const char* line : {
+           "::error file=levels/a%3A b/map.txt,line=1,col=5::\"x\" is not a whole number\n",
+           "::warning file=levels/c%3A3%3A d/plonket.xml,line=3,col=3::frames is 7: the cycle",
+           "::error file=levels/c%3A3%3A d/expected.csv,line=1,col=6::the header has \"x\" where",
+           "::error file=levels/e%3A 2/plonket.xml,line=2,col=3::<properties> has no \"YValue\" "
+           "attribute\n",
+           "::error file=levels/f%3A g/plonket.xml,line=8,col=14::Opening and ending tag mismatch",
+           "::error file=levels/h%3A 1%3A 2/map.txt::cannot read: it is a directory, not a file\n",
+       }) {
+    EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
+  }
+  // The fault of a golden trace that does not read names its place once.
+  EXPECT_NE(result.Err.find("\nvantle: levels/c:3: d/expected.csv:1:6: the header has \"x\""),
+            std::string::npos)
+      << result.Err;
+}
+
+TEST(LevelTest, ANameWithALineBreakKeepsItsLineWhole) {
+  TempDir dir;
+  OddLevel(dir, "warn\ning", {{"frames=\"3\"", "frames=\"7\""}});
+  OddLevel(dir, "fail\ring\t\"q\"", {}, "0,0,x\n");
+  OddLevel(dir, "plain");
+  const RunResult result = TestIn(dir.Path(), "--test levels --passes 10");
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(
+      result.Out,
+      "FAIL \"levels/fail\\ring\\t\\\"q\\\"\": reading: levels/fail\\ring\\t\"q\"/map.txt:1:5: "
+      "\"x\" is not a whole number\n"
+      "PASS levels/plain (10 passes without a fault)\n"
+      "WARN \"levels/warn\\ning\": 1 warning\n"
+      "2 passed, 1 failed, 1 warned\n");
+}
+
+TEST(LevelTest, ALevelLinkedUnderSeveralNamesIsOneLevel) {
+  TempDir dir;
+  RoomCopies(dir, 1);
+  fs::create_directory_symlink("a", dir.Path() / "levels/link");
+  fs::create_directory_symlink("a", dir.Path() / "levels/also");
+  fs::create_directory_symlink("a", dir.Path() / "levels/0");  // before a in name order
+  const std::string a = "PASS levels/a (50 passes without a fault)\n";
+  const std::string once = "1 passed, 0 failed\n";
+  const struct {
+    std::string Directories;
+    std::string Out;
+  } cases[] = {
+      {"levels", a + once},
+      {"levels/link levels/a levels/also levels/0", a + once},
+      {"levels levels/link", a + once},
+      // Reached through links alone: the first name.
+      {"levels/link levels/also", "PASS levels/also (50 passes without a fault)\n" + once},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = TestIn(dir.Path(), "--test --passes 50 " + c.Directories);
+    EXPECT_EQ(result.ExitStatus, 0) << c.Directories << ": " << result.Err;
+    EXPECT_EQ(result.Out, c.Out) << c.Directories;
+  }
+}
+
+// The elements named name among the children of node, and theirs.
+void Collect(const XmlNode& node, const std::string& name, std::vector<XmlNode>& found) {
+  for (const XmlNode& child : node.ChildNodes()) {
+    if (!child.IsElement()) continue;
+    if (child.NodeName() == name) found.push_back(child);
+    Collect(child, name, found);
+  }
+}
+
+TEST(LevelTest, JunitReportReadsBackAsTheNamesAndMessagesWere) {
+  TempDir dir;
+  // A carriage return, a line break and a tab; an overlong UTF-8 sequence, which no XML
+  // document may hold and which the report replaces.
+  const std::vector<std::string> names = {"cr\rname", "nl\nname\ttab", "ov\xE0\x80\xAF"};
+  for (const std::string& name : names) OddLevel(dir, name, {}, "0,0,x\n");
+  const RunResult result = TestIn(dir.Path(), "--test levels --junit report.xml");
+  EXPECT_EQ(result.ExitStatus, 1);
+  const fs::path report = dir.Path() / "report.xml";
+  EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "");
+  XmlDocument document;
+  document.Load(report);
+  std::vector<XmlNode> failures;
+  Collect(document.FirstChild(), "testcase", failures);
+  std::set<std::string> classnames;
+  for (const XmlNode& testcase : failures) classnames.insert(*testcase.GetNamedItem("classname"));
+  const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+  EXPECT_EQ(classnames, (std::set<std::string>{"levels/cr\rname", "levels/nl\nname\ttab",
+                                               "levels/ov" + replaced}));
+  failures.clear();
+  Collect(document.FirstChild(), "failure", failures);
+  std::set<std::string> messages;
+  for (const XmlNode& failure : failures) messages.insert(*failure.GetNamedItem("message"));
+  const std::string notNumber = "/map.txt:1:5: \"x\" is not a whole number";
+  EXPECT_EQ(messages, (std::set<std::string>{"levels/cr\rname" + notNumber,
+                                             "levels/nl\nname\ttab" + notNumber,
+                                             "levels/ov" + replaced + notNumber}));
+}
+
+TEST(LevelTest, JunitCountsAreTheTestcasesAndFailuresItHolds) {
+  TempDir dir;
+  BrokenCopy(dir);
+  for (const char* strict : {"", " --strict"}) {
+    const RunResult result =
+        TestIn(dir.Path(), std::string("--test levels --junit report.xml") + strict);
+    EXPECT_EQ(result.ExitStatus, 1) << strict;
+    XmlDocument document;
+    document.Load(dir.Path() / "report.xml");
+    std::vector<XmlNode> suites;
+    Collect(document.FirstChild(), "testsuite", suites);
+    ASSERT_EQ(suites.size(), 1u) << strict;
+    std::vector<XmlNode> testcases;
+    std::vector<XmlNode> failures;
+    Collect(suites[0], "testcase", testcases);
+    Collect(suites[0], "failure", failures);
+    EXPECT_EQ(suites[0].GetNamedItem("tests"), std::to_string(testcases.size())) << strict;
+    EXPECT_EQ(suites[0].GetNamedItem("failures"), std::to_string(failures.size())) << strict;
+    EXPECT_EQ(document.FirstChild().GetNamedItem("failures"), std::to_string(failures.size()));
+    // The level that warns fails under --strict, in its own testcase.
+    std::vector<std::string> warnyFailures;
+    for (const XmlNode& testcase : testcases) {
+      if (testcase.GetNamedItem("classname") != "levels/warny") continue;
+      std::vector<XmlNode> failed;
+      Collect(testcase, "failure", failed);
+      for (const XmlNode& failure : failed) {
+        warnyFailures.push_back(*testcase.GetNamedItem("name") + ": " +
+                                *failure.GetNamedItem("message"));
+      }
+    }
+    EXPECT_EQ(warnyFailures, *strict ? std::vector<std::string>{"warnings: 1 warning"}
+                                     : std::vector<std::string>{})
+        << strict;
+  }
+}
+
+TEST(LevelTest, ALevelThatStopsBeforeItsGoldenTraceEndsSaysWhy) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "levels");
+  fs::copy(kSource / "levels/pit", dir.Path() / "levels/pit", fs::copy_options::recursive);
+  // The turn at the far wall, at pass 231 of the 2000 of its trace, is now a command that
+  // does not exist; the forecast of 10 passes does not reach it.
+  std::string plonket = Slurp(dir.Path() / "levels/pit/plonket.xml");
+  plonket.replace(plonket.find("<setDirection"), 13, "<setDirektion");
+  dir.Write("levels/pit/plonket.xml", plonket);
+  const RunResult result = TestIn(dir.Path(), "--test levels --passes 10");
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Out,
+            "FAIL levels/pit: expected.csv: the run stopped: pass 231: script entry 2 "
+            "\"setDirektion\": no such command: the commands are \"setDirection\" and \"EndIf\" "
+            "(enemy at column 9, row 7)\n"
+            "0 passed, 1 failed\n");
 }
 
 }  // namespace

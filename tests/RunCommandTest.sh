@@ -102,18 +102,49 @@ bash "$repo/scripts/run.sh" --check >/dev/null 2>said.txt
 same "the deleted copy after another build" "$sample/plonket.xml" "$build/plonket.xml"
 grep -q "is kept" said.txt && fail "run.sh said a fresh copy is kept: $(cat said.txt)"
 
-# 4. The README's example of a run that differs from its trace is what the program prints: the
+# 4. The manual's example of a run that differs from its trace is what the program prints: the
 # pit's golden trace with the frame of pass 1999 changed to 0.
 mkdir -p "$caller/readme/levels/pit"
 cd "$caller/readme"
 sed '2000s/,[0-9]*$/,0/' "$repo/levels/pit/expected.csv" >levels/pit/expected.csv
-grep -o 'vantle: levels/pit/expected.csv: pass [^`]*' "$repo/README.md" >readme.txt ||
-  fail "the README shows no --expect message"
+grep -o 'vantle: levels/pit/expected.csv: pass [^`]*' "$repo/docs/command-line.md" >readme.txt ||
+  fail "the manual shows no --expect message"
 status=0
 "$build/vantle" --dir "$repo/levels/pit" --headless --expect levels/pit/expected.csv 2>said.txt ||
   status=$?
 [ "$status" -eq 3 ] || fail "a run that differs from its trace ends with status $status, not 3"
-same "the README's --expect message" readme.txt said.txt
+same "the manual's --expect message" readme.txt said.txt
+
+# 5. The README's tour, step by step as a newcomer types it, from a directory of their own: each
+# of its examples is what the program says.
+mkdir -p "$caller/tour"
+cd "$caller/tour"
+# The n-th block of program output in the README, without its "$ command" line.
+example() {
+  awk -v want="$1" '/^```text$/ { n++; inside = (n == want); next }
+                    /^```$/ { inside = 0 } inside && !/^\$ / { print }' "$repo/README.md"
+}
+bash "$repo/scripts/run.sh" --new my-level >said.txt 2>/dev/null
+example 1 >readme.txt
+same "the README's --new example" readme.txt said.txt
+sed -i 's/Direction="Left"/Direction="Lfet"/' my-level/plonket.xml
+"$build/vantle" --dir my-level --check >/dev/null 2>said.txt
+example 2 >readme.txt
+same "the README's warning of a misspelt direction" readme.txt said.txt
+sed -i 's/Direction="Lfet"/Direction="Left"/' my-level/plonket.xml
+"$build/vantle" --dir my-level --check >said.txt
+example 3 >readme.txt
+same "the README's --check example" readme.txt said.txt
+"$build/vantle" --dir my-level --until turn >said.txt
+example 4 >readme.txt
+same "the README's --until example" readme.txt said.txt
+(cd "$repo" && "$build/vantle" --test levels) >said.txt
+example 5 >readme.txt
+same "the README's --test example" readme.txt said.txt
+status=0
+"$build/vantle" --new my-level >/dev/null 2>said.txt || status=$?
+[ "$status" -eq 2 ] || fail "--new over a level ends with status $status, not 2"
+grep -q "my-level/map.txt, my-level/plonket.xml" said.txt || fail "--new over a level does not name its files"
 
 cd /
 if [ "$failures" -ne 0 ]; then

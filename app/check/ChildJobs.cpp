@@ -1,7 +1,10 @@
 #include "app/check/ChildJobs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -85,19 +89,44 @@ std::string WhyNot(int status) {
   return "ended";
 }
 
-// A new child. It closes its copies of the other children's pipes: a child holding another's
-// task pipe open would keep that one waiting for tasks for ever.
-Child Start(const std::function<std::string(size_t)>& run, const std::vector<Child>& others) {
+// Why a child could not be started, when it could not: what failed and its errno.
+struct NotStarted {
+  const char* What;
+  int Error;
+};
+
+// A new child, or nothing when the system gives none (why says why). It closes its copies of
+// the other children's pipes: a child holding another's task pipe open would keep that one
+// waiting for tasks for ever.
+
+std::optional<Child> Start(const std::function<std::string(size_t)>& run,
+                           const std::vector<Child>& others, NotStarted& why) {
   int tasks[2];
   int answers[2];
-  if (pipe2(tasks, O_CLOEXEC) != 0 || pipe2(answers, O_CLOEXEC) != 0) {
-    throw Fault(std::string("cannot make a pipe: ") + strerror(errno));
+  if (pipe2(tasks, O_CLOEXEC) != 0) {
+    why = NotStarted{"cannot make a pipe", errno};
+    return std::nullopt;
+  }
+  if (pipe2(answers, O_CLOEXEC) != 0) {
+    why = NotStarted{"cannot make a pipe", errno};
+    close(tasks[0]);
+    close(tasks[1]);
+    return std::nullopt;
   }
   std::cout.flush();
   std::cerr.flush();
+  const pid_t parent = getpid();
   const pid_t pid = fork();
-  if (pid < 0) throw Fault(std::string("cannot start a process: ") + strerror(errno));
+  if (pid < 0) {
+    why = NotStarted{"cannot start a process", errno};
+    for (int fd : {tasks[0], tasks[1], answers[0], answers[1]}) close(fd);
+    return std::nullopt;
+  }
   if (pid == 0) {
+    // A worker ends with this process, however it ends (a kill, a signal, a crash): no worker
+    // goes on at full speed as an orphan. A parent that ended before the wish was made is seen
+    // by the parent the child now has.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(122);
     for (const Child& other : others) {
       close(other.Tasks);
       close(other.Answers);
@@ -109,6 +138,25 @@ Child Start(const std::function<std::string(size_t)>& run, const std::vector<Chi
   close(tasks[0]);
   close(answers[1]);
   return Child{pid, tasks[1], answers[0], std::nullopt, {}};
+}
+
+// A limit of the system, met while starting a child, that the children running already leave
+// no room under: the run goes on with those.
+bool IsLimit(int error) {
+  return error == EMFILE || error == ENFILE || error == EAGAIN || error == ENOMEM;
+}
+
+// The file descriptors open in this process now.
+size_t OpenDescriptors() {
+  size_t open = 0;
+  if (DIR* listing = opendir("/proc/self/fd")) {
+    while (const dirent* entry = readdir(listing)) open += entry->d_name[0] != '.' ? 1 : 0;
+    closedir(listing);
+    return open > 0 ? open - 1 : 0;  // less the listing's own
+  }
+  const rlim_t highest = std::min<rlim_t>(65536, sysconf(_SC_OPEN_MAX));
+  for (rlim_t fd = 0; fd < highest; ++fd) open += fcntl(static_cast<int>(fd), F_GETFD) >= 0 ? 1 : 0;
+  return open;
 }
 
 int Reap(Child& child) {
@@ -145,8 +193,23 @@ std::optional<std::string> WholeAnswer(Child& child) {
 
 }  // namespace
 
+ChildrenAllowed ChildrenTheLimitsAllow() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
+    return ChildrenAllowed{std::numeric_limits<size_t>::max(), ""};
+  }
+  // Each child keeps two pipe ends here and needs two more while it starts; a few are kept
+  // for what this process itself opens (the report at the end).
+  constexpr size_t kKept = 8;
+  const size_t open = OpenDescriptors();
+  const size_t limit = static_cast<size_t>(files.rlim_cur);
+  const size_t children = limit < open + kKept + 4 ? 0 : (limit - open - kKept - 2) / 2;
+  return ChildrenAllowed{children, "the limit of open files (" + std::to_string(limit) + ")"};
+}
+
 void RunInChildren(size_t count, size_t parallel, const std::function<std::string(size_t)>& job,
-                   const std::function<void(size_t, JobResult)>& done) {
+                   const std::function<void(size_t, JobResult)>& done,
+                   const std::function<void(size_t, const std::string&)>& fewer) {
   // A write to a child that has just died must fail, not end this process.
   struct sigaction ignore {};
   struct sigaction before {};
@@ -165,7 +228,17 @@ void RunInChildren(size_t count, size_t parallel, const std::function<std::strin
   };
   while (finished < count) {
     while (children.size() < parallel && children.size() < count - finished && next < count) {
-      children.push_back(Start(job, children));
+      NotStarted why{};
+      std::optional<Child> child = Start(job, children, why);
+      if (!child) {
+        const std::string reason = std::string(why.What) + ": " + strerror(why.Error);
+        if (children.empty() || !IsLimit(why.Error)) throw Fault(reason);
+        // As many as the system lets run: the rest of the jobs wait for them.
+        parallel = children.size();
+        if (fewer) fewer(parallel, reason);
+        break;
+      }
+      children.push_back(std::move(*child));
       give(children.back());
     }
     std::vector<pollfd> fds;

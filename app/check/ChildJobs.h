@@ -17,6 +17,17 @@ struct JobResult {
 // answer as bytes, which its child hands to this process through a pipe; a job that ends its
 // child (a crash, a kill, an exit) takes only itself, and the next job goes to a fresh child.
 // done hears of each job as it ends, in the order they end. The children's standard output
-// goes nowhere: the parent alone writes there.
+// goes nowhere: the parent alone writes there. The children end with this process, however it
+// ends. When the system lets fewer children run than asked (its limit of processes or of
+// open files is met), the jobs share those that run, and fewer hears how many and why.
 void RunInChildren(size_t count, size_t parallel, const std::function<std::string(size_t)>& job,
-                   const std::function<void(size_t, JobResult)>& done);
+                   const std::function<void(size_t, JobResult)>& done,
+                   const std::function<void(size_t, const std::string&)>& fewer = {});
+
+// How many children this process can keep at once under its limit of open files (each holds
+// two of them here), and that limit in words: "the limit of open files (64)".
+struct ChildrenAllowed {
+  size_t Children = 0;
+  std::string Limit;
+};
+ChildrenAllowed ChildrenTheLimitsAllow();

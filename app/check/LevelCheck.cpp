@@ -81,18 +81,15 @@ std::optional<std::string> RunHeadless(const std::filesystem::path& dir, int64_t
   }
 }
 
-// The golden trace compared with a headless run, as --expect compares them.
+// The golden trace compared with a headless run, as --expect compares them. A trace that
+// does not read is a fault.
 std::string CompareWithTrace(const std::filesystem::path& dir, const std::filesystem::path& trace) {
-  try {
-    TraceExpectation expect(trace);
-    const int64_t passes = std::max<int64_t>(1, expect.Rows());
-    const std::optional<std::string> fault = RunHeadless(dir, passes, expect);
-    if (expect.Difference()) return *expect.Difference();
-    if (fault) return "the run stopped: " + *fault;
-    return "";
-  } catch (const std::exception& fault) {
-    return fault.what();
-  }
+  TraceExpectation expect(trace);
+  const int64_t passes = std::max<int64_t>(1, expect.Rows());
+  const std::optional<std::string> fault = RunHeadless(dir, passes, expect);
+  if (expect.Difference()) return *expect.Difference();
+  if (fault) return "the run stopped: " + *fault;
+  return "";
 }
 
 // --update-expected: the trace written afresh from a run of as many passes as it holds, once
@@ -142,7 +139,7 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
   try {
     level.emplace(ReadLevel(dir));
   } catch (const std::exception& fault) {
-    verdict.Diagnostics.push_back(DiagnosticOfFault(fault.what()));
+    verdict.Diagnostics.push_back(DiagnosticOfFault(fault));
     verdict.Parts.push_back(CheckPart{"reading", fault.what(), SecondsSince(start)});
     return verdict;
   }
@@ -169,12 +166,18 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
   std::error_code error;
   if (std::filesystem::exists(trace, error)) {
     start = std::chrono::steady_clock::now();
-    const std::string failure = settings.UpdateExpected
-                                    ? UpdateTrace(dir, trace, *level, verdict.Changed)
-                                    : CompareWithTrace(dir, trace);
-    if (!failure.empty()) {
-      verdict.Diagnostics.push_back(Diagnostic{true, FileLabel(trace), 0, 0, failure,
-                                               "vantle: " + FileLabel(trace) + ": " + failure});
+    std::string failure;
+    try {
+      failure = settings.UpdateExpected ? UpdateTrace(dir, trace, *level, verdict.Changed)
+                                        : CompareWithTrace(dir, trace);
+      if (!failure.empty()) {
+        verdict.Diagnostics.push_back(Diagnostic{true, FileLabel(trace), 0, 0, failure,
+                                                 "vantle: " + FileLabel(trace) + ": " + failure});
+      }
+    } catch (const std::exception& fault) {
+      // The fault names its file itself.
+      failure = fault.what();
+      verdict.Diagnostics.push_back(DiagnosticOfFault(fault));
     }
     verdict.Parts.push_back(CheckPart{kExpectedTraceName, failure, SecondsSince(start)});
   }

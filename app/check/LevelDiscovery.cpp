@@ -1,7 +1,11 @@
 #include "app/check/LevelDiscovery.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
 #include <system_error>
+#include <utility>
 
 #include "base/Fault.h"
 #include "base/TextFile.h"
@@ -20,6 +24,37 @@ bool IsLevel(const std::filesystem::path& dir) {
   std::error_code error;
   return std::filesystem::exists(dir / kMapFileName, error) &&
          std::filesystem::exists(dir / kEnemyFileName, error);
+}
+
+// Whether the name leads to its directory through no symbolic link.
+bool Direct(const std::filesystem::path& name) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(name, error);
+  return !error && real == std::filesystem::absolute(name, error).lexically_normal();
+}
+
+// One name for each directory, however many links lead to it: the name that goes through no
+// link when there is one, else the first in name order. names is sorted; so is the answer.
+std::vector<std::filesystem::path> OncePerDirectory(
+    const std::vector<std::filesystem::path>& names) {
+  std::vector<std::filesystem::path> once;
+  std::map<std::pair<dev_t, ino_t>, size_t> seen;  // a directory's place in once
+  for (const std::filesystem::path& name : names) {
+    struct stat status {};
+    if (stat(name.c_str(), &status) != 0) {
+      once.push_back(name);
+      continue;
+    }
+    const auto [at, isNew] = seen.try_emplace({status.st_dev, status.st_ino}, once.size());
+    if (isNew) {
+      once.push_back(name);
+    } else if (!Direct(once[at->second]) && Direct(name)) {
+      once[at->second] = name;
+    }
+  }
+  std::sort(once.begin(), once.end(),
+            [](const auto& a, const auto& b) { return a.string() < b.string(); });
+  return once;
 }
 
 }  // namespace
@@ -49,5 +84,5 @@ std::vector<std::filesystem::path> FindLevels(const std::vector<std::filesystem:
   std::sort(levels.begin(), levels.end(),
             [](const auto& a, const auto& b) { return a.string() < b.string(); });
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  return levels;
+  return OncePerDirectory(levels);
 }

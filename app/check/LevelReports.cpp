@@ -53,8 +53,54 @@ size_t Utf8Length(const std::string& text, size_t at) {
   return length;
 }
 
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// A control character as a C escape: \n, \r, \t or \xNN.
+std::string Escaped(char c) {
+  if (c == '\n') return "\\n";
+  if (c == '\r') return "\\r";
+  if (c == '\t') return "\\t";
+  char escaped[5];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+  return escaped;
+}
+
+// Text on one line: its control characters (a line break in a directory's name) as escapes.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) out += IsControl(c) ? Escaped(c) : std::string(1, c);
+  return out;
+}
+
+// A level's name in its line: as it is, or, when it holds a control character, in double
+// quotes with that character, a quote and a backslash as escapes, so that the line stays one.
+std::string LineName(const std::string& name) {
+  bool plain = true;
+  for (char c : name) plain = plain && !IsControl(c);
+  if (plain) return name;
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (IsControl(c)) {
+      quoted += Escaped(c);
+    } else {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// A reader of the report turns a line break or a tab in an attribute's value into a space
+// unless it is written as a reference.
 std::string Attribute(const char* name, const std::string& value) {
-  return std::string(" ") + name + "=\"" + XmlText(value) + "\"";
+  std::string text;
+  for (char c : XmlText(value)) {
+    text += c == '\n' ? "&#10;" : c == '\t' ? "&#9;" : std::string(1, c);
+  }
+  return std::string(" ") + name + "=\"" + text + "\"";
 }
 
 std::string Seconds(double seconds) {
@@ -84,13 +130,18 @@ bool StrictWarnings(const LevelVerdict& verdict) {
 }  // namespace
 
 std::string VerdictLine(const LevelVerdict& verdict) {
+  const std::string name = LineName(verdict.Name);
   if (const std::optional<std::string> failure = verdict.Failure()) {
-    return "FAIL " + verdict.Name + ": " + *failure;
+    return "FAIL " + name + ": " + OneLine(*failure);
   }
   if (verdict.Warnings > 0) {
-    return "WARN " + verdict.Name + ": " + Count(verdict.Warnings, "warning", "warnings");
+    return "WARN " + name + ": " + Count(verdict.Warnings, "warning", "warnings");
   }
-  return "PASS " + verdict.Name + " (" + verdict.Summary + ")";
+  return "PASS " + name + " (" + OneLine(verdict.Summary) + ")";
+}
+
+std::string ChangedLine(const LevelVerdict& verdict) {
+  return "wrote " + OneLine(verdict.Changed);
 }
 
 std::string TallyLine(int64_t passed, int64_t failed, int64_t warned) {

@@ -7,8 +7,12 @@
 
 // The level's line on the standard output:
 // "PASS levels/room (100000 passes without a fault)", "WARN levels/x: 2 warnings",
-// "FAIL levels/pit: expected.csv: pass 1999 differs: frame 1, expected 0".
+// "FAIL levels/pit: expected.csv: pass 1999 differs: frame 1, expected 0". Always one line: a
+// name with a line break in it is quoted, "WARN \"levels/a\\nb\": 1 warning".
 std::string VerdictLine(const LevelVerdict& verdict);
+
+// What --update-expected changed, on one line: "wrote levels/pit/expected.csv afresh ...".
+std::string ChangedLine(const LevelVerdict& verdict);
 
 // The last line: "3 passed, 1 failed", with ", K warned" when any level passed with warnings.
 std::string TallyLine(int64_t passed, int64_t failed, int64_t warned);

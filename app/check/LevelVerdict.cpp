@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/Fault.h"
+
 namespace {
 
 // Each string as its length, a colon and its bytes; each number as a string.
@@ -46,13 +48,6 @@ class Reader {
   const std::string& in_;
   size_t at_ = 0;
 };
-
-std::optional<int32_t> Number(std::string_view text) {
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-  return value;
-}
 
 }  // namespace
 
@@ -124,26 +119,14 @@ std::optional<LevelVerdict> Deserialize(const std::string& bytes) {
   return v;
 }
 
-Diagnostic DiagnosticOfFault(const std::string& message) {
-  Diagnostic d{true, "", 0, 0, message, "vantle: " + message};
-  // "FILE:LINE:COLUMN: what", "FILE:LINE: what" or "FILE: what".
-  const size_t end = message.find(": ");
-  if (end == std::string::npos) return d;
-  std::string place = message.substr(0, end);
-  std::vector<int32_t> numbers;
-  for (int i = 0; i < 2; ++i) {
-    const size_t colon = place.rfind(':');
-    if (colon == std::string::npos) break;
-    const std::optional<int32_t> n = Number(std::string_view(place).substr(colon + 1));
-    if (!n) break;
-    numbers.insert(numbers.begin(), *n);
-    place.resize(colon);
+Diagnostic DiagnosticOfFault(const std::exception& fault) {
+  Diagnostic d{true, "", 0, 0, fault.what(), std::string("vantle: ") + fault.what()};
+  const Fault* found = dynamic_cast<const Fault*>(&fault);
+  if (const FaultPlace* place = found ? found->Place() : nullptr) {
+    d.File = place->File;
+    d.Line = place->Line;
+    d.Column = place->Column;
+    d.Message = found->Sentence();
   }
-  // Only a file's name goes before the first ": " ("pass 12: ..." names none).
-  if (place.find('/') == std::string::npos && place.find('.') == std::string::npos) return d;
-  d.File = place;
-  if (!numbers.empty()) d.Line = numbers[0];
-  if (numbers.size() > 1) d.Column = numbers[1];
-  d.Message = message.substr(end + 2);
   return d;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,5 @@ struct LevelVerdict {
 std::string Serialize(const LevelVerdict& verdict);
 std::optional<LevelVerdict> Deserialize(const std::string& bytes);
 
-// A fault's message split into its place and its sentence, as a Diagnostic:
-// "levels/x/map.txt:3:5: \"x\" is not a whole number".
-Diagnostic DiagnosticOfFault(const std::string& message);
+// A fault as a Diagnostic: the place it names, if it names one, and its sentence.
+Diagnostic DiagnosticOfFault(const std::exception& fault);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/DidYouMean.h"
+#include "base/Quote.h"
 
 #include "app/window/KeyHelp.h"
 #include "platform/WindowGeometry.h"
@@ -57,6 +58,9 @@ const std::vector<KnownOption>& OptionTable() {
   static const std::vector<KnownOption> table = {
       {"dir", "DIR", "read map.txt and plonket.xml from DIR", "--dir needs a directory", false,
        [](Options& o, const char* v) { return NonEmpty(v) && (o.Dir = v, true); }},
+      {"new", "DIR", "make a level to start from in DIR (new or empty); with --edit, open it",
+       "--new needs the directory to make the level in", false,
+       [](Options& o, const char* v) { return NonEmpty(v) && (o.New = v, true); }},
       {"passes", "N", "end after N passes (with --dump or --check: forecast N passes)",
        "--passes needs a whole number of 1 or more", false,
        [](Options& o, const char* v) {
@@ -177,18 +181,6 @@ ParsedCommandLine Wrong(std::string why) {
   return ParsedCommandLine{Options{}, std::move(why)};
 }
 
-// A word as it would be typed again in a shell: in single quotes when it holds anything but
-// letters, digits and the usual marks of a path.
-std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of(
-                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                          "0123456789_./-+,:=@%") == std::string::npos;
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // Why a word that is no option the program knows is wrong, with the option it most likely
 // meant: --Passes and -passes mean --passes, and --ex is short for two options.
 std::string UnknownOption(const std::string& word) {
@@ -250,6 +242,7 @@ std::string Synopsis() {
          "              [--explain FILE|-] [--expect FILE] [--gif FILE|- [--gif-every K]]\n"
          "              [--scale N] [--watch | --edit] [--status] [--ahead N] [--ghosts K]\n"
          "              [--strict] [--panel] [--break EVENT[,EVENT...]]\n"
+         "       vantle --new DIR [--edit]\n"
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
@@ -272,7 +265,8 @@ std::string Help() {
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace, 4 when the --until events never come (or not within\n"
-         "--passes). --test: 0 when every level passes, 1 when any fails.\n";
+         "--passes). --test: 0 when every level passes, 1 when any fails.\n"
+         "The manual: man vantle, or docs/ beside the source (start at README.md).\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -330,6 +324,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!known.Take(chosen, optarg)) return Wrong(known.Needs);
     if (chosen.What == Options::Action::Help) return ParsedCommandLine{chosen, ""};
     runOptionGiven = runOptionGiven || known.RunsTheGame;
+  }
+  if (chosen.New) {
+    if (chosen.Dir) return Wrong("--new makes the level in its own directory: drop --dir");
+    if (chosen.What != Options::Action::Run) {
+      return Wrong("--new makes a level and can open it in the window; check it afterwards");
+    }
+    chosen.Dir = chosen.New;
+    chosen.OpenNew = runOptionGiven;
   }
   const bool test = chosen.What == Options::Action::Test;
   if (!test && !positional.empty()) return Wrong(UnexpectedArgument(positional.front()));

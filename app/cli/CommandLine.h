@@ -14,6 +14,8 @@ struct Options {
 
   Action What = Action::Run;
   std::optional<std::filesystem::path> Dir;     // where map.txt and plonket.xml are
+  std::optional<std::filesystem::path> New;     // --new: make a level here first
+  bool OpenNew = false;                         // --new with run options: then run it
   std::optional<int64_t> Passes;                // end after this many passes
   bool Headless = false;                        // no window and no sleep
   std::optional<std::string> Trace;             // CSV of every pass; "-" is standard output

@@ -11,6 +11,7 @@
 #include "app/check/LevelCheck.h"
 #include "app/check/LevelDiscovery.h"
 #include "app/check/LevelReports.h"
+#include "app/cli/PathChecks.h"
 #include "base/Fault.h"
 #include "platform/SafeWrite.h"
 
@@ -58,6 +59,23 @@ size_t JobsOf(const Options& options) {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// "vantle: --test: 28 levels at once, not 1024: the limit of open files (64) allows no more".
+void SayFewer(size_t used, size_t asked, const std::string& why) {
+  std::cerr << "vantle: --test: " << used << (used == 1 ? " level" : " levels") << " at once, not "
+            << asked << ": " << why << std::endl;
+}
+
+// As many levels at once as asked, or as the limits of the system let run when they are fewer.
+size_t LevelsAtOnce(const Options& options, size_t levels) {
+  const size_t asked = JobsOf(options);
+  const size_t wanted = std::min(asked, levels);
+  const ChildrenAllowed allowed = ChildrenTheLimitsAllow();
+  if (allowed.Children >= wanted) return wanted;
+  const size_t used = std::max<size_t>(1, allowed.Children);
+  SayFewer(used, asked, allowed.Limit + " allows no more");
+  return used;
+}
+
 }  // namespace
 
 int RunLevelTest(const Options& options) {
@@ -69,6 +87,14 @@ int RunLevelTest(const Options& options) {
     std::cerr << "vantle: --test: " << wrong.what() << "\n"
               << Synopsis() << "Try 'vantle --help' for more.\n";
     return 2;
+  }
+  if (options.Junit) {
+    try {
+      CheckReportPath(*options.Junit, levels);
+    } catch (const Fault& wrong) {
+      std::cerr << "vantle: --junit: " << wrong.what() << std::endl;
+      return 2;
+    }
   }
   LevelCheckSettings settings;
   settings.Passes = options.Passes;
@@ -91,7 +117,7 @@ int RunLevelTest(const Options& options) {
         std::cout << GithubAnnotation(d, verdict.Name) << "\n";
       }
     }
-    if (!verdict.Changed.empty()) std::cout << "wrote " << verdict.Changed << "\n";
+    if (!verdict.Changed.empty()) std::cout << ChangedLine(verdict) << "\n";
     std::cout << VerdictLine(verdict) << std::endl;
     verdict.Failed() ? ++failed : ++passed;
     if (!verdict.Failed() && verdict.Warnings > 0) ++warned;
@@ -102,8 +128,9 @@ int RunLevelTest(const Options& options) {
     }
   };
   try {
+    const size_t asked = JobsOf(options);
     RunInChildren(
-        levels.size(), JobsOf(options),
+        levels.size(), LevelsAtOnce(options, levels.size()),
         [&](size_t i) { return Serialize(CheckLevel(levels[i], settings)); },
         [&](size_t i, JobResult result) {
           const std::string name = levels[i].string();
@@ -120,6 +147,10 @@ int RunLevelTest(const Options& options) {
             waiting[next].reset();
           }
           progress.Update(done, static_cast<size_t>(failed));
+        },
+        [&](size_t used, const std::string& why) {
+          progress.Clear();
+          SayFewer(used, asked, why);
         });
     progress.Clear();
     std::cout << TallyLine(passed, failed, warned) << std::endl;

@@ -1,14 +1,20 @@
 #include "app/cli/PathChecks.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "app/check/LevelCheck.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
+#include "playfield/Level.h"
 
 namespace {
 
@@ -35,6 +41,80 @@ int CannotPutFileAt(const std::filesystem::path& path) {
   return access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
+// The file a write to path would replace: the one a link names, else path itself.
+std::filesystem::path WrittenFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (std::filesystem::is_symlink(path, error)) {
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    if (!error) return target;
+  }
+  return path;
+}
+
+// Whether text begins as a JUnit report does: after an XML declaration, comments and blanks,
+// a <testsuites> or <testsuite> element.
+bool BeginsAsJunitReport(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  for (;;) {
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    text.remove_prefix(start);
+    std::string_view end;
+    if (text.substr(0, 2) == "<?") {
+      end = "?>";
+    } else if (text.substr(0, 4) == "<!--") {
+      end = "-->";
+    } else {
+      break;
+    }
+    const size_t at = text.find(end);
+    if (at == std::string_view::npos) return false;
+    text.remove_prefix(at + end.size());
+  }
+  for (const std::string_view root : {"<testsuites", "<testsuite"}) {
+    if (text.substr(0, root.size()) == root && text.size() > root.size() &&
+        std::string_view(" \t\r\n>/").find(text[root.size()]) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Why the file at path may not be replaced by a report: it holds something other than a JUnit
+// report, which would be lost, or what it holds cannot be read. Nothing when it may: nothing
+// is there, an empty file, a report, or a device or a pipe, which is written in place.
+std::optional<std::string> WhyNotReplaced(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) {
+    return std::string("cannot read the file there to see that it is a report: ") +
+           std::strerror(errno);
+  }
+  struct stat status {};
+  std::string head(4096, '\0');
+  ssize_t got = 0;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    do {
+      got = read(fd, head.data(), head.size());
+    } while (got < 0 && errno == EINTR);
+  }
+  close(fd);
+  if (got <= 0) return std::nullopt;
+  head.resize(static_cast<size_t>(got));
+  if (BeginsAsJunitReport(head)) return std::nullopt;
+  return "the file there is not a JUnit report, and the report would replace it; remove it or "
+         "name another file";
+}
+
+// Whether path, once written, would be one of the files --test reads in the level dir.
+bool IsFileOfLevel(const std::filesystem::path& path, const std::filesystem::path& dir) {
+  const std::string name = path.filename().string();
+  if (name != kMapFileName && name != kEnemyFileName && name != kExpectedTraceName) return false;
+  std::error_code error;
+  const std::filesystem::path parent = path.parent_path().empty() ? "." : path.parent_path();
+  return std::filesystem::equivalent(parent, dir, error) && !error;
+}
+
 }  // namespace
 
 void CheckLevelDirectory(const std::filesystem::path& dir) {
@@ -56,4 +136,26 @@ void CheckOutputPaths(const Options& options) {
       throw Fault(FileLabel(*options.Png) + ": cannot write the picture: " + std::strerror(error));
     }
   }
+  if (options.Gif && *options.Gif != "-") {
+    if (const int error = CannotPutFileAt(*options.Gif)) {
+      throw Fault(FileLabel(*options.Gif) + ": cannot write the film: " + std::strerror(error));
+    }
+  }
+}
+
+void CheckReportPath(const std::filesystem::path& report,
+                     const std::vector<std::filesystem::path>& levels) {
+  const std::string label = FileLabel(report);
+  if (const int error = CannotPutFileAt(report)) {
+    throw Fault(label + ": cannot write the report: " + std::strerror(error));
+  }
+  const std::filesystem::path written = WrittenFile(report);
+  for (const std::filesystem::path& level : levels) {
+    if (IsFileOfLevel(written, level)) {
+      throw Fault(label + ": a file of the level " + FileLabel(level) +
+                  ", which the report would replace; name a file outside the levels' files");
+    }
+  }
+  if (const std::optional<std::string> why = WhyNotReplaced(written))
+    throw Fault(label + ": " + *why);
 }

@@ -7,6 +7,7 @@
 
 #include "app/cli/Dump.h"
 #include "app/cli/LevelTest.h"
+#include "app/cli/NewLevel.h"
 #include "app/cli/PathChecks.h"
 #include "app/edit/EditController.h"
 #include "app/forecast/ExactForecast.h"
@@ -90,6 +91,10 @@ std::unique_ptr<Screen> MakeScreen(const Options& options) {
 
 int Run(const Options& options) {
   if (options.What == Options::Action::Test) return RunLevelTest(options);
+  if (options.New) {
+    const int made = MakeNewLevel(*options.New, std::cout, std::cerr);
+    if (made != 0 || !options.OpenNew) return made;
+  }
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Form1> form;
   std::optional<Session> session;
@@ -202,10 +207,21 @@ int Run(const Options& options) {
     }
     if (!listeners.Empty()) form->ObserveEnemy(&listeners);
     if (options.Watch) {
+      // A directory without a level is where a first level is made, not a mistake: said until
+      // the level is there.
+      std::optional<std::string> noLevel = MissingLevelHint(dir);
+      if (noLevel) {
+        ReportFault(*noLevel);
+        if (live) live->ShowNotice(*noLevel);
+      }
       watcher.emplace(dir, std::vector<std::string>{kMapFileName, kEnemyFileName});
       session->Follow(
-          [&watcher, &live, &editing] {
+          [&watcher, &live, &editing, noLevel, &dir]() mutable {
             const bool changed = watcher->Changed();
+            if (changed && noLevel && !MissingLevelHint(dir)) {
+              if (live) live->WithdrawNotice(*noLevel);
+              noLevel.reset();
+            }
             // Another program's save while edits are unsaved is told at once, not at Ctrl+S.
             if (changed && editing) {
               if (const std::optional<std::string> notice = editing->FilesChanged()) {

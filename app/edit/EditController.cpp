@@ -209,7 +209,7 @@ void EditController::Save() {
   // The notice of another program's save holds no more once the files are as the window read
   // them, or are to be read again.
   if (!diskNotice_.empty() && (editor_.RereadWanted() || editor_.OnDiskAsRead())) {
-    view_.ForgetNotice(diskNotice_);
+    view_.WithdrawNotice(diskNotice_);
     diskNotice_.clear();
   }
   Tell(words);

@@ -57,7 +57,8 @@ void TraceReader::ReadHeader() {
   const std::string expected = TraceHeader();
   const std::optional<std::string_view> header = NextLine();
   if (!header)
-    throw Fault(label_ + ": the file is empty; a trace begins with the header " + expected);
+    throw Fault(FaultPlace{label_},
+                "the file is empty; a trace begins with the header " + expected);
   if (*header == expected) return;
   // Points at the first column that is not a trace's, which tells a foreign file from an
   // older or damaged trace.
@@ -112,7 +113,7 @@ bool TraceReader::Refill() {
   chunk_.resize(kept + kReadBytes);
   file_.read(chunk_.data() + kept, static_cast<std::streamsize>(kReadBytes));
   chunk_.resize(kept + static_cast<size_t>(file_.gcount()));
-  if (file_.bad()) throw Fault(label_ + ": cannot read: input/output error");
+  if (file_.bad()) throw Fault(FaultPlace{label_}, "cannot read: input/output error");
   fileEnded_ = chunk_.size() == kept;
   return !fileEnded_;
 }
@@ -155,5 +156,10 @@ TraceRow TraceReader::ParseRow(std::string_view line) {
 }
 
 void TraceReader::FaultAt(size_t column, const std::string& what) const {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  if (line_ <= kLargest && column <= static_cast<size_t>(kLargest)) {
+    throw Fault(FaultPlace{label_, static_cast<int32_t>(line_), static_cast<int32_t>(column)},
+                what);
+  }
   throw Fault(label_ + ":" + std::to_string(line_) + ":" + std::to_string(column) + ": " + what);
 }

@@ -103,8 +103,8 @@ class LiveView final : public PassObserver, public Narrator {
     Show();
   }
 
-  // Takes the notice away, if it is the one shown: what it said holds no more.
-  void ForgetNotice(const std::string& notice) {
+  // Takes a notice back once it no longer holds, unless another has taken its place.
+  void WithdrawNotice(const std::string& notice) {
     if (state_.Notice != notice) return;
     state_.Notice.clear();
     Show();
