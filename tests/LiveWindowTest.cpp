@@ -632,6 +632,22 @@ TEST_F(LiveWindowTest, TheTimelineAndTheEditorKeepTheirOwnDrags) {
   EXPECT_EQ(Close(), 0);
 }
 
+// An edit while the run goes on starts it again in the edited level at the pass it had
+// reached, and it goes on from there: the trace, written again from pass 1, runs past it.
+TEST_F(LiveWindowTest, AnEditWhileTheRunGoesOnGoesOnFromThePassShown) {
+  Open({"--edit"});
+  WaitForRows(150);
+  // Column 5 of row 9, below the floor: never where the enemy is.
+  const size_t reached = RowsSoFar(TracePath());
+  Xdotool({"mousemove", "--window", std::to_string(*window_), "148", "276", "click", "1"});
+  WaitUntil("the edit is made",
+            [&] { return x_->FindWindow("Vantle *", vantle_->Id()).has_value(); });
+  WaitUntil("the run goes on past the pass it had reached",
+            [&] { return RowsSoFar(TracePath()) >= reached + 150; });
+  const std::string trace = Slurp(TracePath());
+  EXPECT_EQ(trace.substr(trace.find('\n') + 1, 2), "1,") << "written again from pass 1";
+}
+
 // An edit keeps the place in time: paint a block while held at a pass, and the window shows
 // that pass of the edited level, held; the undo and the redo go back to the same pass of their
 // level; R goes to the start. The trace starts again from pass 1 at every edit.
