@@ -1,11 +1,14 @@
 // Whatever gestures brought the editor's window where it is, it shows what a fresh window shows
-// when opened on the files the window has read, with its unsaved edits made again: random
-// sequences of real clicks, drags, wheel notches and keys, another program's saves and the
-// answers to the question they bring, each followed by the whole window's pixels (the panel's
-// rows, the playfield and the status line) and the caption's mark compared with a fresh one's.
+// when opened on the files the window has read, with its unsaved edits made again and stepped
+// to the same pass: random sequences of real clicks, drags, wheel notches and keys (steps in
+// time among them, so that edits are made at later passes too), another program's saves and
+// the answers to the question they bring, each followed by the whole window's pixels (the
+// panel's rows, the playfield and the status line) and the caption's mark compared with a
+// fresh one's.
 
 #include <array>
 #include <random>
+#include <sstream>
 
 #include "app/window/InspectorPanel.h"
 #include "app/window/PanelRows.h"
@@ -57,6 +60,7 @@ struct Model {
   Design Read;
   std::vector<Design> History;
   size_t At = 0;
+  int64_t Pass = 0;  // the pass the window shows
 
   const Design& Now() const { return History[At]; }
   bool Unsaved() const { return Now() != Read; }
@@ -110,14 +114,31 @@ struct Shown {
   static int32_t CellX(int32_t column) { return PlayfieldX(kCellSize * (column - 1) + 16, 1); }
   static int32_t CellY(int32_t row) { return PlayfieldY(kCellSize * (row - 1) + 16, 1); }
 
-  // The enemy's box before the first pass, on the window.
-  static std::pair<int32_t, int32_t> BoxOf(const Design& design) {
-    const clsEnemy& enemy = LevelOf(design).Enemy;
-    return {kCellSize * enemy.Cell.X + enemy.Offset.X - kCoordsShift,
-            kCellSize * enemy.Cell.Y + enemy.Offset.Y - kCoordsShift};
+  // The enemy's box on the playfield at the end of a pass, or on its start before the first:
+  // where a headless run of the level has it.
+  static std::pair<int32_t, int32_t> BoxOf(const Design& design, int64_t pass) {
+    if (pass == 0) {
+      const clsEnemy& enemy = LevelOf(design).Enemy;
+      return {kCellSize * enemy.Cell.X + enemy.Offset.X - kCoordsShift,
+              kCellSize * enemy.Cell.Y + enemy.Offset.Y - kCoordsShift};
+    }
+    TempDir dir;
+    dir.Write("map.txt", MapTextOf(design));
+    dir.Write("plonket.xml", DefinitionOf(design));
+    const std::string trace =
+        RunVantle("--dir " + ShellQuote(dir.Path()) + " --headless --passes " +
+                  std::to_string(pass) + " --trace -")
+            .Out;
+    // pass, cell_x, cell_y, offset_x, offset_y, direction_x, direction_y, x, y, frame: x and y
+    // are a cell to the right of and below the box's corner.
+    const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+    std::vector<int32_t> fields;
+    std::istringstream cells(last);
+    for (std::string field; std::getline(cells, field, ',');) fields.push_back(std::stoi(field));
+    return {fields.at(7) - kCoordsShift, fields.at(8) - kCoordsShift};
   }
-  static bool NearTheEnemy(const Design& design, int32_t column, int32_t row) {
-    const auto [x, y] = BoxOf(design);
+  static bool NearTheEnemy(const Design& design, int64_t pass, int32_t column, int32_t row) {
+    const auto [x, y] = BoxOf(design, pass);
     const int32_t left = kCellSize * (column - 1), top = kCellSize * (row - 1);
     return left < x + kBoxWidth + 2 && left + kCellSize > x - 2 && top < y + kBoxHeight + 2 &&
            top + kCellSize > y - 2;
@@ -125,12 +146,12 @@ struct Shown {
 
   // Paints (value 1) or clears a cell. A paint begins on a block far from the enemy, which it
   // leaves as it is, and is dragged over the cell: a press on the enemy would drag it instead.
-  void Set(const Design& shown, int32_t column, int32_t row, bool block) const {
+  void Set(const Design& shown, int64_t pass, int32_t column, int32_t row, bool block) const {
     const std::string button = block ? "1" : "3";
     std::optional<std::pair<int32_t, int32_t>> from;
     for (int32_t r = 1; r <= kRows && block && !from; ++r) {
       for (int32_t c = 1; c <= kColumns && !from; ++c) {
-        if (shown.Map(MapIndex(c, r)) == 1 && !NearTheEnemy(shown, c, r)) from = {c, r};
+        if (shown.Map(MapIndex(c, r)) == 1 && !NearTheEnemy(shown, pass, c, r)) from = {c, r};
       }
     }
     if (block && !from) throw std::runtime_error("no block to begin the paint on");
@@ -145,8 +166,8 @@ struct Shown {
   }
 
   // Drags the enemy by its box to a cell.
-  void DragStart(const Design& shown, const Coord& to) const {
-    const auto [x, y] = BoxOf(shown);
+  void DragStart(const Design& shown, int64_t pass, const Coord& to) const {
+    const auto [x, y] = BoxOf(shown, pass);
     MoveTo(PlayfieldX(x + 16, 1), PlayfieldY(y + 19, 1));
     Xdotool({"mousedown", "1"});
     MoveTo(CellX(to.X), CellY(to.Y));
@@ -258,18 +279,23 @@ class FreshWindowTest : public VantleWindowTest {
     Design shown = model.Read;
     const Design& now = model.Now();
     if (now.Start != shown.Start) {
-      fresh.DragStart(shown, now.Start);
+      fresh.DragStart(shown, 0, now.Start);
       shown.Start = now.Start;
     }
     for (int32_t row = 1; row <= kRows; ++row) {
       for (int32_t column = 1; column <= kColumns; ++column) {
         const int16_t value = now.Map(MapIndex(column, row));
         if (value == shown.Map(MapIndex(column, row))) continue;
-        fresh.Set(shown, column, row, value != 0);
+        fresh.Set(shown, 0, column, row, value != 0);
         shown.Map.Set(MapIndex(column, row), value);
       }
     }
     if (now.Delay != shown.Delay) fresh.TurnDelay(shown, now.Delay - shown.Delay);
+    // On to the pass shown, a cell's passes at a time, as the window stepped there.
+    std::vector<std::string> steps{"Home"};
+    for (int64_t pass = 0; pass < model.Pass; pass += kPassesOfACell)
+      steps.push_back("shift+Right");
+    fresh.Keys(steps);
     fresh.Quiet();
     std::vector<uint32_t> pixels = fresh.Pixels();
     for (int still = 0; still < 3;) {
@@ -317,14 +343,14 @@ class FreshWindowTest : public VantleWindowTest {
     for (int32_t g = 0; g < gestures; ++g) {
       const Design now = model.Now();
       Design next = now;
-      switch (below(11)) {
+      switch (below(12)) {
         case 0:
         case 1: {  // paint or clear a cell away from the enemy
           // Above the floor the enemy walks on, or below it: the run never falls out of sight.
           const int32_t column = 1 + below(kColumns), row = std::array{2, 3, 4, 7, 8, 9}[below(6)];
-          if (Shown::NearTheEnemy(now, column, row)) continue;
+          if (Shown::NearTheEnemy(now, model.Pass, column, row)) continue;
           const bool block = now.Map(MapIndex(column, row)) == 0;
-          window.Set(now, column, row, block);
+          window.Set(now, model.Pass, column, row, block);
           next.Map.Set(MapIndex(column, row), block ? 1 : 0);
           model.Arrive(next);
           done += block ? " paint" : " clear";
@@ -333,7 +359,7 @@ class FreshWindowTest : public VantleWindowTest {
         case 2: {  // drag the start
           const Coord to{2 + below(kColumns - 2), 2 + below(4)};
           if (to == now.Start || now.Map(MapIndex(to.X, to.Y)) != 0) continue;
-          window.DragStart(now, to);
+          window.DragStart(now, model.Pass, to);
           next.Start = to;
           model.Arrive(next);
           done += " drag";
@@ -373,21 +399,31 @@ class FreshWindowTest : public VantleWindowTest {
           if (which != 0) SaveByRename("plonket.xml", DefinitionOf(theirs));
           model.Disk = theirs;
           model.StartUp();
+          model.Pass = 0;  // the run starts again on the files
           done += " theirs";
           break;
         }
         case 8:
           window.Keys({"r"});
           model.StartUp();
+          model.Pass = 0;
           done += " R";
           break;
         case 9:
           window.Keys({"Home"});
+          model.Pass = 0;
           done += " Home";
           break;
         case 10:
           window.Keys({"End", "Home"});
+          model.Pass = 0;
           done += " End-Home";
+          break;
+        case 11:  // a cell's passes on, up to three cells
+          if (model.Pass >= 3 * kPassesOfACell) continue;
+          window.Keys({"shift+Right"});
+          model.Pass += kPassesOfACell;
+          done += " step";
           break;
       }
       ExpectAsFresh(model, done);
@@ -421,7 +457,10 @@ class FreshWindowTest : public VantleWindowTest {
       WaitUntil("the question is answered", [&] { return !x_->FindWindow("Changed on disk", 0); });
       done += answer == 0 ? "-Overwrite" : answer == 1 ? "-Reload" : "-Cancel";
       if (answer == 2) return;
-      if (answer == 1) return model.Reread();
+      if (answer == 1) {
+        model.Pass = 0;  // the run starts again on the files
+        return model.Reread();
+      }
     }
     const Design now = model.Now();
     const bool mapKept = mapTheirs && !model.MapEdited();
@@ -432,9 +471,15 @@ class FreshWindowTest : public VantleWindowTest {
       model.Read.Start = now.Start;
       model.Read.Delay = now.Delay;
       // Their other changes kept: the run goes on with the definition as saved.
-      if (definitionTheirs) return model.Reread();
+      if (definitionTheirs) {
+        model.Pass = 0;
+        return model.Reread();
+      }
     }
-    if (mapKept || definitionTheirs) model.Reread();
+    if (mapKept || definitionTheirs) {
+      model.Pass = 0;
+      model.Reread();
+    }
   }
 
   XServer freshServer_;
@@ -442,10 +487,11 @@ class FreshWindowTest : public VantleWindowTest {
   Design start_;
 };
 
-// Seeded sequences of gestures, each compared with a fresh window after every gesture.
+// Seeded sequences of gestures, each compared with a fresh window after every gesture: among
+// them edits at later passes, undo and redo, and a save answered with Overwrite.
 TEST_F(FreshWindowTest, AfterEveryGestureTheWindowIsAFreshOnesOfTheSameState) {
-  for (const uint32_t seed : {1u, 2u, 3u}) {
-    RunGestures(seed, 7);
+  for (const uint32_t seed : {1u, 7u, 10u}) {
+    RunGestures(seed, 8);
     if (HasFailure()) return;
     vantle_->Kill(SIGKILL);
   }
