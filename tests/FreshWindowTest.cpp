@@ -61,6 +61,8 @@ struct Model {
   std::vector<Design> History;
   size_t At = 0;
   int64_t Pass = 0;  // the pass the window shows
+  // Of each file, another program's save the window told of last: the same again is not told.
+  std::optional<Design> MapNoticed, DefinitionNoticed;
 
   const Design& Now() const { return History[At]; }
   bool Unsaved() const { return Now() != Read; }
@@ -336,7 +338,7 @@ class FreshWindowTest : public VantleWindowTest {
     };
     level_.Write("map.txt", MapTextOf(start_));
     level_.Write("plonket.xml", DefinitionOf(start_));
-    Model model{start_, start_, {start_}, 0};
+    Model model{start_, start_, {start_}, 0, 0, std::nullopt, std::nullopt};
     window_ = OpenHeld(server_, *x_, vantle_, level_.Path());
     const Shown window = Gestured();
     std::string done = "seed " + std::to_string(seed) + ":";
@@ -395,8 +397,25 @@ class FreshWindowTest : public VantleWindowTest {
             theirs.Map.Set(index, theirs.Map(index) == 0 ? 1 : 0);
           }
           if (which != 0) theirs.Delay = theirs.Delay == 9 ? 2 : theirs.Delay + 1;
+          // A save of a file with edits is told: once it has been, the notice is the window's
+          // to take away, before the comparison.
+          bool told = false;
+          if (which != 1 && model.MapEdited() && theirs.Map != model.Read.Map &&
+              (!model.MapNoticed || model.MapNoticed->Map != theirs.Map)) {
+            model.MapNoticed = theirs;
+            told = true;
+          }
+          if (which != 0 && model.DefinitionEdited() && !theirs.SameDefinition(model.Read) &&
+              (!model.DefinitionNoticed || !model.DefinitionNoticed->SameDefinition(theirs))) {
+            model.DefinitionNoticed = theirs;
+            told = true;
+          }
+          const size_t toldBefore = Told();
           if (which != 1) SaveByRename("map.txt", MapTextOf(theirs));
           if (which != 0) SaveByRename("plonket.xml", DefinitionOf(theirs));
+          if (told) WaitUntil("their save is told", [&] { return Told() > toldBefore; });
+          // Both files: the watcher may find them one after the other, each told apart.
+          if (told && which == 2) std::this_thread::sleep_for(300ms);
           model.Disk = theirs;
           model.StartUp();
           model.Pass = 0;  // the run starts again on the files
@@ -429,6 +448,17 @@ class FreshWindowTest : public VantleWindowTest {
       ExpectAsFresh(model, done);
       if (HasFatalFailure() || HasFailure()) return;
     }
+  }
+
+  // How many saves of another program the window has told of on standard error.
+  size_t Told() const {
+    const std::string err = Err();
+    size_t count = 0;
+    for (size_t at = err.find("changed on disk"); at != std::string::npos;
+         at = err.find("changed on disk", at + 1)) {
+      ++count;
+    }
+    return count;
   }
 
   // Ctrl+S, and the answer to the question it may ask: Overwrite, Reload or Cancel.
