@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "app/window/InspectorPanel.h"
+#include "app/window/PanelPainter.h"
 #include "app/window/PanelRows.h"
 #include "app/window/TimelineScale.h"
 #include "platform/Screen.h"
@@ -49,8 +49,10 @@ std::string DefinitionOf(const Design& design) {
   return text;
 }
 
+// The level as the windows read it, their files named as "--dir ." names them.
 Level LevelOf(const Design& design) {
-  return ReadLevel(LevelFiles{"map.txt", MapTextOf(design), "plonket.xml", DefinitionOf(design)});
+  return ReadLevel(
+      LevelFiles{"./map.txt", MapTextOf(design), "./plonket.xml", DefinitionOf(design)});
 }
 
 // The editor as the designer knows it: what it read (or saved), what is on disk, and the
@@ -97,6 +99,7 @@ struct Shown {
   XDisplay& X;
   ChildProcess& Program;
   XWindowId Window;
+  int32_t Scale;  // the window's --scale
 
   void Xdotool(const std::vector<std::string>& arguments) const {
     if (StartXdotool(Server, arguments)->WaitForExit(ExitLimit) != 0) {
@@ -113,8 +116,8 @@ struct Shown {
     Xdotool(
         {"mousemove", "--window", std::to_string(Window), std::to_string(x), std::to_string(y)});
   }
-  static int32_t CellX(int32_t column) { return PlayfieldX(kCellSize * (column - 1) + 16, 1); }
-  static int32_t CellY(int32_t row) { return PlayfieldY(kCellSize * (row - 1) + 16, 1); }
+  int32_t CellX(int32_t column) const { return WindowX(kCellSize * (column - 1) + 16, Scale); }
+  int32_t CellY(int32_t row) const { return WindowY(kCellSize * (row - 1) + 16, Scale); }
 
   // The enemy's box on the playfield at the end of a pass, or on its start before the first:
   // where a headless run of the level has it.
@@ -170,7 +173,7 @@ struct Shown {
   // Drags the enemy by its box to a cell.
   void DragStart(const Design& shown, int64_t pass, const Coord& to) const {
     const auto [x, y] = BoxOf(shown, pass);
-    MoveTo(PlayfieldX(x + 16, 1), PlayfieldY(y + 19, 1));
+    MoveTo(WindowX(x + 16, Scale), WindowY(y + 19, Scale));
     Xdotool({"mousedown", "1"});
     MoveTo(CellX(to.X), CellY(to.Y));
     Xdotool({"mouseup", "1"});
@@ -178,14 +181,15 @@ struct Shown {
 
   // Turns delay by wheel notches over its row, where the panel of the level shows it.
   void TurnDelay(const Design& shown, int32_t notches) const {
-    const std::unique_ptr<Screen> headless = MakeHeadlessScreen();
-    InspectorPanel layout(*headless);
+    // Where the panel shows it: the rows above it laid out as the window's panel lays them out.
+    const PanelPainter painter(Scale);
     const Level level = LevelOf(shown);
-    layout.Show(PanelRows(LiveState{}, &level, true, ""), "plonket.xml");
-    for (size_t i = 0; i < layout.Rows().size(); ++i) {
-      if (layout.Rows()[i].Value != ValueAddress{2, "delay"}) continue;
-      const auto [x, y] = *layout.WindowPointOf(i);
-      MoveTo(x, y);
+    const std::vector<PanelRow> rows = PanelRows(LiveState{}, &level, true, "");
+    const std::vector<PanelBox> boxes = painter.Layout(rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].Value != ValueAddress{2, "delay"}) continue;
+      MoveTo((kWindowInsideWidth + kPanelWidth / 3) * Scale,
+             boxes[i].Top + painter.LineHeight() / 2);
       Xdotool({"click", "--delay", "40", "--repeat", std::to_string(std::abs(notches)),
                notches > 0 ? "4" : "5"});
       return;
@@ -199,10 +203,10 @@ struct Shown {
     const std::optional<WindowArea> area = X.AreaOf(Window);
     if (!area) throw std::runtime_error("the window is gone");
     Snapshot shot = X.Grab(*area);
-    const TimelineScale across(1, 1);
+    const TimelineScale across(Scale, 1);
     for (int32_t y = 0; y < shot.Height; ++y) {
       if (!across.OnRows(y)) continue;
-      for (int32_t x = 0; x < kWindowInsideWidth && x < shot.Width; ++x) {
+      for (int32_t x = 0; x < kWindowInsideWidth * Scale && x < shot.Width; ++x) {
         shot.Pixels[static_cast<size_t>(y * shot.Width + x)] = 0;
       }
     }
@@ -233,18 +237,21 @@ std::string WhereTheyDiffer(const std::vector<uint32_t>& a, const std::vector<ui
          std::to_string(right) + ", " + std::to_string(bottom) + ")";
 }
 
+// Room for the window at scale 2, on both X servers.
+constexpr const char* kScreen = "1400x800x24";
+
 class FreshWindowTest : public VantleWindowTest {
  protected:
-  FreshWindowTest() {
+  FreshWindowTest() : VantleWindowTest(kScreen) {
     ReadMapText(kPacingFloor, "map.txt", start_.Map);
     start_.Start = Coord{3, 5};
   }
 
-  Shown Gestured() { return Shown{server_, *x_, *vantle_, *window_}; }
+  Shown Gestured() { return Shown{server_, *x_, *vantle_, *window_, scale_}; }
 
   // Opens the editor's window on a level, held before its first pass.
-  static XWindowId OpenHeld(XServer& server, XDisplay& x, std::unique_ptr<ChildProcess>& program,
-                            const std::filesystem::path& dir) {
+  XWindowId OpenHeld(XServer& server, XDisplay& x, std::unique_ptr<ChildProcess>& program,
+                     const std::filesystem::path& dir) const {
     std::vector<std::string> environment = PassedOnEnvironment();
     environment.push_back("DISPLAY=" + server.Name());
     // Run from the level's directory as "--dir .": the messages in the panel name the files
@@ -252,7 +259,8 @@ class FreshWindowTest : public VantleWindowTest {
     program = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/bin/sh", "-c",
                                  "cd " + ShellQuote(dir) + " && exec " +
-                                     ShellQuote(VANTLE_EXECUTABLE) + " --dir . --edit"},
+                                     ShellQuote(VANTLE_EXECUTABLE) + " --dir . --edit --scale " +
+                                     std::to_string(scale_)},
         environment, std::filesystem::path{}, dir / "err.txt");
     const Clock::time_point deadline = Clock::now() + WindowLimit;
     std::optional<XWindowId> window;
@@ -265,7 +273,7 @@ class FreshWindowTest : public VantleWindowTest {
       }
       std::this_thread::sleep_for(1ms);
     }
-    Shown{server, x, *program, *window}.Keys({"space", "Home"});
+    Shown{server, x, *program, *window, scale_}.Keys({"space", "Home"});
     return *window;
   }
 
@@ -277,7 +285,7 @@ class FreshWindowTest : public VantleWindowTest {
     dir.Write("plonket.xml", DefinitionOf(model.Read));
     std::unique_ptr<ChildProcess> program;
     const XWindowId window = OpenHeld(freshServer_, freshX_, program, dir.Path());
-    const Shown fresh{freshServer_, freshX_, *program, window};
+    const Shown fresh{freshServer_, freshX_, *program, window, scale_};
     Design shown = model.Read;
     const Design& now = model.Now();
     if (now.Start != shown.Start) {
@@ -512,7 +520,8 @@ class FreshWindowTest : public VantleWindowTest {
     }
   }
 
-  XServer freshServer_;
+  int32_t scale_ = 1;
+  XServer freshServer_{kScreen};
   XDisplay freshX_{freshServer_.Name()};
   Design start_;
 };
@@ -525,6 +534,12 @@ TEST_F(FreshWindowTest, AfterEveryGestureTheWindowIsAFreshOnesOfTheSameState) {
     if (HasFailure()) return;
     vantle_->Kill(SIGKILL);
   }
+}
+
+// The same at scale 2, where the panel's text wraps at its own widths: one sequence.
+TEST_F(FreshWindowTest, AfterEveryGestureTheWindowAtScaleTwoIsAFreshOnes) {
+  scale_ = 2;
+  RunGestures(7, 8);
 }
 
 }  // namespace
