@@ -1,10 +1,7 @@
 #include "app/check/LevelCheck.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 #include "app/forecast/ExactForecast.h"
@@ -106,20 +103,17 @@ std::string UpdateTrace(const std::filesystem::path& dir, const std::filesystem:
     if (forecast.Fault) {
       return "not updated: a run of its " + std::to_string(rows) + " passes " + *forecast.Fault;
     }
-    char name[] = "/tmp/vantle-expected-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) return "not updated: no temporary file";
-    close(fd);
+    // The new trace is written beside the old one and put in its place only when it differs:
+    // neither is read whole, and the new file goes again on every other way out.
+    NewFileBeside fresh(trace);
     std::optional<std::string> fault;
     {
-      TraceRecorder recorder(name);
+      TraceRecorder recorder(fresh.Path().string(), FileLabel(trace));
       fault = RunHeadless(dir, rows, recorder);
     }
-    std::string fresh = ReadWholeFile(name);
-    unlink(name);
     if (fault) return "not updated: the run stopped: " + *fault;
-    if (fresh != ReadWholeFile(trace)) {
-      SafeWrite(trace, fresh);
+    if (!SameBytes(fresh.Path(), trace)) {
+      fresh.Replace();
       changed = FileLabel(trace) + " afresh (" + std::to_string(rows) + " passes)";
     }
     return "";
