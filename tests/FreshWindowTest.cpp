@@ -503,6 +503,13 @@ class FreshWindowTest : public VantleWindowTest {
     const Design now = model.Now();
     const bool mapKept = mapTheirs && !model.MapEdited();
     if (!mapKept) model.Disk.Map = model.Read.Map = now.Map;
+    // A value turned in an element another program changed too (their delay beside ours in
+    // the <animation>) is not saved into it, nor is the start then: the definition's edits stay
+    // unsaved, the map is saved.
+    if (model.DefinitionEdited() && now.Delay != model.Read.Delay &&
+        model.Disk.Delay != model.Read.Delay) {
+      return;
+    }
     if (model.DefinitionEdited()) {
       if (now.Start != model.Read.Start) model.Disk.Start = now.Start;
       if (now.Delay != model.Read.Delay) model.Disk.Delay = now.Delay;
