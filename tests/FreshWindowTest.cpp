@@ -280,14 +280,18 @@ class FreshWindowTest : public VantleWindowTest {
   // A fresh window on the files the model says the window read, with its unsaved edits made
   // again; its pixels once they have stopped changing, and its mark.
   std::pair<std::vector<uint32_t>, bool> Fresh(const Model& model) {
+    const Design& now = model.Now();
+    // A turned delay is turned down from one above it, not as the window turned it: a turn
+    // that went to another row in both windows would otherwise go unseen.
+    Design read = model.Read;
+    if (now.Delay != read.Delay) read.Delay = now.Delay + 1;
     TempDir dir;
-    dir.Write("map.txt", MapTextOf(model.Read));
-    dir.Write("plonket.xml", DefinitionOf(model.Read));
+    dir.Write("map.txt", MapTextOf(read));
+    dir.Write("plonket.xml", DefinitionOf(read));
     std::unique_ptr<ChildProcess> program;
     const XWindowId window = OpenHeld(freshServer_, freshX_, program, dir.Path());
     const Shown fresh{freshServer_, freshX_, *program, window, scale_};
-    Design shown = model.Read;
-    const Design& now = model.Now();
+    Design shown = read;
     if (now.Start != shown.Start) {
       fresh.DragStart(shown, 0, now.Start);
       shown.Start = now.Start;
