@@ -30,6 +30,9 @@ class MapReader {
     return false;
   }
 
+  // Where the next number begins, once AtEnd has found it.
+  MapPlace Here() const { return MapPlace{line_, column_}; }
+
   // Reads the next number, which AtEnd has found.
   int16_t ReadNumber() {
     const int line = line_, column = column_;
@@ -109,13 +112,14 @@ void ReadMapFile(const std::filesystem::path& path, TileMap& map) {
   ReadMapText(ReadWholeFile(path), FileLabel(path), map);
 }
 
-void ReadMapText(std::string_view text, const std::string& label, TileMap& map) {
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map, MapPlaces* places) {
   std::istringstream file{std::string(text)};
   MapReader reader(file, label);
   int32_t k = 0;
   while (!reader.AtEnd()) {
     k = k + 1;
     if (k > TileMap::kLast) reader.FaultHere("more than 100 numbers: a 101st begins here");
+    if (places) (*places)[static_cast<size_t>(k)] = reader.Here();
     map.Set(k, reader.ReadNumber());
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,5 +23,15 @@ constexpr bool IsMapSeparator(int c) {
 // is such a fault, which says what was likely meant.
 void ReadMapFile(const std::filesystem::path& path, TileMap& map = Map);
 
-// The same reading from the file's text; label names the file in messages.
-void ReadMapText(std::string_view text, const std::string& label, TileMap& map);
+// Where each number of a map file stands: the line and column of its first character, by map
+// index; 0, 0 for an index the file writes no number for.
+struct MapPlace {
+  int32_t Line = 0;
+  int32_t Column = 0;
+};
+using MapPlaces = std::array<MapPlace, TileMap::kLast + 1>;
+
+// The same reading from the file's text; label names the file in messages. With places, where
+// each number stood goes there too.
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map,
+                 MapPlaces* places = nullptr);

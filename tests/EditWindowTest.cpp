@@ -496,6 +496,45 @@ TEST_F(EditWindowTest, TheMapOfALevelWhoseDefinitionDoesNotReadIsShownAndPainted
 
 // Another program's save while edits are unsaved is told at once, on the status line and
 // standard error, once for each save; one while nothing is unsaved is simply taken up.
+// The notice of another program's save goes once a save has answered it: after Overwrite
+// nothing of it is left in the window (a key that takes a notice away changes no pixel), while
+// after Cancel it stays (the key takes it away).
+TEST_F(EditWindowTest, ASaveTakesAwayTheNoticeItAnswered) {
+  const auto settled = [&] {
+    std::vector<uint32_t> pixels = x_->Grab(*x_->AreaOf(*window_)).Pixels;
+    for (int still = 0; still < 3;) {
+      std::this_thread::sleep_for(100ms);
+      std::vector<uint32_t> again = x_->Grab(*x_->AreaOf(*window_)).Pixels;
+      still = again == pixels ? still + 1 : 0;
+      pixels = std::move(again);
+    }
+    return pixels;
+  };
+  const auto noticeShown = [&] {
+    const std::vector<uint32_t> before = settled();
+    Type({"x", "h", "h"});
+    return settled() != before;
+  };
+  Open();
+  Type({"space"});
+  Click(2, 2);
+  SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
+  WaitUntil(
+      "the save is told", [&] { return ErrLinesWith("changed on disk") == 1; },
+      [&] { return Err(); });
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Escape");
+  EXPECT_TRUE(noticeShown()) << "cancelled: the notice holds";
+  SaveByRename("map.txt", FloorWith({{9, 9, 4}}));
+  WaitUntil(
+      "the next save is told", [&] { return ErrLinesWith("changed on disk") == 2; },
+      [&] { return Err(); });
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Return");
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
+  EXPECT_FALSE(noticeShown()) << "overwritten: the notice holds no more";
+}
+
 TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
   Open();
   const std::string notice = "changed on disk while edits are unsaved";
@@ -504,13 +543,26 @@ TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
             [&] { return Slurp(TracePath()).find("\n1,4,5,") != std::string::npos; });
   Click(2, 2);
   Settle();
+  // Their definition, while only the map has edits: taken up at once, with nothing to ask
+  // about; the run is that of the painted map with their definition.
   SaveByRename("plonket.xml", Definition(4, 5, 3, 9));
+  TempDir theirs;
+  theirs.Write("map.txt", FloorWith({{2, 2, 1}}));
+  theirs.Write("plonket.xml", Definition(4, 5, 3, 9));
+  const std::string expected =
+      RunVantle("--dir " + ShellQuote(theirs.Path()) + " --headless --passes 60 --trace -").Out;
   WaitUntil(
-      "the save is told", [&] { return ErrLinesWith(notice) == 1; }, [&] { return Err(); });
-  EXPECT_EQ(ErrLinesWith("vantle: plonket.xml " + notice), 1u) << Err();
+      "the run is of their definition and the painted map",
+      [&] {
+        const std::string trace = Slurp(TracePath());
+        return trace.size() >= expected.size() && trace.compare(0, expected.size(), expected) == 0;
+      },
+      [&] { return Slurp(TracePath()).substr(0, 400); });
+  EXPECT_EQ(ErrLinesWith(notice), 0u) << Err();
+  // Their map, which has edits: told at once.
   SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
   WaitUntil(
-      "the next save is told", [&] { return ErrLinesWith(notice) == 2; }, [&] { return Err(); });
+      "the save is told", [&] { return ErrLinesWith(notice) == 1; }, [&] { return Err(); });
   EXPECT_EQ(ErrLinesWith("vantle: map.txt " + notice), 1u) << Err();
   EXPECT_TRUE(Marked());
 }

@@ -6,6 +6,7 @@
 
 #include "app/forecast/ExactForecast.h"
 #include "app/forecast/Forecast.h"
+#include "app/forecast/FutureWarnings.h"
 #include "app/record/TraceExpectation.h"
 #include "app/record/TraceReader.h"
 #include "app/record/TraceRecorder.h"
@@ -25,6 +26,7 @@ struct LevelForecast {
   std::optional<int64_t> FaultPass;
   std::string Summary;  // "100000 passes without a fault"
   std::optional<std::string> OutOfSight;
+  std::vector<Warning> Future;  // what the whole future shows, when it was worked out
 };
 
 // The one place that works out a level's forecast for --test: the first passes passes, or,
@@ -48,6 +50,7 @@ LevelForecast ForecastOf(const Level& level, std::optional<int64_t> passes) {
   } else {
     const ExactForecast forecast = ExactForecastLevel(level);
     take(ExactForecastLine(forecast), forecast.FaultPass(), forecast.OutOfSightWarning());
+    answer.Future = FutureWarnings(forecast, level);
   }
   return answer;
 }
@@ -147,6 +150,9 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
   if (forecast.OutOfSight) {
     verdict.Diagnostics.push_back(
         DiagnosticOfWarning(Warning{"", 0, 0, *forecast.OutOfSight}, verdict.Name));
+  }
+  for (const Warning& warning : forecast.Future) {
+    verdict.Diagnostics.push_back(DiagnosticOfWarning(warning, verdict.Name));
   }
   if (forecast.Fault) {
     verdict.Diagnostics.push_back(

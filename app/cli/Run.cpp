@@ -13,12 +13,14 @@
 #include "app/forecast/ExactForecast.h"
 #include "app/forecast/FirstEvent.h"
 #include "app/forecast/Forecast.h"
+#include "app/forecast/FutureWarnings.h"
 #include "app/record/ExplainLog.h"
 #include "app/record/FilmRecorder.h"
 #include "app/record/TraceExpectation.h"
 #include "app/record/TraceRecorder.h"
 #include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/run/WarningsToldOnce.h"
 #include "app/window/Breakpoints.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
@@ -50,15 +52,18 @@ int ReadOnly(const Options& options, const std::filesystem::path& dir) {
   const Level level = ReadLevel(dir);
   std::optional<Forecast> forecast;
   std::optional<ExactForecast> exact;
+  std::vector<Warning> future;  // what the whole future shows
   if (options.Passes) {
     forecast = ForecastLevel(level, *options.Passes);
   } else {
     exact = ExactForecastLevel(level);
+    future = FutureWarnings(*exact, level);
   }
   if (options.What == Options::Action::Check) {
     for (const Warning& warning : level.Warnings) ReportWarning(warning);
     if (forecast) ReportForecastWarning(*forecast, ReportWarning);
     if (exact) ReportForecastWarning(*exact, ReportWarning);
+    for (const Warning& warning : future) ReportWarning(warning);
   }
   if (options.What == Options::Action::Dump) {
     std::cout << DumpJson(level, forecast ? &*forecast : nullptr, exact ? &*exact : nullptr)
@@ -67,8 +72,8 @@ int ReadOnly(const Options& options, const std::filesystem::path& dir) {
     std::cout << "ok\n"
               << (forecast ? ForecastLine(*forecast) : ExactForecastLine(*exact)) << std::endl;
   }
-  const bool troubled =
-      !level.Warnings.empty() || (forecast && Troubled(*forecast)) || (exact && Troubled(*exact));
+  const bool troubled = !level.Warnings.empty() || !future.empty() ||
+                        (forecast && Troubled(*forecast)) || (exact && Troubled(*exact));
   return options.Strict && troubled ? 1 : 0;
 }
 
@@ -129,7 +134,16 @@ int Run(const Options& options) {
                    PaletteOf(form->picMain, form->picBlock, form->picPlonket));
     }
     session.emplace(*form, passes, !options.Headless);
-    session->ObserveWarnings(ReportWarning, options.Strict);
+    // The window's editor starts the run again at every edit: the standard error stream hears
+    // each warning of the level once, while the panel shows them all.
+    WarningsToldOnce toldOnce(ReportWarning);
+    const bool edits = !options.Headless && options.Edit;
+    if (edits) {
+      session->ObserveWarnings([&toldOnce](const Warning& warning) { toldOnce.Heard(warning); },
+                               options.Strict);
+    } else {
+      session->ObserveWarnings(ReportWarning, options.Strict);
+    }
     if (trace) session->Observe(*trace);
     if (expect) session->Observe(*expect);
     if (film) session->Observe(*film);
@@ -156,6 +170,7 @@ int Run(const Options& options) {
           *session, options.Break, screen->Scale(),
           [&live](std::string why) { live->ShowNotice(std::move(why)); },
           [&live](std::vector<Coord> cells) { live->ShowBreakCells(std::move(cells)); });
+      breakpoints->ReportNeverTo(ReportFault);
       session->Observe(*breakpoints);
       listeners.Add(*breakpoints);
     }
@@ -168,7 +183,10 @@ int Run(const Options& options) {
       });
       editing.emplace(*screen, *session, *live, *editor);
       session->Observe(*editing);
-      form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
+      form->TakeLevelFrom([&editing, &toldOnce] {
+        toldOnce.StartUp();
+        return editing->TakeLevel();
+      });
       form->TakeMapOfABrokenLevelFrom([&editing] { return editing->MapShown(); });
       editing->RedrawMapWith([&form] { form->DrawMapOfABrokenLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/forecast/ExactForecast.h"
+#include "app/forecast/FutureWarnings.h"
 #include "app/run/PassMessages.h"
 #include "app/run/Session.h"
 #include "app/window/Ghosts.h"
@@ -69,7 +71,12 @@ bool LiveView::PanelMouse(const MouseEvent& event) {
 void LiveView::Pressed(const KeyPress& key) {
   if (panel_ && panel_->Pressed(key)) return;
   if (key.Released && key.Pressed != Key::Backspace) return;
-  state_.Notice.clear();
+  // A key that changes only what is shown (the overlay, the ghosts, the help) leaves the notice,
+  // such as why the run is paused, where it is; any other takes it away.
+  const bool showsOnly = key.Pressed == Key::G || key.Pressed == Key::O || key.Pressed == Key::H ||
+                         key.Pressed == Key::F1;
+  const bool noticeGone = !showsOnly && !state_.Notice.empty();
+  if (noticeGone) state_.Notice.clear();
   switch (key.Pressed) {
     case Key::Space:
       session_.TogglePause();
@@ -128,6 +135,8 @@ void LiveView::Pressed(const KeyPress& key) {
     case Key::Up:
     case Key::Down:
     case Key::Other:
+      // A key of nobody's: the notice it took away is shown gone.
+      if (noticeGone) Show();
       return;
   }
   Show();
@@ -221,6 +230,7 @@ void LiveView::Restart() {
   // The files are read again: the marks are those of the run that starts up next.
   marks_.reset();
   marksDue_ = true;
+  levelCurrent_ = false;  // until the start-up has read the files
   // The start-up follows at once and shows the new start; should it fail, the fault is shown.
   // Shown here, the level between the two would stand in the window until the next showing.
   ForgetThePasses(true);
@@ -228,7 +238,6 @@ void LiveView::Restart() {
 
 void LiveView::ForgetThePasses(bool forecastToo) {
   state_.StartOver();
-  levelCurrent_ = false;  // until the start-up has read the files
   if (forecastToo) forecast_.Forget();
   ForgetTheFall();
 }
@@ -386,7 +395,12 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   }
   if (levelRead_) level_ = levelRead_();
   levelCurrent_ = true;
-  if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
+  if (std::exchange(marksDue_, false)) {
+    // One walk of the whole future gives the timeline its marks and the panel its warnings.
+    const ExactForecast future(enemy, 0);
+    marks_.emplace(enemy, future);
+    state_.FutureWarnings = level_ ? FutureWarnings(future, *level_) : std::vector<Warning>();
+  }
   if (LandsFurther()) return;
   // A new start-up forgot the forecast; a go back keeps what it holds of this pass's future.
   forecastBehind_ = false;

@@ -4,9 +4,11 @@
 #include <regex>
 
 #include "app/run/Narrator.h"
+#include "app/run/PassMessages.h"
 #include "app/window/MarkColours.h"
 #include "base/Ascii.h"
 #include "base/Quote.h"
+#include "enemy/EntryTags.h"
 
 namespace {
 
@@ -80,42 +82,6 @@ int32_t LastSection(const std::vector<XmlStartTag>& tags, const std::string& nam
   return found;
 }
 
-// For each script entry, the start tag it was read from, read as the enemy reads them: every
-// child of a nextBlock section and every child of an if, each if closed by an EndIf of its
-// own, which no tag writes (-1). Where the tags and the script part (an element an entity
-// made), the entries from there on have no tag.
-std::vector<int32_t> EntryTags(const std::vector<XmlStartTag>& tags,
-                               const std::vector<ScriptEntry>& script) {
-  std::vector<int32_t> entries{-1};  // entry 0 is never used
-  const auto tagAt = [&tags](size_t i, int32_t depth) {
-    return i < tags.size() && tags[i].Depth >= depth;
-  };
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].Depth != 1 || tags[i].Name != "nextBlock") continue;
-    for (size_t j = i + 1; tagAt(j, 2); ++j) {
-      if (tags[j].Depth != 2) continue;
-      entries.push_back(static_cast<int32_t>(j));
-      if (tags[j].Name != "if") continue;
-      for (size_t k = j + 1; tagAt(k, 3); ++k) {
-        if (tags[k].Depth == 3) entries.push_back(static_cast<int32_t>(k));
-      }
-      entries.push_back(-1);
-    }
-  }
-  for (size_t e = 1; e < entries.size(); ++e) {
-    const bool same =
-        e < script.size() &&
-        (entries[e] < 0 ? script[e].Name == "EndIf"
-                        : tags[static_cast<size_t>(entries[e])].Name == script[e].Name);
-    if (!same) {
-      entries.resize(e);
-      break;
-    }
-  }
-  entries.resize(script.size(), -1);
-  return entries;
-}
-
 std::string TextParameter(const ScriptEntry& entry, int32_t index) {
   if (!entry.Params || index > entry.Params->Count()) return "";
   if (const auto* text = std::get_if<std::string>(&(*entry.Params)[index])) return *text;
@@ -137,7 +103,10 @@ std::string CommandWords(const ScriptEntry& entry) {
 void AddWarnings(std::vector<PanelRow>& rows, const LiveState& state, const Level* level,
                  bool levelCurrent) {
   std::vector<Warning> warnings;
-  if (level && levelCurrent) warnings = level->Warnings;
+  if (level && levelCurrent) {
+    warnings = level->Warnings;
+    warnings.insert(warnings.end(), state.FutureWarnings.begin(), state.FutureWarnings.end());
+  }
   warnings.insert(warnings.end(), state.RunWarnings.begin(), state.RunWarnings.end());
   const size_t count = warnings.size() + (state.Fault ? 1 : 0);
   rows.push_back(
@@ -168,7 +137,7 @@ void AddSaid(std::vector<PanelRow>& rows, const LiveState& state) {
   if (!state.Notice.empty()) rows.push_back(Row(PanelRow::Kind::Text, state.Notice, kInk));
 }
 
-void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
+void AddProperties(std::vector<PanelRow>& rows, const LiveState& state, const Level& level) {
   const clsEnemy& enemy = level.Enemy;
   const std::vector<XmlStartTag>& tags = level.EnemyTags;
   const int32_t properties = LastSection(tags, "properties");
@@ -183,6 +152,11 @@ void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
     rows.push_back(ValueRow(tags, tag, name, Labelled(label, words) + written(tag, name), choice));
   };
   rows.push_back(Row(PanelRow::Kind::Heading, "Enemy", kHeadingInk));
+  // Always a row, so that the values below it stay where they are when a run starts again.
+  rows.push_back(
+      Row(PanelRow::Kind::Text,
+          Labelled("now", state.HasPass ? PlaceWords(state.Cell, state.Offset) : "before pass 1"),
+          kInk));
   value(properties, "XValue", "start column", std::to_string(enemy.StartCell.X), false);
   value(properties, "YValue", "start row", std::to_string(enemy.StartCell.Y), false);
   std::string direction = "?";
@@ -267,6 +241,10 @@ void AddLog(std::vector<PanelRow>& rows, const LiveState& state) {
 void AddLegend(std::vector<PanelRow>& rows) {
   rows.push_back(Row(PanelRow::Kind::Heading, "The overlay's marks (G)", kHeadingInk));
   const std::pair<uint32_t, const char*> marks[] = {
+      {kCountedCellColour,
+       "the enemy's cell as the rules count it: its script looks beside it, "
+       "the falling rule below it"},
+      {kDrawnCellColour, "the cell it is drawn in, when that is another: a row lower, landed"},
       {kTrailColour, "trail: the passes just gone"},
       {kPathColour, "path: the passes ahead"},
       {kRoundColour, "the round it repeats for ever"},
@@ -374,7 +352,7 @@ std::vector<PanelRow> PanelRows(const LiveState& state, const Level* level, bool
       rows.push_back(
           Row(PanelRow::Kind::Text, "the files last read, until they read again:", kQuietInk));
     }
-    AddProperties(rows, *level);
+    AddProperties(rows, state, *level);
     AddScript(rows, state, *level);
   }
   rows.push_back(Row(PanelRow::Kind::Heading, "Forecast", kHeadingInk));
