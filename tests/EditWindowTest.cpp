@@ -738,9 +738,9 @@ TEST_F(ZoomWindowTest, ZoomsByWholeScalesAndClicksLandOnTheCellUnderThePointer) 
   Type({"ctrl+equal"});  // scale 4 would not fit the screen
   ExpectSize(1938, 1119);
   ClickAt(3, 0, 0, 9, 3);
-  MoveAt(3, 0, 0, 5, 2);
+  MoveAt(3, 0, 0, 5, 5);  // on the enemy's way: the breakpoint holds there
   Type({"F9"});
-  WaitUntil("F9 frames the cell under the pointer", [&] { return FramedAt(3, 5, 2); });
+  WaitUntil("F9 frames the cell under the pointer", [&] { return FramedAt(3, 5, 5); });
   WaitUntil("the panel is drawn at scale 3", [&] { return PanelDrawnAt(3, 0, 0); });
   Type({"ctrl+minus", "ctrl+minus"});
   ExpectSize(646, 373);
