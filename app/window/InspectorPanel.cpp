@@ -55,7 +55,10 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
 }
 
 bool InspectorPanel::Mouse(const MouseEvent& event) {
-  const bool over = event.X >= kWindowInsideWidth * scale_;
+  // The window's margins around a layout smaller than the window are no one's.
+  const bool over = event.X >= kWindowInsideWidth * scale_ &&
+                    event.X < kWindowInsideWidth * scale_ + layer_.Width && event.Y >= 0 &&
+                    event.Y < layer_.Height;
   switch (event.What) {
     case MouseEvent::Kind::Press:
       if (!over) return false;
@@ -191,7 +194,9 @@ void InspectorPanel::ScrollTo(const ValueAddress& value) {
 }
 
 std::optional<size_t> InspectorPanel::RowAt(int32_t windowX, int32_t windowY) const {
-  if (windowX < kWindowInsideWidth * scale_ || windowY < 0 || windowY >= layer_.Height) {
+  if (windowX < kWindowInsideWidth * scale_ ||
+      windowX >= kWindowInsideWidth * scale_ + layer_.Width || windowY < 0 ||
+      windowY >= layer_.Height) {
     return std::nullopt;
   }
   const int32_t y = windowY + scroll_;
