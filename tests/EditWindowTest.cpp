@@ -751,10 +751,17 @@ TEST_F(ZoomWindowTest, ZoomsByWholeScalesAndClicksLandOnTheCellUnderThePointer) 
   ClickAt(2, (1500 - 1292) / 2, (1000 - 746) / 2, 4, 8);
   WaitUntil("the panel is drawn at scale 2, centred",
             [&] { return PanelDrawnAt(2, (1500 - 1292) / 2, (1000 - 746) / 2); });
+  // Clicks in the margin right of the panel, all the way down (a line of its text is 26 pixels
+  // high), turn none of its values.
+  for (int32_t y = (1000 - 746) / 2; y < (1000 + 746) / 2; y += 20) {
+    Xdotool({"mousemove", "--window", std::to_string(*window_), "1450", std::to_string(y), "click",
+             "1"});
+  }
   Type({"ctrl+0"});
   ExpectSize(1292, 746);
   ClickAt(2, 0, 0, 7, 9);
   SaveAndExpectMap(FloorWith({{2, 2, 1}, {9, 3, 1}, {1, 1, 1}, {4, 8, 1}, {7, 9, 1}}));
+  EXPECT_EQ(Slurp(DefinitionPath()), Definition(3, 5));
   x_->RequestClose(*window_);
   EXPECT_EQ(ExitStatus(), 0);
   EXPECT_EQ(Err(), "");
