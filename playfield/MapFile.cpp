@@ -30,6 +30,9 @@ class MapReader {
     return false;
   }
 
+  // Where the next number, which AtEnd has found, begins.
+  FaultPlace Here() const { return FaultPlace{label_, line_, column_}; }
+
   // Reads the next number, which AtEnd has found.
   int16_t ReadNumber() {
     const int line = line_, column = column_;
@@ -109,13 +112,28 @@ void ReadMapFile(const std::filesystem::path& path, TileMap& map) {
   ReadMapText(ReadWholeFile(path), FileLabel(path), map);
 }
 
-void ReadMapText(std::string_view text, const std::string& label, TileMap& map) {
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map,
+                 std::vector<FaultPlace>* places) {
   std::istringstream file{std::string(text)};
   MapReader reader(file, label);
   int32_t k = 0;
   while (!reader.AtEnd()) {
     k = k + 1;
     if (k > TileMap::kLast) reader.FaultHere("more than 100 numbers: a 101st begins here");
+    if (places) places->push_back(reader.Here());
     map.Set(k, reader.ReadNumber());
   }
+}
+
+std::optional<FaultPlace> MapNumberPlace(std::string_view text, const std::string& label,
+                                         int32_t index) {
+  std::vector<FaultPlace> places{FaultPlace{}};  // index 0 stands nowhere
+  try {
+    TileMap map;
+    ReadMapText(text, label, map, &places);
+  } catch (const Fault&) {
+    return std::nullopt;
+  }
+  if (index < 1 || static_cast<size_t>(index) >= places.size()) return std::nullopt;
+  return places[static_cast<size_t>(index)];
 }

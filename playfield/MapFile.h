@@ -1,8 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/Fault.h"
 
 #include "playfield/Module1.h"
 
@@ -21,5 +25,12 @@ constexpr bool IsMapSeparator(int c) {
 // is such a fault, which says what was likely meant.
 void ReadMapFile(const std::filesystem::path& path, TileMap& map = Map);
 
-// The same reading from the file's text; label names the file in messages.
-void ReadMapText(std::string_view text, const std::string& label, TileMap& map);
+// The same reading from the file's text; label names the file in messages. With places, the
+// place of each number read is added to them, in the order read.
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map,
+                 std::vector<FaultPlace>* places = nullptr);
+
+// Where the number of Map index index stands in map.txt's text; nothing when the text holds no
+// number for it (it has fewer) or does not read.
+std::optional<FaultPlace> MapNumberPlace(std::string_view text, const std::string& label,
+                                         int32_t index);

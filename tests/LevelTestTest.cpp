@@ -289,7 +289,7 @@ TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
     EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
   }
   // The workflow command's own characters in a message and in a file's name.
-  const Diagnostic odd{false, "dir:a,b%/plonket.xml", 2, 0, "100% sure\r\nnext: a, b", ""};
+  const Diagnostic odd{false, "dir:a,b%/plonket.xml", 2, 0, "100% sure\r\nnext: a, b", "", ""};
   EXPECT_EQ(GithubAnnotation(odd, "dir:a,b%"),
             "::warning file=dir%3Aa%2Cb%25/plonket.xml,line=2::100%25 sure%0D%0Anext: a, b");
 }

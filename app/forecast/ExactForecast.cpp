@@ -98,6 +98,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
     if (run.FaultPass()) {
       faultPass_ = run.FaultPass();
       fault_ = run.Fault();
+      faultFacts_ = run.FaultFacts();
       break;
     }
     const clsEnemy& now = run.Enemy();
@@ -142,6 +143,7 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
   MotionPasses(motion, *animation.FaultCall % period);
   faultPass_ = repeat + *animation.FaultCall;
   fault_ = PassFaultMessage(*faultPass_, animation.Fault, motion.Cell);
+  faultFacts_ = FaultInRules{};
   round_.reset();
 }
 
