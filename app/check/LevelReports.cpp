@@ -105,7 +105,7 @@ std::string Attribute(const char* name, const std::string& value) {
 
 std::string Seconds(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
+  std::snprintf(text, sizeof text, "%.6f", seconds);
   return text;
 }
 
