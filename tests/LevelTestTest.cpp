@@ -68,8 +68,8 @@ void BrokenCopy(const TempDir& dir) {
 const char* const kBrokenLines =
     "FAIL levels/bad: reading: levels/bad/map.txt:1:5: \"x\" is not a whole number\n"
     "FAIL levels/big: reading: levels/big/map.txt: the file is larger than 16 MiB\n"
-    "FAIL levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside the map "
-    "(enemy at column 3, row 10)\n"
+    "FAIL levels/deep/er/fall: forecast: stops at pass 1: the falling rule looks at column 3, "
+    "row 11, below the map (map index 103) (enemy at column 3, row 10)\n"
     "FAIL levels/pit: expected.csv: pass 1999 differs: frame 1, expected 0\n"
     "PASS levels/room (never stops: from pass 198 the enemy repeats every 398 passes)\n"
     "PASS levels/still (never stops: from pass 264 the enemy repeats every 1 pass)\n"
@@ -102,13 +102,20 @@ TEST(LevelTest, BrokenCopyFailsLevelByLevelInNameOrder) {
     // The faults and warnings themselves, in the compiler's form, in the same order.
     EXPECT_EQ(result.Err,
               "vantle: levels/bad/map.txt:1:5: \"x\" is not a whole number\n"
+              "  to see it: vantle --dir levels/bad --check\n"
               "vantle: levels/big/map.txt: the file is larger than 16 MiB\n"
+              "  to see it: vantle --dir levels/big --check\n"
               "levels/deep/er/fall/plonket.xml:3:3: warning: the start cell, column 3, row 10, "
               "is on the bottom row: the falling rule looks at the cell below it, outside the "
               "map, and stops the program at pass 1\n"
-              "vantle: levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside "
-              "the map (enemy at column 3, row 10)\n"
-              "vantle: levels/pit/expected.csv: pass 1999 differs: frame 1, expected 0\n"
+              // A fault of the run at the line that causes it, here the start cell's.
+              "vantle: levels/deep/er/fall/plonket.xml:3:3: forecast: stops at pass 1: the "
+              "falling rule looks at column 3, row 11, below the map (map index 103) (enemy at "
+              "column 3, row 10)\n"
+              "  to see it: vantle --dir levels/deep/er/fall --until fault\n"
+              "vantle: levels/pit/expected.csv:2000: pass 1999 differs: frame 1, expected 0\n"
+              "  to see it: vantle --dir levels/pit --headless --expect levels/pit/expected.csv\n"
+              "  if the change was meant: vantle --test levels/pit --update-expected\n"
               "levels/warny/plonket.xml:4:3: warning: frames is 7: the cycle shows frames 0 to 5 "
               "but the sprite sheet has frames 0 to 2, so the enemy blinks out of sight while "
               "frames 3 to 5 are shown\n")
@@ -212,7 +219,11 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
   EXPECT_NE(xml.find("<testcase classname=\"levels/pit\" name=\"expected.csv\""),
             std::string::npos);
   EXPECT_NE(xml.find("<failure message=\"pass 1999 differs: frame 1, expected 0\" type=\"vantle\">"
-                     "expected.csv: pass 1999 differs: frame 1, expected 0</failure>"),
+                     "expected.csv: pass 1999 differs: frame 1, expected 0\n"
+                     "to see it: vantle --dir levels/pit --headless --expect "
+                     "levels/pit/expected.csv\n"
+                     "if the change was meant: vantle --test levels/pit --update-expected"
+                     "</failure>"),
             std::string::npos);
   EXPECT_NE(xml.find("<testcase classname=\"levels/a&amp;b&lt;&quot;c\xEF\xBF\xBD&quot;\""),
             std::string::npos);
@@ -279,11 +290,15 @@ TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
   const RunResult result = TestIn(dir.Path(), "--test levels --annotations github -j 2");
   EXPECT_EQ(result.ExitStatus, 1);
   for (const char* line : {
-           "::error file=levels/bad/map.txt,line=1,col=5::\"x\" is not a whole number\n"
-           "FAIL levels/bad:",
-           "::error::levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside the "
-           "map (enemy at column 3, row 10)\nFAIL levels/deep/er/fall:",
-           "::error file=levels/pit/expected.csv::pass 1999 differs: frame 1, expected 0\n",
+           "::error file=levels/bad/map.txt,line=1,col=5::\"x\" is not a whole number%0Ato see "
+           "it: vantle --dir levels/bad --check\nFAIL levels/bad:",
+           "::error file=levels/deep/er/fall/plonket.xml,line=3,col=3::forecast: stops at pass 1: "
+           "the falling rule looks at column 3, row 11, below the map (map index 103) (enemy at "
+           "column 3, row 10)%0Ato see it: vantle --dir levels/deep/er/fall --until fault\n"
+           "FAIL levels/deep/er/fall:",
+           "::error file=levels/pit/expected.csv,line=2000::pass 1999 differs: frame 1, expected "
+           "0%0Ato see it: vantle --dir levels/pit --headless --expect levels/pit/expected.csv%0A"
+           "if the change was meant: vantle --test levels/pit --update-expected\n",
            "::warning file=levels/warny/plonket.xml,line=4,col=3::frames is 7: the cycle",
        }) {
     EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
@@ -316,8 +331,9 @@ TEST(LevelTest, UpdateExpectedWritesEachGoldenTraceAfresh) {
             std::string::npos)
       << faults.Out;
   EXPECT_EQ(Slurp(dir.Path() / "levels/deep/er/fall/expected.csv"), Slurp(pit));
-  EXPECT_NE(faults.Err.find("vantle: levels/deep/er/fall/expected.csv: not updated: a run of its "
-                            "2000 passes stops at pass 1: map index 103"),
+  EXPECT_NE(faults.Err.find("vantle: levels/deep/er/fall/plonket.xml:3:3: not updated: a run of "
+                            "its 2000 passes stops at pass 1: the falling rule looks at column 3, "
+                            "row 11, below the map (map index 103)"),
             std::string::npos)
       << faults.Err;
 }
@@ -573,13 +589,14 @@ TEST(LevelTest, AnnotationsPointAtTheFileWhateverItsNameHolds) {
   const RunResult result = TestIn(dir.Path(), "--test levels --annotations github");
   EXPECT_EQ(result.ExitStatus, 1);
   for (const char* line : {
-           "::error file=levels/a%3A b/map.txt,line=1,col=5::\"x\" is not a whole number\n",
+           "::error file=levels/a%3A b/map.txt,line=1,col=5::\"x\" is not a whole number%0Ato "
+           "see it: vantle --dir 'levels/a: b' --check\n",
            "::warning file=levels/c%3A3%3A d/plonket.xml,line=3,col=3::frames is 7: the cycle",
            "::error file=levels/c%3A3%3A d/expected.csv,line=1,col=6::the header has \"x\" where",
            "::error file=levels/e%3A 2/plonket.xml,line=2,col=3::<properties> has no \"YValue\" "
-           "attribute\n",
+           "attribute%0A",
            "::error file=levels/f%3A g/plonket.xml,line=8,col=14::Opening and ending tag mismatch",
-           "::error file=levels/h%3A 1%3A 2/map.txt::cannot read: it is a directory, not a file\n",
+           "::error file=levels/h%3A 1%3A 2/map.txt::cannot read: it is a directory, not a file%0A",
        }) {
     EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
   }

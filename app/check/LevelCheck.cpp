@@ -254,6 +254,8 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
     } catch (const std::exception& fault) {
       // The fault names its file itself.
       problem = DiagnosticOfFault(fault);
+      problem->Hint =
+          "to see it: " + Command(checked, "--headless --expect " + ShellWord(FileLabel(trace)));
     }
     if (problem) {
       part.Failure = problem->Message;
