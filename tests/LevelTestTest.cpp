@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -737,6 +739,248 @@ TEST(LevelTest, ALevelThatStopsBeforeItsGoldenTraceEndsSaysWhy) {
             "\"setDirektion\": no such command: the commands are \"setDirection\" and \"EndIf\" "
             "(enemy at column 9, row 7)\n"
             "0 passed, 1 failed\n");
+}
+
+// Row 5 holds walls at columns 1 and 10 over the floor of row 6, as in kPacingFloor.
+const char* const kWalledFloor =
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "1,0,0,0,0,0,0,0,0,1\n";
+
+TEST(LevelTest, AFaultOfTheRunIsPointedAtTheLineThatCausesIt) {
+  // The pacing enemy of UsualPlonket: its properties on line 2, its if on line 5 at column 5.
+  const struct {
+    std::string Name;
+    std::string Map;
+    std::vector<std::pair<std::string, std::string>> Edits;
+    std::string Annotation;  // the start of the fault's annotation
+    std::string Err;         // the start of its line on the standard error
+  } cases[] = {
+      // The start on the bottom row: the falling rule looks below the map at once.
+      {"start",
+       kPacingFloor,
+       {{"YValue=\"5\"", "YValue=\"10\""}},
+       "::error file=levels/start/plonket.xml,line=2,col=3::forecast: stops at pass 1: the "
+       "falling rule looks at column 3, row 11, below the map (map index 103)",
+       "vantle: levels/start/plonket.xml:2:3: forecast: stops at pass 1:"},
+      // A floor with a hole at column 5 over nothing: the enemy falls down and out; the empty
+      // cell of row 10 it fell through is the 4th number of map.txt's line 10.
+      {"hole",
+       std::string(kWalledFloor) + "1,1,1,1,0,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+                                   "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n",
+       {},
+       "::error file=levels/hole/map.txt,line=10,col=7::forecast: stops at pass 200: the falling "
+       "rule looks at column 4, row 11, below the map (map index 104) (enemy at column 4, row 9)",
+       "vantle: levels/hole/map.txt:10:7: forecast: stops at pass 200:"},
+      // A floor on row 2 without walls: the script looks past the left edge of row 1.
+      {"edge",
+       "0,0,0,0,0,0,0,0,0,0\n1,1,1,1,1,1,1,1,1,1\n",
+       {{"YValue=\"5\"", "YValue=\"1\""}},
+       "::error file=levels/edge/plonket.xml,line=5,col=5::forecast: stops at pass 529: script "
+       "entry 1 \"if\": the script looks at column -1, row 1, to the left of the map (map "
+       "index -1)",
+       "vantle: levels/edge/plonket.xml:5:5: forecast: stops at pass 529:"},
+      // A command without a handler: the if whose commands run it.
+      {"typo",
+       std::string(kWalledFloor) + "1,1,1,1,1,1,1,1,1,1\n",
+       {{"<setDirection", "<setDirektion"}},
+       "::error file=levels/typo/plonket.xml,line=5,col=5::forecast: stops at pass 198: script "
+       "entry 2 \"setDirektion\": no such command",
+       "vantle: levels/typo/plonket.xml:5:5: forecast: stops at pass 198:"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) OddLevel(dir, c.Name, c.Edits, c.Map);
+  const RunResult result = TestIn(dir.Path(), "--test levels --annotations github");
+  EXPECT_EQ(result.ExitStatus, 1);
+  for (const auto& c : cases) {
+    EXPECT_NE(result.Out.find("\n" + c.Annotation), std::string::npos) << c.Name << "\nin\n"
+                                                                       << result.Out;
+    // Each with the command that shows it, shell-quoted.
+    EXPECT_NE(result.Err.find("\n" + c.Err), std::string::npos) << c.Name << "\nin\n" << result.Err;
+    EXPECT_NE(result.Err.find("\n  to see it: vantle --dir levels/" + c.Name + " --until fault\n"),
+              std::string::npos)
+        << c.Name;
+  }
+  // The command does what it says.
+  const RunResult seen = TestIn(dir.Path(), "--dir levels/hole --until fault");
+  EXPECT_EQ(seen.ExitStatus, 0) << seen.Err;
+  EXPECT_EQ(seen.Out.rfind("pass 200: the falling rule looks at column 4, row 11", 0), 0u)
+      << seen.Out;
+
+  // A golden trace the run cannot finish, and one --update-expected cannot write: the fault of
+  // the headless run at the if too.
+  OddLevel(dir, "../fine", {}, std::string(kWalledFloor) + "1,1,1,1,1,1,1,1,1,1\n");
+  ASSERT_EQ(
+      TestIn(dir.Path(), "--dir fine --headless --passes 300 --trace levels/typo/expected.csv")
+          .ExitStatus,
+      0);
+  for (const char* update : {"", " --update-expected"}) {
+    const RunResult golden =
+        TestIn(dir.Path(), std::string("--test levels/typo --passes 10") + update);
+    EXPECT_EQ(golden.ExitStatus, 1) << update;
+    EXPECT_NE(golden.Err.find("vantle: levels/typo/plonket.xml:5:5: " +
+                              std::string(*update ? "not updated: a run of its 300 passes stops"
+                                                  : "the run stopped: pass 198: script entry 2")),
+              std::string::npos)
+        << update << "\n"
+        << golden.Err;
+  }
+}
+
+TEST(LevelTest, WithoutADirectoryInsideALevelChecksThatLevel) {
+  TempDir dir;
+  OddLevel(dir, "here");
+  const RunResult result = TestIn(dir.Path() / "levels/here", "--test --passes 20");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, "PASS . (20 passes without a fault)\n1 passed, 0 failed\n");
+  // Elsewhere, levels/ as before: here there is none.
+  const RunResult none = TestIn(dir.Path() / "levels", "--test");
+  EXPECT_EQ(none.ExitStatus, 2);
+  EXPECT_NE(none.Err.find("vantle: --test: levels: no such directory"), std::string::npos)
+      << none.Err;
+}
+
+// The levels' names in the lines of a --test run, and their first words (PASS, SKIP ...).
+std::map<std::string, std::string> LevelLines(const std::string& out) {
+  std::map<std::string, std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() < 5 || line[4] != ' ') continue;
+    const std::string rest = line.substr(5);
+    lines[rest.substr(0, rest.find_first_of(" :"))] = line.substr(0, 4);
+  }
+  return lines;
+}
+
+TEST(LevelTest, ShardsCheckEveryLevelOnceAndTheirReportsMerge) {
+  TempDir dir;
+  RoomCopies(dir, 7);
+  fs::create_directories(dir.Path() / "out");
+  const RunResult whole = TestIn(dir.Path(), "--test levels --passes 10");
+  ASSERT_EQ(whole.ExitStatus, 0) << whole.Err;
+  const std::map<std::string, std::string> all = LevelLines(whole.Out);
+  ASSERT_EQ(all.size(), 7u);
+  for (const int n : {1, 3, 8}) {
+    std::map<std::string, std::string> together;
+    std::set<std::string> suites;
+    int64_t tests = 0;
+    for (int k = 1; k <= n; ++k) {
+      const std::string shard = std::to_string(k) + "/" + std::to_string(n);
+      const fs::path report = dir.Path() / "out" / (std::to_string(k) + ".xml");
+      const RunResult slice = TestIn(dir.Path(), "--test levels --passes 10 --shard " + shard +
+                                                     " --junit " + ShellQuote(report.string()));
+      EXPECT_EQ(slice.ExitStatus, 0) << shard << ": " << slice.Err;
+      for (const auto& [level, verdict] : LevelLines(slice.Out)) {
+        EXPECT_TRUE(together.emplace(level, verdict).second) << level << " twice, in " << shard;
+      }
+      EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "") << shard;
+      XmlDocument document;
+      document.Load(report);
+      std::vector<XmlNode> found;
+      Collect(document.FirstChild(), "testsuite", found);
+      ASSERT_EQ(found.size(), 1u);
+      suites.insert(*found[0].GetNamedItem("name") + " #" + *found[0].GetNamedItem("id"));
+      tests += std::stoll(*found[0].GetNamedItem("tests"));
+      found.clear();
+      Collect(document.FirstChild(), "property", found);
+      ASSERT_EQ(found.size(), 1u) << shard;
+      EXPECT_EQ(found[0].GetNamedItem("value"), shard);
+    }
+    EXPECT_EQ(together, all) << n << " slices";
+    EXPECT_EQ(suites.size(), static_cast<size_t>(n)) << "each slice's suite has its own name";
+    EXPECT_EQ(tests, 21) << n << " slices";
+  }
+  for (const char* wrong : {"0/2", "3/2", "2", "1/0", "a/b", "1/2/3", "/2", "1/1001"}) {
+    const RunResult result = TestIn(dir.Path(), std::string("--test levels --shard ") + wrong);
+    EXPECT_EQ(result.ExitStatus, 2) << wrong;
+    EXPECT_NE(result.Err.find("--shard needs K/N"), std::string::npos) << wrong << result.Err;
+  }
+  EXPECT_EQ(TestIn(dir.Path(), "--dir levels/a --check --shard 1/2").ExitStatus, 2);
+}
+
+TEST(LevelTest, LevelsThatCannotBeEnteredAreSkippedAndNamed) {
+  const Unprivileged user = UnprivilegedUser();
+  if (!user.WhyNot.empty()) GTEST_SKIP() << user.WhyNot;
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  RoomCopies(dir, 2);
+  // A directory the user may not enter, and one inside it that cannot be seen at all.
+  fs::create_directories(dir.Path() / "levels/closed/inner");
+  fs::copy(kSource / "levels/room", dir.Path() / "levels/closed/inner/room",
+           fs::copy_options::recursive);
+  fs::permissions(dir.Path() / "levels/closed", fs::perms::none);
+  // Opened again whatever happens, so that the directory can be removed.
+  const std::unique_ptr<void, std::function<void(void*)>> reopen(
+      &dir, [&dir](void*) { fs::permissions(dir.Path() / "levels/closed", fs::perms::owner_all); });
+  // A link to a level found by no other name, and one to a level that is.
+  fs::copy(kSource / "levels/room", dir.Path() / "elsewhere", fs::copy_options::recursive);
+  fs::create_directory_symlink("../elsewhere", dir.Path() / "levels/link");
+  fs::create_directory_symlink("a", dir.Path() / "levels/also");
+  fs::create_directories(dir.Path() / "out");
+  fs::permissions(dir.Path() / "out", fs::perms::all);
+  const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && " + user.Prefix;
+  if (std::system((in + "test -x levels/closed").c_str()) == 0) {
+    GTEST_SKIP() << "the user may enter a directory that is not open to it";
+  }
+  const RunResult result =
+      RunVantle("--test levels --passes 10 --junit out/r.xml --annotations github", in);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "PASS levels/a (10 passes without a fault)\n"
+            "PASS levels/b (10 passes without a fault)\n"
+            "SKIP levels/closed: cannot enter: Permission denied\n"
+            "SKIP levels/link: a link to a directory, not followed\n"
+            "2 passed, 0 failed, 2 skipped\n");
+  const fs::path report = dir.Path() / "out/r.xml";
+  EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "");
+  XmlDocument document;
+  document.Load(report);
+  std::vector<XmlNode> found;
+  Collect(document.FirstChild(), "testsuite", found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].GetNamedItem("skipped"), "2");
+  EXPECT_EQ(found[0].GetNamedItem("tests"), "8");
+  found.clear();
+  Collect(document.FirstChild(), "skipped", found);
+  std::set<std::string> skipped;
+  for (const XmlNode& skip : found) skipped.insert(*skip.GetNamedItem("message"));
+  EXPECT_EQ(skipped, (std::set<std::string>{"cannot enter: Permission denied",
+                                            "a link to a directory, not followed"}));
+  // Given by itself, the link is followed; a directory holding nothing it can enter is no
+  // error of the command line.
+  const RunResult link = RunVantle("--test levels/link --passes 10", in);
+  EXPECT_EQ(link.Out, "PASS levels/link (10 passes without a fault)\n1 passed, 0 failed\n");
+  const RunResult closed = RunVantle("--test levels/closed", in);
+  EXPECT_EQ(closed.ExitStatus, 0) << closed.Err;
+  EXPECT_EQ(closed.Out,
+            "SKIP levels/closed: cannot enter: Permission denied\n0 passed, 0 failed, 1 skipped\n");
+}
+
+TEST(LevelTest, JunitTimesAreTheChecksOwn) {
+  TempDir dir;
+  RoomCopies(dir, 2);
+  const RunResult result =
+      TestIn(dir.Path(), "--test levels --passes 3000000 -j 2 --junit report.xml");
+  ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+  XmlDocument document;
+  document.Load(dir.Path() / "report.xml");
+  std::vector<XmlNode> suites;
+  Collect(document.FirstChild(), "testsuite", suites);
+  ASSERT_EQ(suites.size(), 1u);
+  const double whole = std::stod(*suites[0].GetNamedItem("time"));
+  std::vector<XmlNode> testcases;
+  Collect(suites[0], "testcase", testcases);
+  std::map<std::string, double> levels;
+  for (const XmlNode& testcase : testcases) {
+    const double seconds = std::stod(*testcase.GetNamedItem("time"));
+    // Three million passes take a while, however fast the machine.
+    if (testcase.GetNamedItem("name") == "forecast") {
+      EXPECT_GT(seconds, 0.0);
+    }
+    levels[*testcase.GetNamedItem("classname")] += seconds;
+  }
+  ASSERT_EQ(levels.size(), 2u);
+  for (const auto& [level, seconds] : levels) EXPECT_LE(seconds, whole) << level;
 }
 
 }  // namespace
