@@ -756,12 +756,12 @@ TEST(LevelTest, AFaultOfTheRunIsPointedAtTheLineThatCausesIt) {
     std::string Err;         // the start of its line on the standard error
   } cases[] = {
       // The start on the bottom row: the falling rule looks below the map at once.
-      {"start",
+      {"the start",
        kPacingFloor,
        {{"YValue=\"5\"", "YValue=\"10\""}},
-       "::error file=levels/start/plonket.xml,line=2,col=3::forecast: stops at pass 1: the "
+       "::error file=levels/the start/plonket.xml,line=2,col=3::forecast: stops at pass 1: the "
        "falling rule looks at column 3, row 11, below the map (map index 103)",
-       "vantle: levels/start/plonket.xml:2:3: forecast: stops at pass 1:"},
+       "vantle: levels/the start/plonket.xml:2:3: forecast: stops at pass 1:"},
       // A floor with a hole at column 5 over nothing: the enemy falls down and out; the empty
       // cell of row 10 it fell through is the 4th number of map.txt's line 10.
       {"hole",
@@ -796,7 +796,9 @@ TEST(LevelTest, AFaultOfTheRunIsPointedAtTheLineThatCausesIt) {
                                                                        << result.Out;
     // Each with the command that shows it, shell-quoted.
     EXPECT_NE(result.Err.find("\n" + c.Err), std::string::npos) << c.Name << "\nin\n" << result.Err;
-    EXPECT_NE(result.Err.find("\n  to see it: vantle --dir levels/" + c.Name + " --until fault\n"),
+    const std::string level = "levels/" + c.Name;
+    const std::string typed = c.Name.find(' ') == std::string::npos ? level : "'" + level + "'";
+    EXPECT_NE(result.Err.find("\n  to see it: vantle --dir " + typed + " --until fault\n"),
               std::string::npos)
         << c.Name;
   }
