@@ -880,7 +880,7 @@ TEST(LevelTest, ShardsCheckEveryLevelOnceAndTheirReportsMerge) {
       std::vector<XmlNode> found;
       Collect(document.FirstChild(), "testsuite", found);
       ASSERT_EQ(found.size(), 1u);
-      suites.insert(*found[0].GetNamedItem("name") + " #" + *found[0].GetNamedItem("id"));
+      suites.insert(*found[0].GetNamedItem("name"));
       tests += std::stoll(*found[0].GetNamedItem("tests"));
       found.clear();
       Collect(document.FirstChild(), "property", found);
