@@ -930,7 +930,9 @@ TEST(LevelTest, LevelsThatCannotBeEnteredAreSkippedAndNamed) {
   EXPECT_EQ(result.Out,
             "PASS levels/a (10 passes without a fault)\n"
             "PASS levels/b (10 passes without a fault)\n"
+            "::warning::levels/closed: not checked: cannot enter: Permission denied\n"
             "SKIP levels/closed: cannot enter: Permission denied\n"
+            "::warning::levels/link: not checked: a link to a directory, not followed\n"
             "SKIP levels/link: a link to a directory, not followed\n"
             "2 passed, 0 failed, 2 skipped\n");
   const fs::path report = dir.Path() / "out/r.xml";

@@ -159,6 +159,11 @@ int RunLevelTest(const Options& options) {
       for (const Diagnostic& d : verdict.Diagnostics) {
         std::cout << GithubAnnotation(d, verdict.Name) << "\n";
       }
+      // A level left unchecked is seen in the pull request too.
+      if (!verdict.Skipped.empty()) {
+        const Diagnostic skip{false, "", 0, 0, "not checked: " + verdict.Skipped, "", ""};
+        std::cout << GithubAnnotation(skip, verdict.Name) << "\n";
+      }
     }
     if (!verdict.Changed.empty()) std::cout << ChangedLine(verdict) << "\n";
     std::cout << VerdictLine(verdict) << std::endl;
