@@ -20,6 +20,7 @@ struct FaultInRules {
   int32_t Entry = 0;         // the script entry, counted from 1; 0 for none
   bool FallingRule = false;  // the falling rule looked outside the map
   bool Script = false;       // the script's if looked outside the map
+  bool Animation = false;    // the animation's counters ran out of their range
   int32_t Column = 0;        // the cell it looked at, and its map index
   int32_t Row = 0;
   int32_t Index = 0;

@@ -786,6 +786,13 @@ TEST(LevelTest, AFaultOfTheRunIsPointedAtTheLineThatCausesIt) {
        "::error file=levels/typo/plonket.xml,line=5,col=5::forecast: stops at pass 198: script "
        "entry 2 \"setDirektion\": no such command",
        "vantle: levels/typo/plonket.xml:5:5: forecast: stops at pass 198:"},
+      // Frames beyond what the sprite sheet's columns can count: the animation, on line 3.
+      {"frames",
+       std::string(kWalledFloor) + "1,1,1,1,1,1,1,1,1,1\n",
+       {{"frames=\"3\" delay=\"5\"", "frames=\"2000\" delay=\"1\""}},
+       "::error file=levels/frames/plonket.xml,line=3,col=3::forecast: stops at pass 993: 16-bit "
+       "overflow: 993 * 33",
+       "vantle: levels/frames/plonket.xml:3:3: forecast: stops at pass 993:"},
   };
   TempDir dir;
   for (const auto& c : cases) OddLevel(dir, c.Name, c.Edits, c.Map);
@@ -802,6 +809,12 @@ TEST(LevelTest, AFaultOfTheRunIsPointedAtTheLineThatCausesIt) {
               std::string::npos)
         << c.Name;
   }
+  // The same place from a forecast of so many passes, which runs each.
+  const RunResult bounded =
+      TestIn(dir.Path(), "--test levels/frames --passes 5000 --annotations github");
+  EXPECT_NE(bounded.Out.find("::error file=levels/frames/plonket.xml,line=3,col=3::"),
+            std::string::npos)
+      << bounded.Out;
   // The command does what it says.
   const RunResult seen = TestIn(dir.Path(), "--dir levels/hole --until fault");
   EXPECT_EQ(seen.ExitStatus, 0) << seen.Err;

@@ -42,6 +42,10 @@ std::optional<FaultPlace> RunFaultPlace(const Level& level, std::string_view map
   if (rules.Entry > 0) {
     if (std::optional<FaultPlace> place = ScriptPlace(level, rules.Entry)) return place;
   }
+  if (rules.Animation) {
+    const int32_t animation = LastSection(level.EnemyTags, "animation");
+    if (animation >= 0) return TagPlace(level, animation);
+  }
   if (pass == 1) {
     const int32_t properties = LastSection(level.EnemyTags, "properties");
     if (properties >= 0) return TagPlace(level, properties);

@@ -144,6 +144,7 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
   faultPass_ = repeat + *animation.FaultCall;
   fault_ = PassFaultMessage(*faultPass_, animation.Fault, motion.Cell);
   faultFacts_ = FaultInRules{};
+  faultFacts_->Animation = true;
   round_.reset();
 }
 
