@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "base/Fault.h"
 
@@ -23,21 +24,6 @@ const char* KindOf(mode_t mode) {
   return "a special file";
 }
 
-// An open file descriptor, closed when it goes.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 Fault FileTooLarge(const std::string& label) {
@@ -49,46 +35,108 @@ std::string FileLabel(const std::filesystem::path& path) {
   return path.string();
 }
 
-std::ifstream OpenForReading(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    throw Fault(FaultPlace{FileLabel(path)}, "cannot read: it is a directory, not a file");
+namespace {
+
+// Opens path without waiting, so that a named pipe nobody writes to is refused at once instead
+// of holding the program before its first word; what was opened is what is looked at. The
+// descriptor of a regular file; else -1, with errno, or with why when it is something else.
+int OpenRegular(const std::filesystem::path& path, std::string& why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    why = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    why = "it is a directory, not a file";
+  } else if (!S_ISREG(status.st_mode)) {
+    why = std::string("it is ") + KindOf(status.st_mode) + ", not a regular file";
   }
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int reason = errno != 0 ? errno : ENOENT;
-    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot open: ") + std::strerror(reason));
+  if (why.empty()) return fd;
+  close(fd);
+  return -1;
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path) : label_(FileLabel(path)) {
+  std::string why;
+  fd_ = OpenRegular(path, why);
+  if (fd_ >= 0) return;
+  if (why.empty()) {
+    throw Fault(FaultPlace{label_}, std::string("cannot open: ") + std::strerror(errno));
   }
-  return file;
+  throw Fault(FaultPlace{label_}, "cannot read: " + why);
+}
+
+std::optional<InputFile> InputFile::IfRegular(const std::filesystem::path& path, int& error) {
+  std::string why;
+  const int fd = OpenRegular(path, why);
+  error = fd < 0 && why.empty() ? errno : 0;
+  if (fd < 0) return std::nullopt;
+  return InputFile(fd, FileLabel(path));
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), label_(std::move(other.label_)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    label_ = std::move(other.label_);
+  }
+  return *this;
+}
+
+size_t InputFile::Read(char* bytes, size_t size) {
+  for (;;) {
+    const ssize_t count = read(fd_, bytes, size);
+    if (count >= 0) return static_cast<size_t>(count);
+    if (errno != EINTR) {
+      throw Fault(FaultPlace{label_}, std::string("cannot read: ") + std::strerror(errno));
+    }
+  }
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
-  // Opened without waiting, so that a named pipe nobody writes to is refused at once instead of
-  // holding the program before its first word; what was opened is what is looked at.
-  const OpenFile file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.Fd() < 0)
-    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot open: ") + std::strerror(errno));
-  struct stat status {};
-  if (fstat(file.Fd(), &status) != 0) {
-    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot read: ") + std::strerror(errno));
-  }
-  if (S_ISDIR(status.st_mode)) {
-    throw Fault(FaultPlace{FileLabel(path)}, "cannot read: it is a directory, not a file");
-  }
-  if (!S_ISREG(status.st_mode)) {
-    throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot read: it is ") +
-                                                 KindOf(status.st_mode) + ", not a regular file");
-  }
+  InputFile file(path);
   std::string bytes;
   std::string chunk(size_t{1} << 16, '\0');
   for (;;) {
-    const ssize_t count = read(file.Fd(), chunk.data(), chunk.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0)
-      throw Fault(FaultPlace{FileLabel(path)}, std::string("cannot read: ") + std::strerror(errno));
+    const size_t count = file.Read(chunk.data(), chunk.size());
     if (count == 0) return bytes;
-    bytes.append(chunk, 0, static_cast<size_t>(count));
+    bytes.append(chunk, 0, count);
     if (bytes.size() > kLargestInputFile) throw FileTooLarge(FileLabel(path));
+  }
+}
+
+namespace {
+
+// Reads until size bytes are in or the file ends; how many.
+size_t ReadFully(InputFile& file, char* bytes, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const size_t count = file.Read(bytes + got, size - got);
+    if (count == 0) break;
+    got += count;
+  }
+  return got;
+}
+
+}  // namespace
+
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  InputFile one(a), other(b);
+  std::string x(size_t{1} << 16, '\0'), y(x.size(), '\0');
+  for (;;) {
+    const size_t got = ReadFully(one, x.data(), x.size());
+    if (ReadFully(other, y.data(), y.size()) != got || x.compare(0, got, y, 0, got) != 0) {
+      return false;
+    }
+    if (got < x.size()) return true;  // both ended here
   }
 }

@@ -168,6 +168,16 @@ std::optional<std::string> CheckRewrite(std::string_view before, std::string_vie
 
 }  // namespace
 
+std::optional<int32_t> StartElement(std::string_view bytes) {
+  const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);
+  if (!units) return std::nullopt;
+  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  for (size_t i = tags.size(); i-- > 0;) {
+    if (tags[i].Depth == 1 && tags[i].Name == "properties") return static_cast<int32_t>(i);
+  }
+  return std::nullopt;
+}
+
 ValueInFile FindValue(std::string_view bytes, int32_t element, const std::string& attribute) {
   ValueInFile value;
   const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);

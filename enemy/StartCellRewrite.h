@@ -21,6 +21,10 @@ struct StartCellRewrite {
 // written out plainly (a reference, an entity, a default from the DTD) cannot be rewritten.
 StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& label, Coord start);
 
+// The number of the <properties> element that sets the start (the last one under the root), as
+// FindTagSpans counts start tags; nothing when there is none or the encoding cannot be read.
+std::optional<int32_t> StartElement(std::string_view bytes);
+
 // A value of the definition: the attribute of the file's start tag number Element, counted from
 // 0 in document order as FindTagSpans counts them, and the ASCII text it is to hold.
 struct AttributeValue {

@@ -29,12 +29,13 @@ class TagFinder {
         if (!open.empty()) open.pop_back();
         SkipPast(">");
       } else {
-        ++at_;
         TagSpans tag;
+        tag.Tag.Begin = at_++;
         tag.Name = Name();
         tag.Depth = static_cast<int32_t>(open.size());
         tag.Parent = open.empty() ? -1 : open.back();
         const bool empty = Attributes(tag.Attributes);
+        tag.Tag.End = at_;
         tags.push_back(std::move(tag));
         if (!empty) open.push_back(static_cast<int32_t>(tags.size()) - 1);
       }

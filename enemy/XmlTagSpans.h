@@ -22,6 +22,7 @@ struct TagSpans {
   std::string Name;     // ASCII; any other character is '?'
   int32_t Depth = 0;    // 0 for the root, 1 for its children ...
   int32_t Parent = -1;  // the number of the enclosing start tag, -1 for the root
+  ValueSpan Tag;        // the whole start tag, from its '<' to just after its '>'
   std::vector<AttributeSpan> Attributes;
 
   // The value of the attribute written in the tag under that name, if there is one.

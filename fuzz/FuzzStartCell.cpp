@@ -4,13 +4,16 @@
 // every other field unchanged, differs from the input only between the quotes of the two
 // values, and rewritten back to the old start gives the input's bytes (with the old start
 // written as the rewrite writes numbers, which the input's own values may not be). Any other
-// value of the file, chosen by the same two bytes, is rewritten as the editor turns one.
+// value of the file, chosen by the same two bytes, is rewritten as the editor turns one, and
+// the elements of the file rewritten are the same elements as those of the input, but for the
+// one whose tag changed and those inside it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/Fault.h"
+#include "enemy/SameElement.h"
 #include "enemy/StartCellRewrite.h"
 #include "enemy/XmlCodeUnits.h"
 #include "enemy/XmlTagSpans.h"
@@ -126,6 +129,25 @@ void RewriteAValue(const std::string& in, Coord choice) {
              (changed->empty() ||
               (changed->size() == 1 && (*changed)[0] == AttributeValue{element, attribute, "7"})),
          "no other value changes");
+  // The elements after the rewrite are those of the input, each in its place, but for the one
+  // whose tag changed and those inside it; a file holds each of its own elements.
+  const int32_t other =
+      static_cast<int32_t>(static_cast<size_t>(choice.X * 7 + choice.Y) % tags.size());
+  for (const int32_t e : {element, tags[static_cast<size_t>(element)].Parent, other}) {
+    if (e < 0) continue;
+    bool inside = false;
+    for (int32_t up = e; up >= 0; up = tags[static_cast<size_t>(up)].Parent) {
+      inside = inside || up == element;
+    }
+    const SameElement itself = FindSameElement(in, e, in);
+    Expect(itself.Where == SameElement::Found::Same && itself.Element == e,
+           "a file holds each of its own elements where they are");
+    const SameElement same = FindSameElement(in, e, out);
+    const bool unchanged = !inside || *old.Text == "7";
+    Expect(
+        (same.Where == SameElement::Found::Same) == unchanged && (!unchanged || same.Element == e),
+        "the elements of a rewritten file are the input's but the one rewritten");
+  }
   const StartCellRewrite back =
       RewriteValues(out, "plonket.xml", {{element, attribute, *old.Text}});
   // A character beyond ASCII shows as '?' in the text, which then cannot give it back.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "base/Fault.h"
 #include "base/TextFile.h"
@@ -40,7 +41,7 @@ bool CanBeReplaced(const std::filesystem::path& path) {
 }  // namespace
 
 LineWriter::LineWriter(const std::filesystem::path& path, Landing landing, std::string what,
-                       std::string cutShortEnd)
+                       std::string cutShortEnd, std::string label)
     : what_(std::move(what)),
       cutShortEnd_(std::move(cutShortEnd)),
       buffer_(std::make_unique<char[]>(kBufferBytes)),
@@ -49,7 +50,7 @@ LineWriter::LineWriter(const std::filesystem::path& path, Landing landing, std::
     label_ = "standard output";
     fd_ = STDOUT_FILENO;
   } else {
-    label_ = FileLabel(path);
+    label_ = label.empty() ? FileLabel(path) : std::move(label);
     path_ = path;
     destination_ = SafeWriteDestination(path);
     if (landing == Landing::ReplacedAtEnd && CanBeReplaced(destination_)) {

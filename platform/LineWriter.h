@@ -40,9 +40,10 @@ class LineWriter {
   // Opens path for writing ("-" is standard output), emptying it; what says what the file
   // holds, for messages ("the trace"). cutShortEnd is written after the last whole unit when
   // the program ends abruptly before the file's own end came (a film's trailer), so that the
-  // file still reads. A file that cannot be opened is a fault.
+  // file still reads. label names the file in messages, when not its path (a new file that is
+  // to replace another is named as that one). A file that cannot be opened is a fault.
   LineWriter(const std::filesystem::path& path, Landing landing, std::string what,
-             std::string cutShortEnd = {});
+             std::string cutShortEnd = {}, std::string label = {});
 
   // Finishes the file quietly if Finish was not called.
   ~LineWriter();

@@ -154,3 +154,63 @@ void SafeCreate(const std::filesystem::path& path, std::string_view bytes) {
     Fail(path, error == EEXIST ? "a file of that name is there" : "cannot make it", error);
   FlushDirectory(path);
 }
+
+NewFileBeside::NewFileBeside(const std::filesystem::path& path)
+    : destination_(SafeWriteDestination(path)) {
+  const std::filesystem::path parent =
+      destination_.has_parent_path() ? destination_.parent_path() : ".";
+  unnamed_ = open(parent.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (unnamed_ >= 0) {
+    name_ = "/proc/self/fd/" + std::to_string(unnamed_);
+    // Without /proc the file has no name to be opened by.
+    if (fchmod(unnamed_, static_cast<mode_t>(SafeWriteMode(destination_))) == 0 &&
+        access(name_.c_str(), W_OK) == 0) {
+      return;
+    }
+    close(unnamed_);
+    unnamed_ = -1;
+  }
+  // A file system without unnamed files (or no /proc): a file of a name of its own.
+  const int fd = CreateBeside(destination_, name_);
+  if (fd < 0) Fail(destination_, "cannot create a new file beside it", errno);
+  close(fd);
+  named_ = true;
+}
+
+NewFileBeside::~NewFileBeside() {
+  if (unnamed_ >= 0) close(unnamed_);
+  if (named_) unlink(name_.c_str());
+}
+
+void NewFileBeside::Replace() {
+  if (named_) {
+    const int fd = open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+      const int error = errno;
+      if (fd >= 0) close(fd);
+      Fail(destination_, "cannot flush the new file to the disk", error);
+    }
+    close(fd);
+    if (std::rename(name_.c_str(), destination_.c_str()) != 0) {
+      Fail(destination_, "cannot rename the new file over it", errno);
+    }
+    named_ = false;
+  } else {
+    if (fsync(unnamed_) != 0) Fail(destination_, "cannot flush the new file to the disk", errno);
+    // The file gets a name no file had beside the old one, only to be renamed over it.
+    std::filesystem::path linked;
+    const int fd = CreateBeside(destination_, linked);
+    if (fd < 0) Fail(destination_, "cannot create a new file beside it", errno);
+    close(fd);
+    unlink(linked.c_str());
+    if (linkat(AT_FDCWD, name_.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      Fail(destination_, "cannot give the new file a name", errno);
+    }
+    if (std::rename(linked.c_str(), destination_.c_str()) != 0) {
+      const int error = errno;
+      unlink(linked.c_str());
+      Fail(destination_, "cannot rename the new file over it", error);
+    }
+  }
+  FlushDirectory(destination_);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // Replaces the file at path with bytes so that the old file stays whole whatever goes wrong: the
@@ -30,3 +31,28 @@ int CreateBeside(const std::filesystem::path& path, std::filesystem::path& creat
 // file of that name (made even a moment before), or any other failure, is a fault naming the
 // file, and leaves no new file.
 void SafeCreate(const std::filesystem::path& path, std::string_view bytes);
+
+// A new file that is to replace the one at path once it is written whole, for a writer that
+// opens it by its name (Path). Until Replace it is nobody's file: on Linux it has no name in
+// the directory at all (O_TMPFILE), so that nothing of it is left behind however the program
+// ends, even by SIGKILL; elsewhere it is a file of a name of its own beside path
+// (CreateBeside), removed again when this goes. A fault names path and why.
+class NewFileBeside {
+ public:
+  explicit NewFileBeside(const std::filesystem::path& path);
+  ~NewFileBeside();
+  NewFileBeside(const NewFileBeside&) = delete;
+  NewFileBeside& operator=(const NewFileBeside&) = delete;
+
+  // The name to open the new file by, for writing or reading.
+  const std::filesystem::path& Path() const { return name_; }
+
+  // Flushes the new file to the disk and puts it in path's place, as SafeWrite does.
+  void Replace();
+
+ private:
+  std::filesystem::path destination_;  // through a symbolic link, the file it names
+  std::filesystem::path name_;
+  int unnamed_ = -1;    // the file without a name, held open
+  bool named_ = false;  // a file with a name beside, which goes unless it replaced the old one
+};

@@ -337,6 +337,11 @@ std::optional<std::string> XmlNode::GetNamedItem(std::string_view name) const {
   return std::nullopt;
 }
 
+std::string XmlNode::TextContent() const {
+  std::unique_ptr<xmlChar, XmlFree> text(xmlNodeGetContent(node_));
+  return text ? Text(text.get()) : "";
+}
+
 int32_t XmlNode::Line() const {
   if (const Place* place = PlaceOf(node_)) return place->Line;
   return static_cast<int32_t>(std::max(0L, xmlGetLineNo(node_)));

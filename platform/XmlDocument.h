@@ -27,6 +27,10 @@ class XmlNode {
   // The value of the attribute whose name is exactly name (references resolved), or nothing.
   std::optional<std::string> GetNamedItem(std::string_view name) const;
 
+  // The text the node holds, its descendants' text included, in document order (references
+  // resolved); an element without text gives "".
+  std::string TextContent() const;
+
   // Where the node begins in its file: line and column of an element's '<', counted from 1,
   // a column being one character. An element of an entity's replacement text gives the place
   // of the element that holds the reference; other nodes give the parser's line and column 0.

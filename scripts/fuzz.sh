@@ -2,9 +2,9 @@
 # Builds the libFuzzer targets (clang-14, AddressSanitizer and UndefinedBehaviorSanitizer) and
 # runs each one for SECONDS seconds (default 60), one after another: the map reader, the
 # definition reader, a whole headless run, the exact forecast against the bounded one, the
-# trace reader, and the editor's rewrite of the start cell. Each target works on a copy of its
-# seed corpus in a scratch directory (the forecast on the run's), so the repository's corpus
-# never changes. Findings (crash-*,
+# trace reader, the editor's rewrite of the start cell, and the language server's message
+# reader. Each target works on a copy of its seed corpus in a scratch directory (the forecast
+# on the run's), so the repository's corpus never changes. Findings (crash-*,
 # timeout-*, oom-*, leak-*) go to fuzz/findings/<target>/. Exits 1 when anything was found.
 #
 #   bash scripts/fuzz.sh 30       # a quick look
@@ -27,7 +27,7 @@ build=$root/build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DVANTLE_FUZZ=ON -DVANTLE_TESTS=OFF \
   -DVANTLE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target fuzz_map fuzz_definition fuzz_run fuzz_forecast fuzz_trace \
-  fuzz_startcell >/dev/null
+  fuzz_startcell fuzz_messages >/dev/null
 
 # The scratch directory holds the corpus copies, the logs and the files each target feeds the
 # game (VANTLE_FUZZ_DIR); in memory when /dev/shm is there.
@@ -43,10 +43,11 @@ if [ "${KEEP_GOING:-0}" = 1 ]; then
 fi
 
 found=0
-for target in map definition run forecast trace startcell; do
+for target in map definition run forecast trace startcell messages; do
   dict=fuzz/xml.dict
   [ "$target" = map ] && dict=fuzz/map.dict
   [ "$target" = trace ] && dict=fuzz/trace.dict
+  [ "$target" = messages ] && dict=fuzz/lsp.dict
   findings=$root/fuzz/findings/$target
   mkdir -p "$findings"
   before=$(find "$findings" -type f | wc -l)

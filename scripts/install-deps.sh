@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth libx11-dev xdotool xfonts-base
   libxml2-utils python3-jsonschema
+  emacs-nox elpa-eglot
+  neovim
 )
 
 missing=()

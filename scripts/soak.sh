@@ -3,7 +3,9 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and checks that memory stays flat:
 # each level runs once for a tenth of the passes and once for all of them, and the peak
 # resident memory of the long run may exceed that of the short one only by a small slack.
-# Prints one line per level; exits 1 on any sanitizer report, fault or growth.
+# Prints one line per level; exits 1 on any sanitizer report, fault or growth. Then holds the
+# whole future against the real run over PASSES / 50 generated levels, from a seed of the day
+# (VANTLE_SOAK_SEED to choose one), beyond the few hundred the test suite makes.
 #
 #   bash scripts/soak.sh            # the full soak, some hours
 #   bash scripts/soak.sh 100000     # a short one
@@ -69,4 +71,16 @@ for dir in levels/*/; do
   printf '%s: %d passes in %s s, peak RSS %d KB (%d passes: %d KB), %s\n' \
     "$name" "$passes" "$seconds" "$peak_kb" "$short" "$short_kb" "$verdict"
 done
+
+levels=$((passes / 50 > 0 ? passes / 50 : 1))
+seed=${VANTLE_SOAK_SEED:-$(date +%Y%m%d)}
+cmake --build "$build" -j2 --target vantle_tests >/dev/null
+if ! VANTLE_SOAK_LEVELS=$levels VANTLE_SOAK_SEED=$seed "$build/tests/vantle_tests" \
+    --gtest_filter='GeneratedFuture.*' --gtest_brief=1 >"$work/future.log" 2>&1; then
+  echo "generated levels, seed $seed: the future and the run disagree" >&2
+  head -60 "$work/future.log" >&2
+  failed=1
+else
+  grep ' levels: ' "$work/future.log" || true
+fi
 exit "$failed"

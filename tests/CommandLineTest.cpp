@@ -26,6 +26,7 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_FALSE(o.Interactive());
   EXPECT_EQ(ParseCommandLine({"--ghosts", "10"}).Chosen.Ghosts, 10);
   EXPECT_TRUE(ParseCommandLine({}).Chosen.Interactive());
+  EXPECT_EQ(ParseCommandLine({"--lsp"}).Chosen.What, Options::Action::Lsp);
   for (const char* action : {"--check", "--dump"}) {
     const ParsedCommandLine forecast = ParseCommandLine({action, "--passes", "1000000"});
     EXPECT_EQ(forecast.Error, "") << action;
@@ -60,6 +61,10 @@ TEST(CommandLine, RejectsBadCommandLines) {
       {{"--check", "--passes", "3", "--trace", "-"},
        "--dump, --check and --version do not run the game; drop the run options"},
       {{"--version", "--passes", "3"}, "--version stands alone"},
+      {{"--lsp", "--dir", "levels/room"},
+       "--lsp stands alone: the editor says which files to look at"},
+      {{"--lsp", "--strict"}, "--lsp stands alone: the editor says which files to look at"},
+      {{"--check", "--lsp"}, "--lsp stands alone"},
       {{"--trace", "-", "--explain", "-"},
        "--trace and --explain cannot both write to standard output"},
       {{"--explain", "-", "--png", "-"},

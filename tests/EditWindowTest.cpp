@@ -255,6 +255,42 @@ TEST_F(EditWindowTest, UndoAndRedoReturnTheExactEarlierFiles) {
   }
 }
 
+// An edit after an undo starts a new line of edits: painted, undone and another cell painted,
+// the map shown and saved holds the second cell alone, and redo brings nothing back from the
+// line undone; undo and redo then go between the floor and the second cell only.
+TEST_F(EditWindowTest, AnEditAfterAnUndoLeavesNothingOfTheLineUndone) {
+  Open();
+  const std::string second = FloorWith({{5, 2, 1}});
+  // Whether the window shows the two cells as the map holds them.
+  const auto shows = [&](bool first, bool other) {
+    const double empty = CellBrightness(8, 2);  // a cell nobody paints
+    return (CellBrightness(2, 2) + 10 < empty) == first &&
+           (CellBrightness(5, 2) + 10 < empty) == other;
+  };
+  Click(2, 2);
+  Type({"ctrl+z"});
+  Click(5, 2);
+  SaveAndExpectMap(second);
+  WaitUntil("the window shows the second cell alone", [&] { return shows(false, true); });
+  const struct {
+    const char* Keys;
+    const std::string& Map;
+    bool Second;
+  } steps[] = {
+      {"ctrl+y", second, true},  // nothing to redo
+      {"ctrl+shift+z", second, true}, {"ctrl+z", kPacingFloor, false},
+      {"ctrl+y", second, true},       {"ctrl+y", second, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Keys);
+    Type({step.Keys});
+    SaveAndExpectMap(step.Map);
+    Settle();  // every key handled, the save too
+    EXPECT_EQ(Slurp(MapPath()), step.Map);
+    EXPECT_TRUE(shows(false, step.Second));
+  }
+}
+
 // Dragging the enemy by its box moves its start cell; the definition's save changes only the
 // two values, the level is saved (the caption loses its mark, closing asks nothing), and the
 // run starts again from the new cell.

@@ -85,6 +85,11 @@ const Level_ kLevels[] = {
      Plonket(3, 5, "Left", "frames=\"1000\" delay=\"400\""),
      "forecast: stops at pass 397200 (in 1 hour 6 minutes): 16-bit overflow: 993 * 33 (enemy "
      "at column 3, row 5)"},
+    // Pass 82419 is pass 33 of the round, which takes the enemy from column 3 into column 4:
+    // the cell is the one that pass enters.
+    {"faults by the frame column in a pass that enters a new cell", kPacingFloor,
+     Plonket(3, 5, "Left", "frames=\"995\" delay=\"83\""),
+     "forecast: stops at pass 82419: 16-bit overflow: 993 * 33 (enemy at column 4, row 5)"},
     {"stands still for ever", kPacingFloor, Plonket(5, 5, "None", "frames=\"4\" delay=\"12\""),
      "forecast: never stops: from pass 1 the enemy repeats every 1 pass"},
     // Columns 11 to 15 of row 2 look at the cells of rows 3 and 4.

@@ -19,6 +19,7 @@ STACK = [
     "app/window",
     "app/edit",
     "app/check",
+    "app/lsp",
     "app/cli",
 ]
 

@@ -16,6 +16,7 @@
 
 #include "app/edit/LevelEditor.h"
 #include "base/Fault.h"
+#include "base/TextFile.h"
 #include "enemy/StartCellRewrite.h"
 #include "platform/SafeWrite.h"
 #include "playfield/Level.h"
@@ -230,6 +231,71 @@ TEST(SafeWriteTest, AFailedSaveLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(fault.rfind("cannot save " + file.string() + ": ", 0), 0u) << fault;
     EXPECT_EQ(Slurp(file), "old");
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{c.Name});
+  }
+}
+
+// A new file written by name to replace another is found nowhere unless it replaced it: a new
+// file dropped leaves the directory as it was, one put in place holds its bytes with the old
+// file's permissions, and one that cannot be put in place is a fault naming the file, the old
+// file staying as it was.
+TEST(SafeWriteTest, ANewFileBesideIsLeftNowhereUnlessItReplacesTheFile) {
+  const struct {
+    const char* What;
+    std::string Name;
+    bool Replaced;
+    bool Fails;
+    const char* Left;  // what the file holds after
+  } cases[] = {
+      {"dropped", "expected.csv", false, false, "old"},
+      {"put in place", "expected.csv", true, false, "newer"},
+      // No room in the directory entry for a name beside it, which the rename needs.
+      {"no name beside it", std::string(250, 'e'), true, true, "old"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    const std::filesystem::path file = dir.Write(c.Name, "old");
+    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read;
+    std::filesystem::permissions(file, mode);
+    // Made and written by name, as a writer opens it; without a name beside the file, it may
+    // not be made at all.
+    const std::string fault = FaultOf([&] {
+      NewFileBeside fresh(file);
+      std::ofstream(fresh.Path(), std::ios::binary) << "newer";
+      EXPECT_EQ(Slurp(fresh.Path()), "newer");
+      if (c.Replaced) fresh.Replace();
+    });
+    if (c.Fails) {
+      EXPECT_EQ(fault.rfind("cannot save " + file.string() + ": ", 0), 0u) << fault;
+    } else {
+      EXPECT_EQ(fault, "no fault");
+    }
+    EXPECT_EQ(Slurp(file), c.Left);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, mode);
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{c.Name});
+  }
+}
+
+// Two files are compared a part at a time, to their last byte, whatever their size.
+TEST(SameBytesTest, ComparesToTheLastByte) {
+  const std::string big(size_t{3} << 16, 'x');
+  const struct {
+    const char* What;
+    std::string A, B;
+    bool Same;
+  } cases[] = {
+      {"both empty", "", "", true},
+      {"alike past a part", big + "y", big + "y", true},
+      {"one byte apart past a part", big + "y", big + "z", false},
+      {"one the start of the other", big, big + "\n", false},
+      {"the other the start of one", big + "\n", big, false},
+      {"one empty", "", "x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    EXPECT_EQ(SameBytes(dir.Write("a", c.A), dir.Write("b", c.B)), c.Same);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -338,6 +339,110 @@ TEST(LevelTest, UpdateExpectedWritesEachGoldenTraceAfresh) {
                             "row 11, below the map (map index 103)"),
             std::string::npos)
       << faults.Err;
+}
+
+// A golden trace over the largest size of an input file (16 MiB) is written afresh as any
+// other: the new trace goes beside the old one and is renamed over it when it differs (through
+// a symbolic link, over the file it names, with the file's permissions), and nothing is left
+// behind in the level's directory either way.
+TEST(LevelTest, UpdateExpectedWritesAGoldenTraceOfAnySize) {
+  constexpr int64_t kPasses = 600000;  // a trace of about 18 MB
+  TempDir dir;
+  fs::create_directories(dir.Path() / "levels");
+  fs::copy(kSource / "levels/room", dir.Path() / "levels/room", fs::copy_options::recursive);
+  const fs::path golden = dir.Path() / "golden.csv";
+  ASSERT_EQ(RunVantle("--dir " + ShellQuote((kSource / "levels/room").string()) +
+                      " --headless --passes " + std::to_string(kPasses) + " --trace " +
+                      ShellQuote(golden.string()))
+                .ExitStatus,
+            0);
+  const std::string fresh = Slurp(golden);
+  ASSERT_GT(fresh.size(), size_t{16} << 20);
+  std::string older = fresh;  // the frame of pass 1000 otherwise, as before a change of rules
+  const size_t row = older.find("\n1000,");
+  older[older.find('\n', row + 1) - 1] ^= 1;
+  struct Case {
+    const char* Name;
+    std::string Before;
+    bool Linked;  // expected.csv a link to a file in the directory above
+    const char* Wrote;
+  };
+  const std::vector<Case> cases{
+      {"a trace that differs", older, false,
+       "wrote levels/room/expected.csv afresh (600000 passes)\n"},
+      {"a trace that is the same", fresh, false, ""},
+      {"a link to a trace that differs", older, true,
+       "wrote levels/room/expected.csv afresh (600000 passes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path trace = dir.Path() / "levels/room/expected.csv";
+    const fs::path file = c.Linked ? dir.Path() / "elsewhere.csv" : trace;
+    fs::remove(trace);
+    dir.Write(fs::relative(file, dir.Path()).string(), c.Before);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (c.Linked) fs::create_symlink("../../elsewhere.csv", trace);
+    const std::vector<std::string> listing = Listing(trace.parent_path());
+    const RunResult result = TestIn(dir.Path(), "--test levels/room --update-expected");
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out, std::string(c.Wrote) +
+                              "PASS levels/room (never stops: from pass 198 the enemy repeats "
+                              "every 398 passes)\n1 passed, 0 failed\n");
+    EXPECT_TRUE(Slurp(file) == fresh);
+    EXPECT_EQ(fs::is_symlink(trace), c.Linked);
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Listing(trace.parent_path()), listing);
+  }
+}
+
+// A golden trace that is not a regular file is refused at once by --expect, --test and
+// --update-expected alike, as the map and the definition are: nothing waits on a named pipe
+// nobody writes to, reads a device for ever, or takes the program's own standard input.
+TEST(LevelTest, ATraceThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Kind {
+    const char* Name;
+    std::function<void(const fs::path&)> Place;
+    std::string Why;
+  };
+  const std::vector<Kind> kinds{
+      {"a named pipe nobody writes to",
+       [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+       "it is a named pipe (FIFO), not a regular file"},
+      {"a device of endless zeros",
+       [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+       "it is a character device, not a regular file"},
+      // Standard input is a named pipe that never ends (below).
+      {"standard input", [](const fs::path& path) { fs::create_symlink("/dev/stdin", path); },
+       "it is a named pipe (FIFO), not a regular file"},
+      {"a directory", [](const fs::path& path) { fs::create_directory(path); },
+       "it is a directory, not a file"},
+  };
+  const std::vector<std::string> runs{
+      "--dir levels/room --headless --expect levels/room/expected.csv",
+      "--test levels/room",
+      "--test levels/room --update-expected",
+  };
+  for (const Kind& kind : kinds) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "levels");
+    fs::copy(kSource / "levels/room", dir.Path() / "levels/room", fs::copy_options::recursive);
+    fs::remove(dir.Path() / "levels/room/expected.csv");
+    kind.Place(dir.Path() / "levels/room/expected.csv");
+    // Opened for reading and writing, the pipe has a writer that never writes nor ends.
+    ASSERT_EQ(mkfifo((dir.Path() / "input").c_str(), 0644), 0);
+    for (const std::string& run : runs) {
+      SCOPED_TRACE(std::string(kind.Name) + ": " + run);
+      const RunResult result =
+          RunVantle(run, "cd " + ShellQuote(dir.Path().string()) +
+                             " && timeout 20 sh -c 'exec \"$0\" \"$@\" 0<>input' ");
+      EXPECT_EQ(result.ExitStatus, 1) << result.Err;
+      EXPECT_NE(result.Err.find("levels/room/expected.csv: cannot read: " + kind.Why),
+                std::string::npos)
+          << result.Err;
+    }
+  }
 }
 
 TEST(LevelTest, ProgressLineOnlyOnATerminal) {

@@ -178,6 +178,53 @@ TEST_F(PanelWindowTest, InTheEditorThePanelsValuesTurnAndSaveIntoTheirAttributes
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// The program itself, its panel turned with the wheel: another program's save puts an
+// <animation> before the one turned, and Ctrl+S, Overwrite writes no value into their file;
+// the edit stays unsaved in the window, which still marks its caption.
+TEST_F(PanelWindowTest, OverwriteAfterAnElementWasPutBeforeTheValueTurnedKeepsTheirFile) {
+  OpenWindow({"--edit"});
+  WaitUntil("the panel is drawn", [&] { return PanelShows(kPanelBack); });
+  const std::unique_ptr<Screen> headless = MakeHeadlessScreen();
+  InspectorPanel layout(*headless);
+  const Level level =
+      ReadLevel(LevelFiles{"map.txt", kPacingFloor, "plonket.xml", UsualPlonket(3, 5)});
+  layout.Show(PanelRows(LiveState{}, &level, true, ""), "plonket.xml");
+  int32_t x = -1, y = -1;
+  for (size_t i = 0; i < layout.Rows().size(); ++i) {
+    if (layout.Rows()[i].Value == ValueAddress{2, "delay"}) {
+      std::tie(x, y) = layout.WindowPointOf(i).value();
+    }
+  }
+  ASSERT_GE(x, 0) << "no row shows delay";
+  Xdotool(
+      {"mousemove", "--window", std::to_string(*window_), std::to_string(x), std::to_string(y)});
+  Xdotool({"click", "--delay", "60", "--repeat", "3", "4"});
+  WaitUntil("the caption marks the edit",
+            [&] { return x_->FindWindow("Vantle *", vantle_->Id()).has_value(); });
+  std::string theirs = UsualPlonket(3, 5);
+  theirs.replace(theirs.find("  <animation"), 0, "  <animation frames=\"3\" delay=\"30\"/>\n");
+  SaveByRename("plonket.xml", theirs);
+  Type({"ctrl+s"});
+  std::optional<XWindowId> box;
+  WaitUntil("the question is asked", [&] {
+    box = x_->FindWindow("Changed on disk", 0);
+    const std::optional<WindowArea> area = box ? x_->AreaOf(*box) : std::nullopt;
+    return area && area->Viewable;
+  });
+  Xdotool({"windowfocus", "--sync", std::to_string(*box), "key", "Return"});
+  WaitUntil("the question is answered", [&] { return !x_->FindWindow("Changed on disk", 0); });
+  // The save is done once the window has written the picture F12 asks for after it.
+  Type({"F12"});
+  WaitUntil("the picture is written",
+            [&] { return std::filesystem::exists(level_.Path() / "vantle-0001.png"); });
+  EXPECT_EQ(Slurp(level_.Path() / "plonket.xml"), theirs);
+  EXPECT_TRUE(x_->FindWindow("Vantle *", vantle_->Id()).has_value());
+  x_->RequestClose(*window_);
+  // The close asks about the unsaved edit: Discard, the middle one, is not needed to tell it.
+  WaitUntil("the close asks about the edit",
+            [&] { return x_->FindWindow("Unsaved edits", 0).has_value(); });
+}
+
 // The panel of a window of this test process, showing the usual level's rows, with a callback
 // that writes down every value it is asked to turn.
 class PanelTurnTest : public ::testing::TestWithParam<int32_t> {

@@ -69,13 +69,33 @@ TEST(Until, StopsAtTheFirstEventOfTheDecisionLog) {
   }
 }
 
+// Out of sight off the right edge for ever; and off the left edge as it falls, in a pass that
+// takes it into a new row: the cell is the one that pass leaves it in.
 TEST(Until, OutOfSightIsThePassOfTheRunsWarning) {
-  const std::filesystem::path beyond = kSource / "examples/beyond";
-  const RunResult run = Until(beyond, "out-of-sight,fault");
-  EXPECT_EQ(run.ExitStatus, 0);
-  const RunResult headless = RunVantle("--dir " + ShellQuote(beyond) + " --headless --passes 400");
-  EXPECT_NE(headless.Err.find("vantle: warning: " + run.Out), std::string::npos)
-      << run.Out << headless.Err;
+  TempDir falling;
+  falling.Write("map.txt", "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n1,1,1,0,1,1,1,1,0,1\n");
+  falling.Write("plonket.xml",
+                R"(<plonket><properties Gravity="True" XValue="7" YValue="2" Direction="Right"/>
+  <animation frames="4" delay="11"/><nextBlock>
+  <if Item="nextBlock" Operand="Equal" Value="0"><setDirection XValue="Reverse" YValue="0"/></if>
+  </nextBlock></plonket>)");
+  const struct {
+    std::filesystem::path Level;
+    const char* Line;
+  } cases[] = {
+      {kSource / "examples/beyond", "pass 98: the enemy walked out of sight at column 10, row 1"},
+      {falling.Path(), "pass 233: the enemy walked out of sight at column -1, row 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Level.string());
+    const RunResult run = Until(c.Level, "out-of-sight,fault");
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Out, std::string(c.Line) + "\n");
+    const RunResult headless =
+        RunVantle("--dir " + ShellQuote(c.Level) + " --headless --passes 400");
+    EXPECT_NE(headless.Err.find("vantle: warning: " + run.Out), std::string::npos)
+        << run.Out << headless.Err;
+  }
 }
 
 TEST(Until, NeverWhenTheWholeFutureHoldsNone) {

@@ -327,10 +327,158 @@ TEST(ValueEditTest, OverwriteKeepsAnotherProgramsUnrelatedChange) {
   moved.replace(moved.find("  <animation"), 0, "  <note/>\n");
   level.dir.Write("plonket.xml", moved);
   EXPECT_EQ(level.Save(),
-            "saved the map; the values are not saved: plonket.xml on disk has other elements "
-            "in their places");
+            "saved the map; the values are not saved: plonket.xml on disk has the <animation> of "
+            "delay at another place");
   EXPECT_EQ(level.OnDisk(), moved);
   EXPECT_TRUE(level.editor.Unsaved());
+}
+
+// A value turned goes, at Overwrite, only into the very element it was turned in: the one that
+// stands where it stood when the file was read, with its start tag and those round it written
+// alike. Where another program's save put an element before it, moved it into another section
+// or changed its tag, the values are not saved and the status line says why; where the save
+// only added elements elsewhere, the value goes into its own element, wherever its number now is.
+TEST(ValueEditTest, OverwriteWritesOnlyIntoTheElementAsRead) {
+  const auto anim = [](int delay, int frames = 3) {
+    return "  <animation frames=\"" + std::to_string(frames) + "\" delay=\"" +
+           std::to_string(delay) + "\"/>\n";
+  };
+  const auto when = [](int value) {
+    return "    <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"" + std::to_string(value) +
+           "\">\n      <setDirection XValue=\"Reverse\" YValue=\"0\"/>\n    </if>\n";
+  };
+  const auto section = [](const std::string& body) {
+    return "  <nextBlock>\n" + body + "  </nextBlock>\n";
+  };
+  const auto file = [](const std::string& body) {
+    return "<plonket>\n  <properties Gravity=\"True\" XValue=\"3\" YValue=\"5\" "
+           "Direction=\"Left\"/>\n" +
+           body + "</plonket>\n";
+  };
+  // Tags: 1 properties, 2 animation, 3 and 6 nextBlock, 4 and 7 their ifs, 5 and 8 commands.
+  const std::string read = file(anim(8) + section(when(0)) + section(when(1)));
+  const std::string moved = "plonket.xml on disk has the <animation> of delay at another place";
+  struct Case {
+    const char* Name;
+    ValueAddress Turned;
+    int32_t Steps;
+    std::string Theirs;
+    std::string Words;  // after "saved the map; the values are not saved: "; empty: saved
+    std::string Saved;  // the definition on disk after the save, when saved
+  };
+  const std::vector<Case> cases{
+      {"an animation put before it",
+       {2, "delay"},
+       3,
+       file(anim(30) + anim(8) + section(when(0)) + section(when(1))),
+       moved,
+       ""},
+      {"its if moved into the other section",
+       {4, "Value"},
+       2,
+       file(anim(8) + section("") + section(when(1) + when(0))),
+       "plonket.xml on disk has the <if> of Value at another place",
+       ""},
+      {"the sections swapped: a command written alike in its place",
+       {5, "YValue"},
+       1,
+       file(anim(8) + section(when(1)) + section(when(0))),
+       "plonket.xml on disk has the <setDirection> of YValue at another place",
+       ""},
+      {"its own tag changed",
+       {2, "delay"},
+       3,
+       file(anim(8, 4) + section(when(0)) + section(when(1))),
+       "plonket.xml on disk has the <animation> of delay changed or removed",
+       ""},
+      {"its element removed",
+       {2, "delay"},
+       3,
+       file(section(when(0)) + section(when(1))),
+       "plonket.xml on disk has the <animation> of delay changed or removed",
+       ""},
+      {"an if added after it",
+       {4, "Value"},
+       2,
+       file(anim(8) + section(when(0) + when(5)) + section(when(1))),
+       "",
+       file(anim(8) + section(when(2) + when(5)) + section(when(1)))},
+      {"an if added in an earlier section",
+       {7, "Value"},
+       2,
+       file(anim(8) + section(when(0) + when(5)) + section(when(1))),
+       "",
+       file(anim(8) + section(when(0) + when(5)) + section(when(3)))},
+      {"their own value turned elsewhere",
+       {2, "delay"},
+       3,
+       file(anim(8) + section(when(0)) + section(when(9))),
+       "",
+       file(anim(11) + section(when(0)) + section(when(9)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EditedLevel level(read);
+    ASSERT_EQ(level.editor.Turn(c.Turned, c.Steps), "");
+    // Saved as editors save: a new file renamed over the old one.
+    std::filesystem::rename(level.dir.Write(".theirs", c.Theirs), level.dir.Path() / "plonket.xml");
+    if (c.Words.empty()) {
+      EXPECT_EQ(level.Save(), "saved");
+      EXPECT_EQ(level.OnDisk(), c.Saved);
+      EXPECT_FALSE(level.editor.Unsaved());
+    } else {
+      EXPECT_EQ(level.Save(), "saved the map; the values are not saved: " + c.Words);
+      EXPECT_EQ(level.OnDisk(), c.Theirs);
+      EXPECT_TRUE(level.editor.Unsaved());
+    }
+  }
+}
+
+// The start goes, at Overwrite, only into the <properties> that set it when the file was read,
+// and only while that element still sets the start: where another program's save put a later
+// <properties> after it (which now sets the start) or changed its tag, the start is not saved
+// and the status line says why; where their save changed another element, both are saved.
+TEST(ValueEditTest, OverwriteWritesTheStartOnlyIntoThePropertiesAsRead) {
+  const std::string read = UsualPlonket(3, 5);
+  const auto in = [](std::string text, const std::string& find, const std::string& put) {
+    return text.replace(text.find(find), find.size(), put);
+  };
+  const auto with = [&](const std::string& find, const std::string& put) {
+    return in(read, find, put);
+  };
+  const std::string later = "  <properties Gravity=\"False\" XValue=\"9\" YValue=\"9\"/>\n";
+  const struct {
+    const char* What;
+    std::string Theirs;
+    std::string Words;  // after "saved the map; the start is not saved: "; empty: saved
+    std::string Saved;  // the file after a save
+  } cases[] = {
+      {"a later properties put after it", with("  <animation", later + "  <animation"),
+       "plonket.xml on disk has the <properties> that set the start no longer setting it", ""},
+      {"an earlier properties put before it", with("  <properties", later + "  <properties"),
+       "plonket.xml on disk has the <properties> that set the start at another place", ""},
+      {"its tag changed", with("Gravity=\"True\"", "Gravity=\"False\""),
+       "plonket.xml on disk has the <properties> that set the start changed or removed", ""},
+      {"their animation changed", with("delay=\"5\"", "delay=\"9\""), "",
+       in(with("delay=\"5\"", "delay=\"9\""), "XValue=\"3\" YValue=\"5\"",
+          "XValue=\"7\" YValue=\"2\"")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    EditedLevel level(read);
+    ASSERT_EQ(level.editor.Turn({1, "XValue"}, 4), "");
+    ASSERT_EQ(level.editor.Turn({1, "YValue"}, -3), "");
+    std::filesystem::rename(level.dir.Write(".theirs", c.Theirs), level.dir.Path() / "plonket.xml");
+    if (c.Words.empty()) {
+      EXPECT_EQ(level.Save(), "saved");
+      EXPECT_EQ(level.OnDisk(), c.Saved);
+      EXPECT_FALSE(level.editor.Unsaved());
+    } else {
+      EXPECT_EQ(level.Save(), "saved the map; the start is not saved: " + c.Words);
+      EXPECT_EQ(level.OnDisk(), c.Theirs);
+      EXPECT_TRUE(level.editor.Unsaved());
+    }
+  }
 }
 
 // The edited level is read from the edited bytes: its warnings are those of the edited file.

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/edit/EditController.h"
 #include "app/edit/LevelEditor.h"
@@ -36,6 +41,17 @@ class TurnOnce final : public PassObserver {
  private:
   int64_t pass_;
   std::function<void()> turn_;
+};
+
+// Stops the run once done() holds, at the end of a pass.
+class StopWhen final : public PassObserver {
+ public:
+  explicit StopWhen(std::function<bool()> done) : done_(std::move(done)) {}
+  void PassEnded(const PassReport&) override {}
+  bool StopsRun() const override { return done_(); }
+
+ private:
+  std::function<bool()> done_;
 };
 
 class ValueWindowTest : public ::testing::Test {
@@ -76,6 +92,88 @@ class ValueWindowTest : public ::testing::Test {
     return Slurp(tracePath);
   }
 
+  // Runs the window with the editor and its keys, turns value by steps at the end of pass
+  // kTurnAt, lets another program save theirs by rename at the next pass, then presses Ctrl+S
+  // in the window and answers the question with Return, Overwrite, as a designer does. The run
+  // ends once the question is answered; whether edits are unsaved then.
+  bool SaveOverTheirs(const ValueAddress& value, int32_t steps, const std::string& theirs) {
+    std::atomic<bool> saved{false}, answered{false};
+    std::string failed;
+    // The keys come from another thread, as from the designer: the window is busy asking.
+    std::thread designer([&] {
+      try {
+        XDisplay x(server_.Name());
+        const auto until = [&](const std::string& what, const std::function<bool()>& done) {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+              throw std::runtime_error("gave up waiting until " + what);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        };
+        const auto xdotool = [&](const std::vector<std::string>& arguments) {
+          if (StartXdotool(server_, arguments)->WaitForExit(std::chrono::seconds(10)) != 0) {
+            throw std::runtime_error("xdotool failed");
+          }
+        };
+        until("the other program saved", [&] { return saved.load(); });
+        const std::optional<XWindowId> window =
+            x.FindWindow("Vantle *", getpid());  // marked: unsaved
+        if (!window) throw std::runtime_error("no window");
+        xdotool({"windowfocus", "--sync", std::to_string(*window), "key", "ctrl+s"});
+        std::optional<XWindowId> box;
+        until("the question is asked", [&] {
+          box = x.FindWindow("Changed on disk", 0);
+          const std::optional<WindowArea> area = box ? x.AreaOf(*box) : std::nullopt;
+          return area && area->Viewable;
+        });
+        xdotool({"windowfocus", "--sync", std::to_string(*box), "key", "Return"});
+        until("the question is answered", [&] { return !x.FindWindow("Changed on disk", 0); });
+      } catch (const std::exception& error) {
+        failed = error.what();
+      }
+      answered = true;
+    });
+    bool unsaved = false;
+    {
+      std::unique_ptr<Screen> screen = MakeWindowScreen(WindowOptions{1});
+      Form1 form(*screen, level_.Path());
+      // Passes enough for any pace: the run ends when the question has been answered.
+      Session session(form, 100000, true);
+      LiveView live(*screen, session, level_.Path(), true);
+      session.Observe(live);
+      LevelEditor editor(level_.Path(), [] {});
+      EditController editing(*screen, session, live, editor);
+      session.Observe(editing);
+      form.TakeLevelFrom([&editing] { return editing.TakeLevel(); });
+      screen->OnKey([&](const KeyPress& key) {
+        if (!editing.Pressed(key)) live.Pressed(key);
+      });
+      EnemyObserverList listeners;
+      listeners.Add(live);
+      form.ObserveEnemy(&listeners);
+      TurnOnce turn(kTurnAt, [&] { editing.TurnValue(value, steps); });
+      session.Observe(turn);
+      TurnOnce save(kTurnAt + 1, [&] {
+        const std::filesystem::path temporary = level_.Write(".plonket.xml.swp", theirs);
+        std::filesystem::rename(temporary, level_.Path() / "plonket.xml");
+        saved = true;
+      });
+      session.Observe(save);
+      StopWhen stop([&] { return answered.load(); });
+      session.Observe(stop);
+      session.Follow([] { return false; }, [](const std::string&) {});
+      session.Run();
+      words_ = live.State().EditWords;
+      unsaved = editor.Unsaved();
+    }
+    answered = saved = true;  // a run that ended early lets the designer go
+    designer.join();
+    EXPECT_EQ(failed, "");
+    return unsaved;
+  }
+
   // The trace of a headless run of the level with the definition given.
   std::string HeadlessTrace(const std::string& definition) {
     TempDir edited;
@@ -100,6 +198,70 @@ TEST_F(ValueWindowTest, ATurnOfDelayRunsAsTheEditedFileDoes) {
   EXPECT_EQ(trace, HeadlessTrace(edited));
   EXPECT_NE(trace, HeadlessTrace(UsualPlonket(3, 5)));
   EXPECT_NE(words_.find("unsaved"), std::string::npos) << words_;
+}
+
+// Ctrl+S and Overwrite after another program saved plonket.xml: a value turned goes only into
+// the element it was turned in. Where their save put another element before it, or moved it
+// into another section, the values are not saved, the status line says why and their file
+// stays as they saved it; where their save changed something else, both changes are saved.
+TEST_F(ValueWindowTest, OverwriteSavesAValueOnlyIntoTheElementItWasTurnedIn) {
+  const std::string read = UsualPlonket(3, 5);
+  const auto with = [&](const std::string& find, const std::string& put) {
+    std::string text = read;
+    return text.replace(text.find(find), find.size(), put);
+  };
+  const std::string before =
+      with("  <animation", "  <animation frames=\"3\" delay=\"30\"/>\n  <animation");
+  const std::string inSection =
+      with("  </nextBlock>",
+           "  </nextBlock>\n  <nextBlock>\n    <if Item=\"nextBlock\" "
+           "Operand=\"NotEqual\" Value=\"0\">\n      <setDirection "
+           "XValue=\"Reverse\" YValue=\"0\"/>\n    </if>\n  </nextBlock>");
+  struct Case {
+    const char* Name;
+    ValueAddress Turned;
+    std::string Theirs;
+    std::string Why;    // what the status line says; empty: saved
+    std::string Saved;  // then the file as saved
+  };
+  const std::vector<Case> cases{
+      {"an animation put before it",
+       {2, "delay"},
+       before,
+       "saved the map; the values are not saved: plonket.xml on disk has the <animation> of "
+       "delay at another place",
+       ""},
+      {"its if moved into another section",
+       {4, "Value"},
+       // Their new nextBlock comes first, and the if turned is now in the second one.
+       with("  <nextBlock>", "  <nextBlock>\n  </nextBlock>\n  <nextBlock>"),
+       "saved the map; the values are not saved: plonket.xml on disk has the <if> of Value at "
+       "another place",
+       ""},
+      {"another section added after it",
+       {2, "delay"},
+       inSection,
+       "",
+       [&] {
+         std::string text = inSection;
+         return text.replace(text.find("delay=\"5\""), 9, "delay=\"8\"");
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    level_.Write("plonket.xml", read);
+    const bool unsaved = SaveOverTheirs(c.Turned, 3, c.Theirs);
+    if (c.Why.empty()) {
+      EXPECT_FALSE(unsaved);
+      EXPECT_NE(words_.find("  saved"), std::string::npos) << words_;
+      EXPECT_EQ(words_.find("not saved"), std::string::npos) << words_;
+      EXPECT_EQ(Slurp(level_.Path() / "plonket.xml"), c.Saved);
+    } else {
+      EXPECT_TRUE(unsaved);
+      EXPECT_NE(words_.find(c.Why), std::string::npos) << words_;
+      EXPECT_EQ(Slurp(level_.Path() / "plonket.xml"), c.Theirs);
+    }
+  }
 }
 
 // Direction turned from Left to Right turns the enemy: it sets off towards the left of the

@@ -1,11 +1,8 @@
 #include "app/check/LevelCheck.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <optional>
 
 #include "app/check/RunFaultPlace.h"
@@ -179,23 +176,20 @@ std::optional<Diagnostic> UpdateTrace(const Checked& level, const std::filesyste
         level, "not updated: a run of its " + std::to_string(rows) + " passes " + *forecast.Fault,
         *forecast.FaultPass, forecast.Rules);
   }
-  char name[] = "/tmp/vantle-expected-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) throw ::Fault(FaultPlace{FileLabel(trace), 0, 0}, "not updated: no temporary file");
-  close(fd);
+  // The new trace is written beside the old one and put in its place only when it differs:
+  // neither is read whole, and the new file goes again on every other way out.
+  NewFileBeside fresh(trace);
   std::optional<RunStop> stop;
   {
-    TraceRecorder recorder(name);
+    TraceRecorder recorder(fresh.Path().string(), FileLabel(trace));
     stop = RunHeadless(level.Dir, rows, recorder);
   }
-  std::string fresh = ReadWholeFile(name);
-  unlink(name);
   if (stop) {
     return RunFault(level, "not updated: the run stopped: " + stop->Words, stop->Rules.Pass,
                     stop->Rules);
   }
-  if (fresh != ReadWholeFile(trace)) {
-    SafeWrite(trace, fresh);
+  if (!SameBytes(fresh.Path(), trace)) {
+    fresh.Replace();
     changed = FileLabel(trace) + " afresh (" + std::to_string(rows) + " passes)";
   }
   return std::nullopt;

@@ -175,6 +175,9 @@ const std::vector<KnownOption>& OptionTable() {
       {"update-expected", nullptr,
        "with --test: write every level's expected.csv afresh from a run of it", "", false,
        [](Options& o, const char*) { return o.UpdateExpected = true; }},
+      {"lsp", nullptr,
+       "serve editors of plonket.xml and map.txt as a language server on stdin/stdout",
+       "--lsp stands alone", false, [](Options& o, const char*) { return SetAction(o, A::Lsp); }},
       {"version", nullptr, "print the version", "--version stands alone", false,
        [](Options& o, const char*) { return SetAction(o, A::Version); }},
       {"help", nullptr, "print this help", "", false,
@@ -262,6 +265,7 @@ std::string Synopsis() {
          "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
          "              [--annotations github] [--update-expected] [--shard K/N] [DIR...]\n"
+         "       vantle --lsp\n"
          "       vantle --help | --version\n";
 }
 
@@ -280,7 +284,8 @@ std::string Help() {
          "Exit status: 0 when the window was closed or the passes ran out, 1 when something in\n"
          "the files or the run stopped the program, 2 for a bad command line, 3 when the run\n"
          "differs from the --expect trace, 4 when the --until events never come (or not within\n"
-         "--passes). --test: 0 when every level passes, 1 when any fails.\n"
+         "--passes). --test: 0 when every level passes, 1 when any fails. --lsp: 0 when the\n"
+         "editor asked for shutdown before exit, 1 when it did not.\n"
          "The manual: man vantle, or docs/ beside the source (start at README.md).\n";
 }
 
@@ -388,6 +393,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
           "--until runs the level on its own, without a window or files; drop the run "
           "options");
     }
+  }
+  if (chosen.What == Options::Action::Lsp &&
+      (runOptionGiven || chosen.Strict || chosen.Passes || chosen.Dir)) {
+    return Wrong("--lsp stands alone: the editor says which files to look at");
   }
   if (chosen.What == Options::Action::Version && (chosen.Strict || chosen.Passes)) {
     return Wrong("--version stands alone");

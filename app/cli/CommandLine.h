@@ -11,7 +11,7 @@
 
 // What the user asked for on the command line.
 struct Options {
-  enum class Action { Run, Dump, Check, Test, Until, Help, Version };
+  enum class Action { Run, Dump, Check, Test, Until, Lsp, Help, Version };
 
   Action What = Action::Run;
   std::optional<std::filesystem::path> Dir;     // where map.txt and plonket.xml are

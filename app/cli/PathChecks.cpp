@@ -1,7 +1,5 @@
 #include "app/cli/PathChecks.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,24 +82,20 @@ bool BeginsAsJunitReport(std::string_view text) {
 // report, which would be lost, or what it holds cannot be read. Nothing when it may: nothing
 // is there, an empty file, a report, or a device or a pipe, which is written in place.
 std::optional<std::string> WhyNotReplaced(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) return std::nullopt;
-  if (fd < 0) {
-    return std::string("cannot read the file there to see that it is a report: ") +
-           std::strerror(errno);
+  const std::string cannot = "cannot read the file there to see that it is a report: ";
+  int error = 0;
+  std::optional<InputFile> file = InputFile::IfRegular(path, error);
+  if (!file) {
+    if (error == 0 || error == ENOENT) return std::nullopt;
+    return cannot + std::strerror(error);
   }
-  struct stat status {};
   std::string head(4096, '\0');
-  ssize_t got = 0;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    do {
-      got = read(fd, head.data(), head.size());
-    } while (got < 0 && errno == EINTR);
+  try {
+    head.resize(file->Read(head.data(), head.size()));
+  } catch (const Fault& fault) {
+    return cannot + fault.Sentence();
   }
-  close(fd);
-  if (got <= 0) return std::nullopt;
-  head.resize(static_cast<size_t>(got));
-  if (BeginsAsJunitReport(head)) return std::nullopt;
+  if (head.empty() || BeginsAsJunitReport(head)) return std::nullopt;
   return "the file there is not a JUnit report, and the report would replace it; remove it or "
          "name another file";
 }

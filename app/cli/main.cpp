@@ -4,6 +4,7 @@
 
 #include "app/cli/CommandLine.h"
 #include "app/cli/Run.h"
+#include "app/lsp/StdioLoop.h"
 
 int main(int argc, char** argv) {
   const ParsedCommandLine parsed =
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     case Options::Action::Version:
       std::cout << "vantle " << VANTLE_VERSION << "\n";
       return 0;
+    case Options::Action::Lsp:
+      return RunLanguageServer(0, 1);
     default:
       return Run(parsed.Chosen);
   }

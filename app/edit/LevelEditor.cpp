@@ -6,6 +6,7 @@
 #include "app/edit/ValueTurn.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
+#include "enemy/SameElement.h"
 #include "enemy/StartCellRewrite.h"
 #include "platform/SafeWrite.h"
 #include "playfield/MapFile.h"
@@ -189,15 +190,37 @@ bool LevelEditor::Redo() {
 
 namespace {
 
-// Whether the values go into elements of the same names, within the same elements, in after as
-// in before: another program's save may have moved them.
-bool SamePlaces(std::string_view before, std::string_view after,
-                const std::vector<AttributeValue>& values) {
-  return std::all_of(values.begin(), values.end(), [&](const AttributeValue& value) {
-    const ValueInFile was = FindValue(before, value.Element, value.Attribute);
-    const ValueInFile is = FindValue(after, value.Element, value.Attribute);
-    return was.Element == is.Element && was.Enclosing == is.Enclosing;
-  });
+// The values, numbered as in the file as last read or written, put into the same elements of the
+// file on disk (see FindSameElement); why not when an element they stand in is not there as it was
+// read: another program's save may have put an element before it or moved it into another section.
+std::optional<std::string> IntoSameElements(std::string_view read, std::string_view onDisk,
+                                            std::vector<AttributeValue>& values) {
+  for (AttributeValue& value : values) {
+    const SameElement same = FindSameElement(read, value.Element, onDisk);
+    if (same.Where == SameElement::Found::Same) {
+      value.Element = same.Element;
+      continue;
+    }
+    const std::string element = "<" + FindValue(read, value.Element, value.Attribute).Element + ">";
+    return "plonket.xml on disk has the " + element + " of " + value.Attribute +
+           (same.Where == SameElement::Found::Moved ? " at another place" : " changed or removed");
+  }
+  return std::nullopt;
+}
+
+// Why the start may not go into the file on disk, when the <properties> that set it in the file
+// as last read or written is not there as it was, or no longer sets the start.
+std::optional<std::string> StartStandsAsRead(std::string_view read, std::string_view onDisk) {
+  const std::optional<int32_t> setter = StartElement(read);
+  if (read == onDisk || !setter) return std::nullopt;  // nothing moved, or the rewrite says why
+  const SameElement same = FindSameElement(read, *setter, onDisk);
+  if (same.Where == SameElement::Found::Same && StartElement(onDisk) == same.Element) {
+    return std::nullopt;
+  }
+  const std::string where = same.Where == SameElement::Found::Same    ? "no longer setting it"
+                            : same.Where == SameElement::Found::Moved ? "at another place"
+                                                                      : "changed or removed";
+  return "plonket.xml on disk has the <properties> that set the start " + where;
 }
 
 }  // namespace
@@ -240,12 +263,13 @@ std::string LevelEditor::Save(const AskConflict& ask) {
   bool valuesWritten = false, startWritten = false;
   if (!levelRead_) words = "plonket.xml is not written: it does not read";
   if (enemyEdited && valuesTurned) {
-    const std::optional<std::vector<AttributeValue>> values =
+    std::optional<std::vector<AttributeValue>> values =
         ChangedValues(saved_.Definition, Current().Definition);
+    std::optional<std::string> moved;
     if (!values) {
       words = "the values are not saved: plonket.xml was read again since they were changed";
-    } else if (!SamePlaces(saved_.Definition, enemyBase, *values)) {
-      words = "the values are not saved: plonket.xml on disk has other elements in their places";
+    } else if ((moved = IntoSameElements(read_.EnemyText, enemyBase, *values))) {
+      words = "the values are not saved: " + *moved;
     } else {
       StartCellRewrite rewrite = RewriteValues(enemyBase, read_.EnemyLabel, *values);
       enemyText = std::move(rewrite.Bytes);
@@ -253,7 +277,11 @@ std::string LevelEditor::Save(const AskConflict& ask) {
       valuesWritten = enemyText.has_value();
     }
   }
-  if (enemyEdited && startMoved && (valuesWritten || !valuesTurned)) {
+  const std::optional<std::string> startMovedAway =
+      enemyEdited && startMoved ? StartStandsAsRead(read_.EnemyText, enemyBase) : std::nullopt;
+  if (startMovedAway && (valuesWritten || !valuesTurned)) {
+    words = "the start is not saved: " + *startMovedAway;
+  } else if (enemyEdited && startMoved && (valuesWritten || !valuesTurned)) {
     StartCellRewrite rewrite =
         RewriteStartCell(enemyText ? *enemyText : enemyBase, read_.EnemyLabel, Current().Start);
     if (rewrite.Bytes) {

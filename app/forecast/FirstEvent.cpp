@@ -21,7 +21,9 @@ FirstEventAnswer FirstEvent(const Level& level, const std::vector<BreakEvent>& e
   enemy.ObservedBy(&spotter);
   for (int64_t pass = 1; pass <= end; ++pass) {
     try {
-      spotter.Seen(OutOfSight(EnemyPass(enemy)), OutOfSightMessage(pass, enemy.Cell));
+      // The pass first: the warning names the cell the pass left the enemy in.
+      const bool unseen = OutOfSight(EnemyPass(enemy));
+      spotter.Seen(unseen, OutOfSightMessage(pass, enemy.Cell));
     } catch (const ::Fault& fault) {
       spotter.Faulted(PassFaultMessage(pass, fault.what(), enemy.Cell));
       if (const std::optional<std::string> hit = spotter.Take()) return {true, *hit};

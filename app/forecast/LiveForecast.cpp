@@ -151,8 +151,11 @@ void LiveForecast::Say(int64_t now, double millisecondsPerPass) {
         static_cast<double>(*exact_->FaultPass() - now) * millisecondsPerPass / 1000;
     state_.Words = "stops at pass " + std::to_string(*exact_->FaultPass()) + " (in " +
                    DurationWords(seconds) + ")";
-  } else if (forecast.OutOfSightPass() && *forecast.OutOfSightPass() > now) {
-    state_.Words = "out of sight at pass " + std::to_string(*forecast.OutOfSightPass());
+  } else if (const std::optional<int64_t> unseen =
+                 forecast.OutOfSightPass() ? forecast.OutOfSightPass() : exact_->OutOfSightPass();
+             unseen && *unseen > now) {
+    // Beyond the passes charted too: the whole future knows the pass.
+    state_.Words = "out of sight at pass " + std::to_string(*unseen);
   } else if (exact_->Round()) {
     const int64_t period = exact_->Round()->Period;
     state_.Words = "never stops: repeats every " + std::to_string(period) +

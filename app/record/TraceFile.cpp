@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
-TraceFile::TraceFile(const std::string& name)
-    : out_(name, LineWriter::Landing::Streamed, "the trace") {
+TraceFile::TraceFile(const std::string& name, std::string label)
+    : out_(name, LineWriter::Landing::Streamed, "the trace", {}, std::move(label)) {
   StartTrace();
 }
 

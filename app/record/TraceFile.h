@@ -11,8 +11,8 @@
 class TraceFile {
  public:
   // Opens the file ("-" is standard output) and writes the header; a file that cannot be
-  // opened or written is a fault at once.
-  explicit TraceFile(const std::string& name);
+  // opened or written is a fault at once. Messages name it by label, when one is given.
+  explicit TraceFile(const std::string& name, std::string label = {});
 
   // Adds one row. Never throws: a write error is kept, later rows are dropped, and Flush tells
   // it, so the run itself never notices its trace.

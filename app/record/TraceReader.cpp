@@ -27,7 +27,7 @@ std::pair<int64_t, int64_t> RangeOf(size_t column) {
 }  // namespace
 
 TraceReader::TraceReader(const std::filesystem::path& path)
-    : path_(path), file_(OpenForReading(path)), label_(FileLabel(path)) {
+    : path_(path), file_(InputFile(path)), label_(FileLabel(path)) {
   ReadHeader();
 }
 
@@ -111,9 +111,7 @@ bool TraceReader::Refill() {
   pos_ = 0;
   const size_t kept = chunk_.size();
   chunk_.resize(kept + kReadBytes);
-  file_.read(chunk_.data() + kept, static_cast<std::streamsize>(kReadBytes));
-  chunk_.resize(kept + static_cast<size_t>(file_.gcount()));
-  if (file_.bad()) throw Fault(FaultPlace{label_}, "cannot read: input/output error");
+  chunk_.resize(kept + file_->Read(chunk_.data() + kept, kReadBytes));
   fileEnded_ = chunk_.size() == kept;
   return !fileEnded_;
 }

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/record/TraceRow.h"
+#include "base/TextFile.h"
 
 // Reads a trace written earlier, one row at a time, holding no more than a line and one read
 // of the file. Anything that is not a trace this program writes is a fault that names the
@@ -18,7 +18,8 @@
 // Lines may end in LF or CRLF, and the last line end may be missing.
 class TraceReader {
  public:
-  // Opens the file and reads its header; a file that cannot be read, is empty or has another
+  // Opens the file as every file is opened (see InputFile: anything but a regular file is
+  // refused at once) and reads its header; a file that cannot be read, is empty or has another
   // header is a fault.
   explicit TraceReader(const std::filesystem::path& path);
 
@@ -51,7 +52,7 @@ class TraceReader {
   [[noreturn]] void FaultAt(size_t column, const std::string& what) const;
 
   std::optional<std::filesystem::path> path_;  // when reading a file
-  std::ifstream file_;
+  std::optional<InputFile> file_;
   bool fileEnded_ = false;
   std::shared_ptr<const std::string> bytes_;  // when reading from memory: the whole trace
   std::string label_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "app/record/TraceFile.h"
 #include "app/record/TraceRow.h"
@@ -13,7 +14,9 @@ TraceRow TraceRowOf(const PassReport& pass);
 class TraceRecorder final : public PassObserver {
  public:
   // Opens the trace ("-" is standard output); a file that cannot be written is a fault.
-  explicit TraceRecorder(const std::string& name) : trace_(name) {}
+  // Messages name it by label, when one is given.
+  explicit TraceRecorder(const std::string& name, std::string label = {})
+      : trace_(name, std::move(label)) {}
 
   void PassEnded(const PassReport& pass) override { trace_.Row(TraceRowOf(pass)); }
   void RunEnded(const std::string*) override { trace_.Flush(); }

@@ -368,6 +368,12 @@ void Session::SkimmedPassToldEnded(const PassReport& report) {
 }
 
 void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
+  // A pause that came in the pass's own event pump, between two sleeps above speed x1, holds
+  // the run on a pass that was not to be drawn: it is drawn now, so that the window shows the
+  // pass the run holds on.
+  if (!drawn && drawEveryPass_ && paused_ && batchLeft_ == 0 && !seekTo_) {
+    drawn = &form_.LastPassPicture();
+  }
   const PassReport report{pass_, enemy, pose, drawn};
   bool stop = false;
   for (PassObserver* observer : observers_) {
