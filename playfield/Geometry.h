@@ -43,3 +43,10 @@ constexpr std::optional<Coord> CellUnder(int32_t x, int32_t y) {
   if (!OnPlayfield(x, y)) return std::nullopt;
   return Coord{ColumnOrRowAt(x), ColumnOrRowAt(y)};
 }
+
+// The cell the enemy is drawn in: the counted one, but a row lower while it stands at the
+// bottom of its cell (offset 32 down), where a landed enemy stays for good. Across, the figure
+// slides through the counted column, so the column is the counted one.
+constexpr Coord DrawnCell(const Coord& cell, const Coord& offset) {
+  return Coord{cell.X, offset.Y == kCellSize ? cell.Y + 1 : cell.Y};
+}

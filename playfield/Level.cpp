@@ -53,7 +53,8 @@ std::string ReadLevelFile(const std::filesystem::path& path) {
 
 Level ReadLevel(const LevelFiles& files) {
   Level level;
-  ReadMapText(files.MapText, files.MapLabel, level.Map);
+  ReadMapText(files.MapText, files.MapLabel, level.Map, &level.CellPlaces);
+  level.MapLabel = files.MapLabel;
   level.Checks.MapLabel = files.MapLabel;
   level.Checks.Map = MapWarnings(files.MapText, files.MapLabel);
 
@@ -73,8 +74,13 @@ Level EditedLevel(const Level& read, const TileMap& map, Coord start) {
   level.Map = map;
   level.Enemy.StartCell = start;
   level.Enemy.Cell = start;
-  const std::vector<Warning> mapWarnings =
-      map == read.Map ? read.Checks.Map : MapWarnings(UsualMapText(map), read.Checks.MapLabel);
+  std::vector<Warning> mapWarnings = read.Checks.Map;
+  if (!(map == read.Map)) {
+    const std::string usual = UsualMapText(map);
+    mapWarnings = MapWarnings(usual, read.Checks.MapLabel);
+    TileMap same;
+    ReadMapText(usual, read.Checks.MapLabel, same, &level.CellPlaces);
+  }
   level.Warnings = LevelWarnings(mapWarnings, map, read.Checks.Definition, start);
   return level;
 }

@@ -11,6 +11,7 @@
 #include "enemy/DefinitionWarnings.h"
 #include "enemy/clsEnemy.h"
 #include "platform/XmlStartTags.h"
+#include "playfield/MapFile.h"
 #include "playfield/Module1.h"
 
 // The two files of a level as bytes, each with the name it goes by in messages.
@@ -40,6 +41,10 @@ struct Level {
   // order: where each value the enemy was read from stands in the file.
   std::vector<XmlStartTag> EnemyTags;
   std::string EnemyLabel;  // the definition's name in messages
+  // Where each cell's number stands in the map's file (in the layout a save writes, once the
+  // map is edited), and the file's name in messages.
+  MapPlaces CellPlaces{};
+  std::string MapLabel;
 };
 
 // The names of a level's two files in its directory.

@@ -30,8 +30,8 @@ class MapReader {
     return false;
   }
 
-  // Where the next number, which AtEnd has found, begins.
-  FaultPlace Here() const { return FaultPlace{label_, line_, column_}; }
+  // Where the next number begins, once AtEnd has found it.
+  MapPlace Here() const { return MapPlace{line_, column_}; }
 
   // Reads the next number, which AtEnd has found.
   int16_t ReadNumber() {
@@ -112,28 +112,14 @@ void ReadMapFile(const std::filesystem::path& path, TileMap& map) {
   ReadMapText(ReadWholeFile(path), FileLabel(path), map);
 }
 
-void ReadMapText(std::string_view text, const std::string& label, TileMap& map,
-                 std::vector<FaultPlace>* places) {
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map, MapPlaces* places) {
   std::istringstream file{std::string(text)};
   MapReader reader(file, label);
   int32_t k = 0;
   while (!reader.AtEnd()) {
     k = k + 1;
     if (k > TileMap::kLast) reader.FaultHere("more than 100 numbers: a 101st begins here");
-    if (places) places->push_back(reader.Here());
+    if (places) (*places)[static_cast<size_t>(k)] = reader.Here();
     map.Set(k, reader.ReadNumber());
   }
-}
-
-std::optional<FaultPlace> MapNumberPlace(std::string_view text, const std::string& label,
-                                         int32_t index) {
-  std::vector<FaultPlace> places{FaultPlace{}};  // index 0 stands nowhere
-  try {
-    TileMap map;
-    ReadMapText(text, label, map, &places);
-  } catch (const Fault&) {
-    return std::nullopt;
-  }
-  if (index < 1 || static_cast<size_t>(index) >= places.size()) return std::nullopt;
-  return places[static_cast<size_t>(index)];
 }

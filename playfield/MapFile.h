@@ -1,12 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "base/Fault.h"
 
 #include "playfield/Module1.h"
 
@@ -25,12 +23,15 @@ constexpr bool IsMapSeparator(int c) {
 // is such a fault, which says what was likely meant.
 void ReadMapFile(const std::filesystem::path& path, TileMap& map = Map);
 
-// The same reading from the file's text; label names the file in messages. With places, the
-// place of each number read is added to them, in the order read.
-void ReadMapText(std::string_view text, const std::string& label, TileMap& map,
-                 std::vector<FaultPlace>* places = nullptr);
+// Where each number of a map file stands: the line and column of its first character, by map
+// index; 0, 0 for an index the file writes no number for.
+struct MapPlace {
+  int32_t Line = 0;
+  int32_t Column = 0;
+};
+using MapPlaces = std::array<MapPlace, TileMap::kLast + 1>;
 
-// Where the number of Map index index stands in map.txt's text; nothing when the text holds no
-// number for it (it has fewer) or does not read.
-std::optional<FaultPlace> MapNumberPlace(std::string_view text, const std::string& label,
-                                         int32_t index);
+// The same reading from the file's text; label names the file in messages. With places, where
+// each number stood goes there too.
+void ReadMapText(std::string_view text, const std::string& label, TileMap& map,
+                 MapPlaces* places = nullptr);

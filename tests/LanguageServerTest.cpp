@@ -278,6 +278,28 @@ TEST(LanguageServer, DiagnosesTheUnsavedBufferWithTheForecastOnTheRoot) {
   EXPECT_EQ(client.DiagnosticsOf(room.definitionUri)["diagnostics"], json::array());
 }
 
+// What the whole future warns of comes with the rest, at the place of its cause, and follows
+// the unsaved buffer: a block typed on row 8, where the room's landed enemy is seen to walk.
+TEST(LanguageServer, WarnsOfTheFutureAtTheCellsNumber) {
+  Room room;
+  LspClient client;
+  client.Initialize();
+  // The room itself has nothing to warn of on its map, and so nothing is published for it.
+  client.Notify("textDocument/didOpen", Open(room.mapUri, room.map));
+  const std::string walled = Replaced(room.map, "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n",
+                                      "1,0,0,0,1,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n");
+  ASSERT_NE(walled, room.map);
+  client.Notify("textDocument/didChange", {{"textDocument", {{"uri", room.mapUri}, {"version", 2}}},
+                                           {"contentChanges", {{{"text", walled}}}}});
+  const json published = client.DiagnosticsOf(room.mapUri);
+  const json* wall = WithMessage(published["diagnostics"],
+                                 "the enemy is drawn inside the block at column 5, row 8");
+  ASSERT_NE(wall, nullptr) << published;
+  EXPECT_EQ((*wall)["severity"], 2);
+  EXPECT_EQ((*wall)["range"]["start"]["line"], 7);
+  EXPECT_EQ((*wall)["range"]["start"]["character"], 8);
+}
+
 TEST(LanguageServer, PlacesFaultsOfTheReadersAsCheckGivesThem) {
   struct Case {
     const char* name;

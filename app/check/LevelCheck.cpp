@@ -8,6 +8,7 @@
 #include "app/check/RunFaultPlace.h"
 #include "app/forecast/ExactForecast.h"
 #include "app/forecast/Forecast.h"
+#include "app/forecast/FutureWarnings.h"
 #include "app/record/TraceExpectation.h"
 #include "app/record/TraceReader.h"
 #include "app/record/TraceRecorder.h"
@@ -29,6 +30,7 @@ struct LevelForecast {
   FaultInRules Rules;   // where in the rules the fault was found, as far as they said
   std::string Summary;  // "100000 passes without a fault"
   std::optional<std::string> OutOfSight;
+  std::vector<Warning> Future;  // what the whole future shows, when it was worked out
 };
 
 // The one place that works out a level's forecast for --test: the first passes passes, or,
@@ -56,6 +58,7 @@ LevelForecast ForecastOf(const Level& level, std::optional<int64_t> passes) {
     const ExactForecast forecast = ExactForecastLevel(level);
     take(ExactForecastLine(forecast), forecast.FaultPass(), forecast.OutOfSightWarning(),
          forecast.FaultFacts());
+    answer.Future = FutureWarnings(forecast, level);
   }
   return answer;
 }
@@ -86,12 +89,6 @@ std::string Command(const Checked& level, const std::string& rest) {
 // command that shows it.
 Diagnostic RunFault(const Checked& level, const std::string& words, int64_t pass,
                     const FaultInRules& rules) {
-  std::string mapText;
-  try {
-    mapText = ReadWholeFile(level.Dir / kMapFileName);
-  } catch (const std::exception&) {
-    // Changed since it was read: the fault is pointed at without its map.txt line.
-  }
   Diagnostic d{true,
                "",
                0,
@@ -99,7 +96,7 @@ Diagnostic RunFault(const Checked& level, const std::string& words, int64_t pass
                words,
                "vantle: " + level.Name + ": " + words,
                "to see it: " + Command(level, "--until fault")};
-  if (const std::optional<FaultPlace> place = RunFaultPlace(level.Read, mapText, pass, rules)) {
+  if (const std::optional<FaultPlace> place = RunFaultPlace(level.Read, pass, rules)) {
     const ::Fault placed(*place, words);
     d.File = place->File;
     d.Line = place->Line;
@@ -223,6 +220,9 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
   if (forecast.OutOfSight) {
     verdict.Diagnostics.push_back(
         DiagnosticOfWarning(Warning{"", 0, 0, *forecast.OutOfSight}, verdict.Name));
+  }
+  for (const Warning& warning : forecast.Future) {
+    verdict.Diagnostics.push_back(DiagnosticOfWarning(warning, verdict.Name));
   }
   verdict.Parts.push_back(
       CheckPart{"forecast", forecast.Fault.value_or(""), SecondsSince(start), ""});

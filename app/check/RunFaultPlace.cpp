@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "base/Ascii.h"
-#include "playfield/EnemyTags.h"
-#include "playfield/MapFile.h"
+#include "enemy/EntryTags.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ std::optional<FaultPlace> ScriptPlace(const Level& level, int32_t entry) {
 
 }  // namespace
 
-std::optional<FaultPlace> RunFaultPlace(const Level& level, std::string_view mapText, int64_t pass,
+std::optional<FaultPlace> RunFaultPlace(const Level& level, int64_t pass,
                                         const FaultInRules& rules) {
   if (rules.Entry > 0) {
     if (std::optional<FaultPlace> place = ScriptPlace(level, rules.Entry)) return place;
@@ -54,12 +53,10 @@ std::optional<FaultPlace> RunFaultPlace(const Level& level, std::string_view map
     const int32_t column = rules.Column;
     const int32_t row = rules.Row - 1;
     if (column >= 1 && column <= kColumns && row >= 1 && row <= kRows) {
-      if (std::optional<FaultPlace> place =
-              MapNumberPlace(mapText, level.Checks.MapLabel, MapIndex(column, row))) {
-        return place;
-      }
+      const MapPlace& place = level.CellPlaces[static_cast<size_t>(MapIndex(column, row))];
+      return FaultPlace{level.MapLabel, place.Line, place.Column};  // 0, 0: a number not written
     }
-    return FaultPlace{level.Checks.MapLabel, 0, 0};
+    return FaultPlace{level.MapLabel, 0, 0};
   }
   return std::nullopt;
 }

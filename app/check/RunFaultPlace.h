@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "base/Fault.h"
 #include "playfield/Level.h"
@@ -14,5 +13,5 @@
 // looking outside the map, the number in map.txt of the cell just above the one it looked at
 // (the empty cell the enemy fell through, or the last row of its column), else map.txt itself.
 // Nothing when the rules said nothing of where.
-std::optional<FaultPlace> RunFaultPlace(const Level& level, std::string_view mapText, int64_t pass,
+std::optional<FaultPlace> RunFaultPlace(const Level& level, int64_t pass,
                                         const FaultInRules& rules);

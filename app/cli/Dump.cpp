@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/forecast/FutureWarnings.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -83,6 +85,11 @@ std::string DumpJson(const Level& level, const Forecast* forecast, const ExactFo
             {"frame_tick", enemy.FrameTick},
             {"script", script},
             {"warnings", WarningsJson(level.Warnings)}};
+  if (exact) {
+    for (const Json& warning : WarningsJson(FutureWarnings(*exact, level))) {
+      dump["warnings"].push_back(warning);
+    }
+  }
   if (forecast) dump["forecast"] = ForecastJson(*forecast);
   if (exact) dump["forecast"] = ExactForecastJson(*exact);
   // Names come from the user's file: replace bytes that are not UTF-8 instead of failing.

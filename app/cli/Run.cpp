@@ -13,6 +13,7 @@
 #include "app/forecast/ExactForecast.h"
 #include "app/forecast/FirstEvent.h"
 #include "app/forecast/Forecast.h"
+#include "app/forecast/FutureWarnings.h"
 #include "app/record/ExplainLog.h"
 #include "app/record/FilmRecorder.h"
 #include "app/record/TraceExpectation.h"
@@ -50,15 +51,18 @@ int ReadOnly(const Options& options, const std::filesystem::path& dir) {
   const Level level = ReadLevel(dir);
   std::optional<Forecast> forecast;
   std::optional<ExactForecast> exact;
+  std::vector<Warning> future;  // what the whole future shows
   if (options.Passes) {
     forecast = ForecastLevel(level, *options.Passes);
   } else {
     exact = ExactForecastLevel(level);
+    future = FutureWarnings(*exact, level);
   }
   if (options.What == Options::Action::Check) {
     for (const Warning& warning : level.Warnings) ReportWarning(warning);
     if (forecast) ReportForecastWarning(*forecast, ReportWarning);
     if (exact) ReportForecastWarning(*exact, ReportWarning);
+    for (const Warning& warning : future) ReportWarning(warning);
   }
   if (options.What == Options::Action::Dump) {
     std::cout << DumpJson(level, forecast ? &*forecast : nullptr, exact ? &*exact : nullptr)
@@ -67,8 +71,8 @@ int ReadOnly(const Options& options, const std::filesystem::path& dir) {
     std::cout << "ok\n"
               << (forecast ? ForecastLine(*forecast) : ExactForecastLine(*exact)) << std::endl;
   }
-  const bool troubled =
-      !level.Warnings.empty() || (forecast && Troubled(*forecast)) || (exact && Troubled(*exact));
+  const bool troubled = !level.Warnings.empty() || !future.empty() ||
+                        (forecast && Troubled(*forecast)) || (exact && Troubled(*exact));
   return options.Strict && troubled ? 1 : 0;
 }
 
@@ -156,6 +160,7 @@ int Run(const Options& options) {
           *session, options.Break, screen->Scale(),
           [&live](std::string why) { live->ShowNotice(std::move(why)); },
           [&live](std::vector<Coord> cells) { live->ShowBreakCells(std::move(cells)); });
+      breakpoints->ReportNeverTo(ReportFault);
       session->Observe(*breakpoints);
       listeners.Add(*breakpoints);
     }

@@ -82,6 +82,44 @@ class SeenStates {
   std::vector<size_t> written_;
 };
 
+// Notes a pass of cell: the first of it is kept, the last moves on.
+void Note(std::vector<ExactForecast::CellPasses>& cells, const Coord& cell, int64_t pass) {
+  for (ExactForecast::CellPasses& seen : cells) {
+    if (seen.Cell == cell) {
+      seen.Last = pass;
+      return;
+    }
+  }
+  cells.push_back(ExactForecast::CellPasses{cell, pass, pass});
+}
+
+// Hears the copy of the enemy the forecast runs: the cells it enters and the ifs whose commands
+// run, at the pass under way.
+class FutureWatch final : public EnemyObserver {
+ public:
+  FutureWatch(ExactForecast::Facts& facts, size_t entries) : facts_(facts) {
+    facts_.IfsDecided.assign(entries, false);
+    facts_.IfsMatched.assign(entries, false);
+    facts_.Commanded.assign(entries, false);
+  }
+  int64_t Pass = 0;
+
+  void EntersCell(const clsEnemy&, const Coord& cell) override { Note(facts_.Entered, cell, Pass); }
+  void IfDecided(const clsEnemy&, const ScriptCheck& check) override {
+    const auto entry = static_cast<size_t>(check.Entry);
+    if (entry >= facts_.IfsMatched.size()) return;
+    facts_.IfsDecided[entry] = true;
+    if (check.Condition) facts_.IfsMatched[entry] = true;
+  }
+  void Commanded(const clsEnemy&, int32_t entry, const ScriptEntry&) override {
+    const auto at = static_cast<size_t>(entry);
+    if (at < facts_.Commanded.size()) facts_.Commanded[at] = true;
+  }
+
+ private:
+  ExactForecast::Facts& facts_;
+};
+
 // Moves the enemy on by passes of its motion alone. Used only over passes that were run once
 // already, so that nothing in them can fault.
 void MotionPasses(clsEnemy& enemy, int64_t passes) {
@@ -92,9 +130,13 @@ void MotionPasses(clsEnemy& enemy, int64_t passes) {
 
 ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
   Forecast run(enemy, after);
+  FutureWatch watch(facts_, enemy.Script.size());
+  run.ObserveEnemy(&watch);
   SeenStates seen;
   for (;;) {
-    run.RunTo(run.LastPass() + 1);
+    const int32_t walking = run.Enemy().Direction.X;
+    watch.Pass = run.LastPass() + 1;
+    run.RunTo(watch.Pass);
     if (run.FaultPass()) {
       faultPass_ = run.FaultPass();
       fault_ = run.Fault();
@@ -102,6 +144,8 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
       break;
     }
     const clsEnemy& now = run.Enemy();
+    if (now.Direction.X != walking) facts_.Turned = true;
+    if (now.Offset.Y == kCellSize) AtTheFoot(now, watch.Pass);
     const std::optional<size_t> slot = Slot(now);
     if (!slot) continue;  // the next pass faults
     Seen& before = seen.At(*slot);
@@ -115,6 +159,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
     }
     before = Seen{ran, now.Cell.Y};
   }
+  run.ObserveEnemy(nullptr);  // the copies of the enemy taken from here on hear nothing
   passesRun_ = run.LastPass() - after;
   outOfSightPass_ = run.OutOfSightPass();
   outOfSightWarning_ = run.OutOfSightWarning();
@@ -146,6 +191,47 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
   faultFacts_ = FaultInRules{};
   faultFacts_->Animation = true;
   round_.reset();
+}
+
+void ExactForecast::AtTheFoot(const clsEnemy& enemy, int64_t pass) {
+  const Coord drawn = DrawnCell(enemy.Cell, enemy.Offset);
+  // Most passes at the foot follow one in the same cell: only its last pass moves on.
+  if (!facts_.DrawnBelow.empty() && facts_.DrawnBelow[lastFoot_].Cell == drawn &&
+      facts_.DrawnBelow[lastFoot_].Last == pass - 1) {
+    facts_.DrawnBelow[lastFoot_].Last = pass;
+    return;
+  }
+  Note(facts_.DrawnBelow, drawn, pass);
+  for (size_t i = 0; i < facts_.DrawnBelow.size(); ++i) {
+    if (facts_.DrawnBelow[i].Cell == drawn) lastFoot_ = i;
+  }
+  if (enemy.Direction.Y != 0) return;  // falling on: not landed
+  if (drawn.X < 1 || drawn.X > kColumns || drawn.Y < 1 || drawn.Y > kRows) return;
+  if (Map(MapIndex(drawn.X, drawn.Y)) != 0) Note(facts_.DrawnInBlocks, drawn, pass);
+  // Standing on the top of the cell under it: the falling rule looks two rows below the
+  // counted one, and a gap there is crossed, since a fall starts only at the top of a cell.
+  if (drawn.Y < kRows && Map(MapIndex(drawn.X, drawn.Y + 1)) == 0) {
+    Note(facts_.OverGaps, Coord{drawn.X, drawn.Y + 1}, pass);
+  }
+}
+
+bool ExactForecast::Later(const std::vector<CellPasses>& cells, const Coord& cell,
+                          int64_t now) const {
+  for (const CellPasses& seen : cells) {
+    if (!(seen.Cell == cell)) continue;
+    if (seen.Last > now) return true;
+    // The round comes back for ever, or until the animation faults.
+    return motionRound_ && seen.Last > motionRound_->From && (!faultPass_ || now < *faultPass_);
+  }
+  return false;
+}
+
+bool ExactForecast::Enters(const Coord& cell, int64_t now) const {
+  return Later(facts_.Entered, cell, now);
+}
+
+bool ExactForecast::DrawnIn(const Coord& cell, int64_t now) const {
+  return Later(facts_.DrawnBelow, cell, now);
 }
 
 std::string ExactForecast::FaultAtCell() const {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Fault.h"
 #include "base/Warning.h"
@@ -41,9 +42,38 @@ class ExactForecast {
     Sight Seen = Sight::InSight;
   };
 
+  // A cell of the future with the first and the last pass of it among the passes run.
+  struct CellPasses {
+    Coord Cell;
+    int64_t First = 0;
+    int64_t Last = 0;
+  };
+
+  // What the passes run show of where the enemy is drawn and of what its script does. A landed
+  // enemy stands 32 pixels down in its cell, so it is drawn one row below the row the rules
+  // count it in: its script looks beside the counted cell, the falling rule below it.
+  struct Facts {
+    std::vector<CellPasses> Entered;        // every cell the enemy enters
+    std::vector<CellPasses> DrawnBelow;     // every cell it is drawn in while counted above
+    std::vector<CellPasses> DrawnInBlocks;  // of those, the blocks it is landed inside
+    std::vector<CellPasses> OverGaps;       // the empty cells under its drawn one, landed
+    std::vector<bool> IfsDecided;           // by script entry: an if that made its check
+    std::vector<bool> IfsMatched;           // of those, an if whose commands ran
+    std::vector<bool> Commanded;            // by script entry: dispatched as a command
+    bool Turned = false;                    // a pass turned its walk around
+  };
+
   // The future of the enemy as it stands after pass `after` (0: before the first pass), over
   // the tile map in Map.
   ExactForecast(const clsEnemy& enemy, int64_t after);
+
+  // What the future shows of the enemy's places and its script, in order of first pass.
+  const Facts& Noted() const { return facts_; }
+
+  // Whether the enemy enters cell after pass `now`, or is drawn in it while the rules count it
+  // in the row above, at some later pass of the future (now no earlier than the forecast's).
+  bool Enters(const Coord& cell, int64_t now) const;
+  bool DrawnIn(const Coord& cell, int64_t now) const;
 
   // The pass that stops the run with a fault, and the fault as the run gives it:
   // "pass K: <what> (enemy at column C, row R)"; or none, and then the round.
@@ -74,6 +104,9 @@ class ExactForecast {
 
  private:
   void FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat, int64_t round);
+  // The enemy stands at the foot of its cell, drawn a row lower: landed, or passing by in a fall.
+  void AtTheFoot(const clsEnemy& enemy, int64_t pass);
+  bool Later(const std::vector<CellPasses>& cells, const Coord& cell, int64_t now) const;
 
   std::optional<int64_t> faultPass_;
   std::optional<std::string> fault_;
@@ -84,6 +117,8 @@ class ExactForecast {
   std::optional<int64_t> outOfSightPass_;
   std::optional<std::string> outOfSightWarning_;
   int64_t passesRun_ = 0;
+  Facts facts_;
+  size_t lastFoot_ = 0;  // the cell of DrawnBelow the last pass at the foot was in
 };
 
 // The whole future of level's run: its map becomes the one the rules read, and its enemy runs

@@ -27,8 +27,7 @@ FirstEventAnswer FirstEvent(const Level& level, const std::vector<BreakEvent>& e
     } catch (const ::Fault& fault) {
       spotter.Faulted(PassFaultMessage(pass, fault.what(), enemy.Cell));
       if (const std::optional<std::string> hit = spotter.Take()) return {true, *hit};
-      return {false, "never: the run stops first, at pass " + std::to_string(pass) + ": " +
-                         future.FaultAtCell()};
+      return {false, NeverLine(future, events)};
     }
     if (const std::optional<std::string> hit = spotter.Take()) {
       // The log's sentences carry no pass; the run's messages begin with theirs.
@@ -37,8 +36,32 @@ FirstEventAnswer FirstEvent(const Level& level, const std::vector<BreakEvent>& e
     }
   }
   if (end < last) return {false, "not by pass " + std::to_string(end)};
+  return {false, NeverLine(future, events)};
+}
+
+std::string NeverLine(const ExactForecast& future, const std::vector<BreakEvent>& events) {
+  if (future.FaultPass()) {
+    return "never: the run stops first, at pass " + std::to_string(*future.FaultPass()) + ": " +
+           future.FaultAtCell();
+  }
   const ExactForecast::Cycle& round = *future.Round();
-  return {false, "never: from pass " + std::to_string(round.From) + " the enemy repeats every " +
-                     std::to_string(round.Period) + (round.Period == 1 ? " pass" : " passes") +
-                     " without " + WithoutWords(events)};
+  return "never: from pass " + std::to_string(round.From) + " the enemy repeats every " +
+         std::to_string(round.Period) + (round.Period == 1 ? " pass" : " passes") + " without " +
+         WithoutWords(events);
+}
+
+std::optional<std::string> NeverEntered(const ExactForecast& future, const Coord& cell, int64_t now,
+                                        BreakpointSetBy by) {
+  if (future.Enters(cell, now)) return std::nullopt;
+  std::string words = NeverLine(future, {BreakEvent{BreakEvent::Kind::Enter, cell}});
+  if (future.DrawnIn(cell, now)) {
+    const int32_t counted = cell.Y - 1;
+    const std::string instead =
+        by == BreakpointSetBy::Key
+            ? "F9 on row " + std::to_string(counted)
+            : "--break enter:" + std::to_string(cell.X) + "," + std::to_string(counted);
+    words += "; the enemy is drawn there while the rules count it in row " +
+             std::to_string(counted) + ": " + instead + " stops it there";
+  }
+  return words;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/forecast/ExactForecast.h"
 #include "app/run/BreakEvents.h"
 #include "playfield/Level.h"
 
@@ -23,3 +24,15 @@ struct FirstEventAnswer {
 // does.
 FirstEventAnswer FirstEvent(const Level& level, const std::vector<BreakEvent>& events,
                             std::optional<int64_t> bound);
+
+// Why none of the events comes in the whole future: "never: the run stops first, at pass K:
+// <the fault>" or "never: from pass K the enemy repeats every P passes without <the events>".
+std::string NeverLine(const ExactForecast& future, const std::vector<BreakEvent>& events);
+
+// What the designer hears of a breakpoint on entering cell whose whole future, from the enemy
+// as it stands after pass now, never fires: the never line, and when the enemy is drawn in that
+// cell while the rules count it in the row above, the breakpoint that stops it there, set as
+// the designer set this one (F9, or --break); nothing when it fires at some pass.
+enum class BreakpointSetBy { Key, CommandLine };
+std::optional<std::string> NeverEntered(const ExactForecast& future, const Coord& cell, int64_t now,
+                                        BreakpointSetBy by);

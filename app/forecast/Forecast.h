@@ -27,8 +27,8 @@ class ForecastListener {
 
 // The passes a run will make, run ahead of it on a copy of the enemy's state, without a
 // window or drawing. Each pass is the window's own (EnemyPass), so a fault and the
-// out-of-sight warning come at the pass and in the words of the real run. The copy tells
-// nobody of what it looks at: the real enemy's observers never hear of the forecast.
+// out-of-sight warning come at the pass and in the words of the real run. The copy tells only
+// the forecast's own observer what it looks at: the real enemy's never hear of the forecast.
 class Forecast {
  public:
   // A forecast of the enemy as it stands after pass `after` (0: before the first pass), over
@@ -47,6 +47,10 @@ class Forecast {
     listener_ = listener;
     every_ = every;
   }
+
+  // Who hears what the copy of the enemy looks at and decides from now on; nullptr for nobody.
+  // Not owned.
+  void ObserveEnemy(EnemyObserver* observer) { enemy_.ObservedBy(observer); }
 
   // The last pass that ran to its end, and the enemy and its pose after it.
   int64_t LastPass() const { return lastPass_; }

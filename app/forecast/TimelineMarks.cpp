@@ -56,8 +56,10 @@ bool Repeats(Kind kind) {
 
 }  // namespace
 
-TimelineMarks::TimelineMarks(const clsEnemy& start) {
-  const ExactForecast future(start, 0);
+TimelineMarks::TimelineMarks(const clsEnemy& start)
+    : TimelineMarks(start, ExactForecast(start, 0)) {}
+
+TimelineMarks::TimelineMarks(const clsEnemy& start, const ExactForecast& future) {
   if (future.MotionRound()) {
     roundFrom_ = future.MotionRound()->From;
     period_ = future.MotionRound()->Period;

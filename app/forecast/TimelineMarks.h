@@ -6,6 +6,7 @@
 #include <vector>
 
 class clsEnemy;
+class ExactForecast;
 
 // A pass of a run at which the decision log tells of an event a designer looks for on the
 // timeline: the script turning the enemy, a fall begun, a landing, the enemy first out of
@@ -33,6 +34,9 @@ class TimelineMarks {
   // The marks of a run of enemy from its start (as it stands before pass 1) over the tile map
   // in Map.
   explicit TimelineMarks(const clsEnemy& start);
+
+  // The same from the whole future of that run, already worked out.
+  TimelineMarks(const clsEnemy& start, const ExactForecast& future);
 
   // The first pass from pass `from` on with a mark of the kind, if there is one.
   std::optional<int64_t> Next(TimelineMark::Kind kind, int64_t from) const;

@@ -4,6 +4,7 @@
 
 #include "app/check/LevelVerdict.h"
 #include "app/forecast/Duration.h"
+#include "app/forecast/FutureWarnings.h"
 #include "app/lsp/QuickFixes.h"
 #include "app/run/Narrator.h"
 #include "app/run/Pace.h"
@@ -227,6 +228,10 @@ LevelAnalysis AnalyseLevel(const LevelTexts& texts) {
   if (future.OutOfSightWarning()) {
     analysis.DefinitionNotes.push_back(
         AtRoot(texts.Files.EnemyText, Severity::Warning, *future.OutOfSightWarning()));
+  }
+  // What the whole future shows, at the places in the files where its causes are written.
+  for (const Warning& w : FutureWarnings(future, *analysis.Read)) {
+    Place(analysis, texts, w.File, w.Line, w.Column, Severity::Warning, w.Message);
   }
   analysis.Verdict = VerdictWords(future);
   const Severity level = future.FaultPass()        ? Severity::Error

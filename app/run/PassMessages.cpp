@@ -1,5 +1,7 @@
 #include "app/run/PassMessages.h"
 
+#include "playfield/Geometry.h"
+
 std::string PassFaultMessage(int64_t pass, const std::string& what, const Coord& cell) {
   return "pass " + std::to_string(pass) + ": " + what + " (enemy at column " +
          std::to_string(cell.X) + ", row " + std::to_string(cell.Y) + ")";
@@ -8,4 +10,10 @@ std::string PassFaultMessage(int64_t pass, const std::string& what, const Coord&
 std::string OutOfSightMessage(int64_t pass, const Coord& cell) {
   return "pass " + std::to_string(pass) + ": the enemy walked out of sight at column " +
          std::to_string(cell.X) + ", row " + std::to_string(cell.Y);
+}
+
+std::string PlaceWords(const Coord& cell, const Coord& offset) {
+  const Coord drawn = DrawnCell(cell, offset);
+  return "column " + std::to_string(cell.X) + ", row " + std::to_string(cell.Y) +
+         (drawn == cell ? "" : " (drawn on row " + std::to_string(drawn.Y) + ")");
 }

@@ -15,3 +15,7 @@ std::string PassFaultMessage(int64_t pass, const std::string& what, const Coord&
 // The warning of the first pass that leaves the enemy out of sight:
 // "pass K: the enemy walked out of sight at column C, row R".
 std::string OutOfSightMessage(int64_t pass, const Coord& cell);
+
+// Where the enemy is, as the rules count it and, when it differs, as it is drawn:
+// "column 6, row 7" or "column 6, row 7 (drawn on row 8)".
+std::string PlaceWords(const Coord& cell, const Coord& offset);

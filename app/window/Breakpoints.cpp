@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "app/forecast/ExactForecast.h"
+#include "app/forecast/FirstEvent.h"
 #include "app/forecast/Forecast.h"
 #include "app/run/PassMessages.h"
 #include "app/run/Session.h"
@@ -59,12 +61,40 @@ void Breakpoints::Toggle(const Coord& cell) {
   }
   showCells_(Cells());
   const std::string place = "column " + std::to_string(cell.X) + ", row " + std::to_string(cell.Y);
-  tell_(set ? "breakpoint set: the run pauses when the enemy " + words
-            : "breakpoint removed from " + place);
+  if (!set) return tell_("breakpoint removed from " + place);
+  // A breakpoint that can never fire says so at once, so that waiting for it is no hang.
+  if (const std::optional<std::string> never = Never(cell, BreakpointSetBy::Key)) {
+    return tell_("breakpoint set on " + place + ": " + *never);
+  }
+  tell_("breakpoint set: the run pauses when the enemy " + words);
+}
+
+std::optional<std::string> Breakpoints::Never(const Coord& cell, BreakpointSetBy by) const {
+  if (!enemy_) return std::nullopt;
+  const int64_t now = session_.PassesRun();
+  return NeverEntered(ExactForecast(*enemy_, now), cell, now, by);
+}
+
+void Breakpoints::TellCellsNeverEntered() {
+  for (const Coord& cell : Cells()) {
+    const std::string enter = "enter:" + std::to_string(cell.X) + "," + std::to_string(cell.Y);
+    const std::optional<std::string> never = Never(cell, BreakpointSetBy::CommandLine);
+    if (!never) continue;
+    const std::string sentence = "--break " + enter + ": " + *never;
+    tell_(sentence);
+    if (!reportNever_ ||
+        std::find(reportedNever_.begin(), reportedNever_.end(), sentence) != reportedNever_.end()) {
+      continue;
+    }
+    reportedNever_.push_back(sentence);
+    reportNever_(sentence);
+  }
 }
 
 void Breakpoints::StartedUp(const clsEnemy& enemy) {
   spotter_.emplace(events_, enemy.Direction.X);
+  enemy_ = &enemy;
+  if (std::exchange(startDue_, false)) TellCellsNeverEntered();
 }
 
 void Breakpoints::GoesBackTo(int64_t) {
@@ -76,6 +106,7 @@ void Breakpoints::GoesBackTo(int64_t) {
 }
 
 void Breakpoints::Restart() {
+  startDue_ = true;
   spotter_.emplace(events_, 0);
   hits_.clear();
   entered_.clear();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/forecast/FirstEvent.h"
 #include "app/run/BreakEvents.h"
 #include "app/run/PassObserver.h"
 #include "enemy/EnemyObserver.h"
@@ -36,6 +37,12 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   // Where the pointer is, for F9.
   void Mouse(const MouseEvent& event);
 
+  // Who else hears, once for each sentence, of a --break cell the whole future never enters
+  // (the standard error): "--break enter:6,8: never: ...".
+  void ReportNeverTo(std::function<void(const std::string&)> report) {
+    reportNever_ = std::move(report);
+  }
+
   // The cells whose entry holds the run, in the order they were asked for.
   std::vector<Coord> Cells() const;
 
@@ -61,6 +68,11 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   // The cells entered in the passes skipped, run again on a copy of the enemy, into entered_.
   void EnterSkippedCells();
   void Toggle(const Coord& cell);
+  // Why the breakpoint on entering cell never fires from the pass the run stands at, if it
+  // never does, in the words of the way it was set.
+  std::optional<std::string> Never(const Coord& cell, BreakpointSetBy by) const;
+  // At a start-up: the --break cells that are never entered are told.
+  void TellCellsNeverEntered();
 
   Session& session_;
   std::vector<BreakEvent> events_;
@@ -80,6 +92,10 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
     clsEnemy Enemy;
   };
   std::vector<Skipped> skipped_;
-  bool skipping_ = false;         // the last of them are being skipped now
-  std::optional<Coord> pointer_;  // the cell under the pointer, if any
+  bool skipping_ = false;            // the last of them are being skipped now
+  std::optional<Coord> pointer_;     // the cell under the pointer, if any
+  const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
+  std::function<void(const std::string&)> reportNever_;
+  std::vector<std::string> reportedNever_;  // what reportNever_ was told already
+  bool startDue_ = true;  // the next start-up is one from the files, not a go back
 };

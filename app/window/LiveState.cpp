@@ -1,6 +1,7 @@
 #include "app/window/LiveState.h"
 
 #include "app/run/Narrator.h"
+#include "app/run/PassMessages.h"
 
 void LiveState::StartOver() {
   Pass = 0;
@@ -20,8 +21,8 @@ std::string StatusFacts(const LiveState& state) {
   if (!state.HasPass) {
     return std::string("before pass 1  speed ") + state.Speed + (state.Paused ? "  paused" : "");
   }
-  return "pass " + std::to_string(state.Pass) + "  column " + std::to_string(state.Cell.X) +
-         ", row " + std::to_string(state.Cell.Y) + "  offset " + std::to_string(state.Offset.X) +
-         "," + std::to_string(state.Offset.Y) + "\n" + Walking(state.Direction.X) + "  frame " +
-         std::to_string(state.Frame) + "  speed " + state.Speed + (state.Paused ? "  paused" : "");
+  return "pass " + std::to_string(state.Pass) + "  " + PlaceWords(state.Cell, state.Offset) +
+         "  offset " + std::to_string(state.Offset.X) + "," + std::to_string(state.Offset.Y) +
+         "\n" + Walking(state.Direction.X) + "  frame " + std::to_string(state.Frame) + "  speed " +
+         state.Speed + (state.Paused ? "  paused" : "");
 }

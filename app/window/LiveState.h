@@ -53,6 +53,8 @@ struct LiveState {
   std::deque<LogLine> Log;                 // the last of them, oldest first
   int32_t LastEntry = 0;                   // the script entry that ran last; 0 for none yet
   std::vector<Warning> RunWarnings;        // what this run warned of (going out of sight)
+  // What the whole future of the level, since it last started from its files, warns of.
+  std::vector<Warning> FutureWarnings;
   const ForecastPath* Forecast = nullptr;  // the enemy's future, while the overlay shows it
   // The enemy as it stands on its start, before the first pass (its Pass is 0).
   std::optional<EnemyBox> Start;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/forecast/ExactForecast.h"
+#include "app/forecast/FutureWarnings.h"
 #include "app/run/PassMessages.h"
 #include "app/run/Session.h"
 #include "app/window/Ghosts.h"
@@ -371,7 +373,12 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   }
   if (levelRead_) level_ = levelRead_();
   levelCurrent_ = true;
-  if (std::exchange(marksDue_, false)) marks_.emplace(enemy);
+  if (std::exchange(marksDue_, false)) {
+    // One walk of the whole future gives the timeline its marks and the panel its warnings.
+    const ExactForecast future(enemy, 0);
+    marks_.emplace(enemy, future);
+    state_.FutureWarnings = level_ ? FutureWarnings(future, *level_) : std::vector<Warning>();
+  }
   if (LandsFurther()) return;
   ForecastAgain();
   ShowSoon();

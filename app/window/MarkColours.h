@@ -14,3 +14,5 @@ inline constexpr uint32_t kStopColour = 0xFFFF2020;         // where the run sto
 inline constexpr uint32_t kOutOfSightColour = 0xFFFFFF40;   // where it walks out of sight
 inline constexpr uint32_t kFallProbeColour = 0xFFFF8020;    // the cell the falling rule read
 inline constexpr uint32_t kScriptProbeColour = 0xFF40A0FF;  // the cell the script's if read
+inline constexpr uint32_t kCountedCellColour = 0xFFFFD000;  // the cell the rules count it in
+inline constexpr uint32_t kDrawnCellColour = 0xFFA040FF;    // the cell it is drawn in, if other

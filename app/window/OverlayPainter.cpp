@@ -24,7 +24,8 @@ constexpr uint32_t kGridLine = 0x60FFFFFF;
 constexpr uint32_t kGridEdge = 0x50000000;
 constexpr uint32_t kIndexInk = 0xD0FFFFFF;
 constexpr uint32_t kIndexEdge = 0xC0000000;
-constexpr uint32_t kEnemyCell = 0xFFFFD000;
+constexpr uint32_t kEnemyCell = kCountedCellColour;
+constexpr uint32_t kDrawnCell = kDrawnCellColour;
 constexpr uint32_t kBlockTint = 0x60FF3030;
 constexpr uint32_t kEmptyTint = 0x6030FF60;
 constexpr uint32_t kFallOutline = kFallProbeColour;
@@ -242,6 +243,14 @@ void OverlayPainter::PaintLooks(Layer& layer, const LiveState& state) const {
   }
   if (state.Cell.X >= 1 && state.Cell.X <= kColumns && state.Cell.Y >= 1 && state.Cell.Y <= kRows) {
     PaintCell(layer, MapIndex(state.Cell.X, state.Cell.Y), kEnemyCell, 0, Size(2), "");
+  }
+  // A landed enemy is seen a row below the cell the rules count: that cell gets a box of its
+  // own, inside the falling rule's outline, which marks the same cell.
+  const Coord drawn = DrawnCell(state.Cell, state.Offset);
+  if (!(drawn == state.Cell) && drawn.X >= 1 && drawn.X <= kColumns && drawn.Y >= 1 &&
+      drawn.Y <= kRows) {
+    RectOutline(layer, AtX(CellEdge(drawn.X)) + Size(2), AtY(CellEdge(drawn.Y)) + Size(2),
+                Size(kCellSize - 4), Size(kCellSize - 4), Size(2), kDrawnCell);
   }
 }
 

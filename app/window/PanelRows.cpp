@@ -4,10 +4,11 @@
 #include <regex>
 
 #include "app/run/Narrator.h"
+#include "app/run/PassMessages.h"
 #include "app/window/MarkColours.h"
 #include "base/Ascii.h"
 #include "base/Quote.h"
-#include "playfield/EnemyTags.h"
+#include "enemy/EntryTags.h"
 
 namespace {
 
@@ -93,7 +94,10 @@ std::string CommandWords(const ScriptEntry& entry) {
 void AddWarnings(std::vector<PanelRow>& rows, const LiveState& state, const Level* level,
                  bool levelCurrent) {
   std::vector<Warning> warnings;
-  if (level && levelCurrent) warnings = level->Warnings;
+  if (level && levelCurrent) {
+    warnings = level->Warnings;
+    warnings.insert(warnings.end(), state.FutureWarnings.begin(), state.FutureWarnings.end());
+  }
   warnings.insert(warnings.end(), state.RunWarnings.begin(), state.RunWarnings.end());
   const size_t count = warnings.size() + (state.Fault ? 1 : 0);
   rows.push_back(
@@ -124,7 +128,7 @@ void AddSaid(std::vector<PanelRow>& rows, const LiveState& state) {
   if (!state.Notice.empty()) rows.push_back(Row(PanelRow::Kind::Text, state.Notice, kInk));
 }
 
-void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
+void AddProperties(std::vector<PanelRow>& rows, const LiveState& state, const Level& level) {
   const clsEnemy& enemy = level.Enemy;
   const std::vector<XmlStartTag>& tags = level.EnemyTags;
   const int32_t properties = LastSection(tags, "properties");
@@ -139,6 +143,11 @@ void AddProperties(std::vector<PanelRow>& rows, const Level& level) {
     rows.push_back(ValueRow(tags, tag, name, Labelled(label, words) + written(tag, name), choice));
   };
   rows.push_back(Row(PanelRow::Kind::Heading, "Enemy", kHeadingInk));
+  // Always a row, so that the values below it stay where they are when a run starts again.
+  rows.push_back(
+      Row(PanelRow::Kind::Text,
+          Labelled("now", state.HasPass ? PlaceWords(state.Cell, state.Offset) : "before pass 1"),
+          kInk));
   value(properties, "XValue", "start column", std::to_string(enemy.StartCell.X), false);
   value(properties, "YValue", "start row", std::to_string(enemy.StartCell.Y), false);
   std::string direction = "?";
@@ -223,6 +232,10 @@ void AddLog(std::vector<PanelRow>& rows, const LiveState& state) {
 void AddLegend(std::vector<PanelRow>& rows) {
   rows.push_back(Row(PanelRow::Kind::Heading, "The overlay's marks (G)", kHeadingInk));
   const std::pair<uint32_t, const char*> marks[] = {
+      {kCountedCellColour,
+       "the enemy's cell as the rules count it: its script looks beside it, "
+       "the falling rule below it"},
+      {kDrawnCellColour, "the cell it is drawn in, when that is another: a row lower, landed"},
       {kTrailColour, "trail: the passes just gone"},
       {kPathColour, "path: the passes ahead"},
       {kRoundColour, "the round it repeats for ever"},
@@ -330,7 +343,7 @@ std::vector<PanelRow> PanelRows(const LiveState& state, const Level* level, bool
       rows.push_back(
           Row(PanelRow::Kind::Text, "the files last read, until they read again:", kQuietInk));
     }
-    AddProperties(rows, *level);
+    AddProperties(rows, state, *level);
     AddScript(rows, state, *level);
   }
   rows.push_back(Row(PanelRow::Kind::Heading, "Forecast", kHeadingInk));
