@@ -106,6 +106,12 @@ class Screen {
   using MouseHandler = std::function<void(const MouseEvent&)>;
   virtual void OnMouse(MouseHandler handler) = 0;
 
+  // Hands the window's own troubles that do not stop the run to the handler, each once: a
+  // size another program gave the window that cannot be drawn, which the window then does not
+  // keep. Back ends without a display never call it.
+  using WarningHandler = std::function<void(const std::string&)>;
+  virtual void OnWarning(WarningHandler) {}
+
   // The window's title bar text. Back ends without a display ignore it.
   virtual void SetCaption(const std::string& caption) = 0;
 

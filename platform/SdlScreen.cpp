@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,6 +26,7 @@
 
 #include "base/Fault.h"
 #include "platform/AbruptEnd.h"
+#include "platform/BoxPlacement.h"
 #include "platform/DirtyTiles.h"
 #include "platform/InsideDrawing.h"
 #include "platform/Screen.h"
@@ -32,6 +34,9 @@
 #include "platform/WindowGeometry.h"
 
 namespace {
+
+// The bytes of a pixel of the window's surface at most: true colour, 32 bits.
+constexpr int64_t kBytesPerPixel = 4;
 
 // The side of the tiles in which the window tells where it changed, in pixels at scale 1: a
 // digit of the status line in a few, a few passes of the trail in one or two.
@@ -73,6 +78,8 @@ int OnDisplayLost(Display* display) {
 // other refused request is a fault of this program or of SDL, named in one line just the same.
 // As with a lost connection, no fault can travel back through Xlib, so the run ends here.
 int OnRequestRefused(Display* display, XErrorEvent* error) {
+  // A box that went away before it was moved into place.
+  if (BoxPlacement::Ours(display)) return 0;
   const bool ours = error->resourceid == watchedWindow && watchedWindow != None;
   if (ours && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     std::fprintf(stderr, "vantle: the window was destroyed by another program\n");
@@ -387,8 +394,13 @@ class SdlScreen final : public Screen {
   }
 
   void ShowFault(const std::string& message, Picture& picMain) override {
-    DoSleepWork();
-    if (!closed_) Repaint(picMain, true);
+    // The fault is told whatever else fails: a window that cannot be drawn still shows the box.
+    try {
+      DoSleepWork();
+      if (!closed_) Repaint(picMain, true);
+    } catch (const Fault&) {
+    }
+    const std::unique_ptr<BoxPlacement> placed = PlaceBoxes();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vantle", message.c_str(),
                              closed_ ? nullptr : window_.get());
   }
@@ -396,6 +408,8 @@ class SdlScreen final : public Screen {
   void OnKey(KeyHandler handler) override { keyHandler_ = std::move(handler); }
 
   void OnMouse(MouseHandler handler) override { mouseHandler_ = std::move(handler); }
+
+  void OnWarning(WarningHandler handler) override { warningHandler_ = std::move(handler); }
 
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_.get(), caption.c_str());
@@ -421,6 +435,7 @@ class SdlScreen final : public Screen {
                                  data.data(),
                                  nullptr};
     int chosen = -1;
+    const std::unique_ptr<BoxPlacement> placed = PlaceBoxes();
     if (SDL_ShowMessageBox(&box, &chosen) != 0) {
       throw Fault(std::string("cannot ask: ") + SDL_GetError());
     }
@@ -453,11 +468,7 @@ class SdlScreen final : public Screen {
     panelChangedBottom_ = std::max(panelChangedBottom_, bottom);
   }
 
-  void SaveShown(const std::filesystem::path& png) override {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) ThrowDrawFault();
-    SaveSurface(surface, png);
-  }
+  void SaveShown(const std::filesystem::path& png) override { SaveSurface(Surface(), png); }
 
  private:
   // Hands a key press to the key handler, unless it is a modifier key on its own.
@@ -503,6 +514,14 @@ class SdlScreen final : public Screen {
     }
   }
 
+  // What keeps the boxes shown over the window over it, and on the screen, while it lives.
+  std::unique_ptr<BoxPlacement> PlaceBoxes() {
+    if (closed_) return nullptr;
+    const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get());
+    if (!x11) return nullptr;
+    return std::make_unique<BoxPlacement>(x11->info.x11.display, x11->info.x11.window);
+  }
+
   // Runs the Unload handler; the window closes unless the handler set the cancel flag.
   void Unload(const UnloadHandler& onUnload) {
     int16_t cancel = 0;
@@ -523,8 +542,7 @@ class SdlScreen final : public Screen {
     // SDL makes the surface anew when the window's size changed, with nothing drawn in it; it
     // may then lie where the old one lay. Its size is the window's as it is now, which another
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) ThrowDrawFault();
+    SDL_Surface* surface = Surface();
     const bool whole = exposed || IsNew(surface);
     const Rect changed = picMain.TakeChangedArea();
     if (whole) {
@@ -577,6 +595,39 @@ class SdlScreen final : public Screen {
     }
   }
 
+  // The window's surface, at the window's size. Another program may give the window a size
+  // whose surface cannot be had (32767 x 32767 would take 4 GiB): the window then goes back to
+  // the last size it was drawn at, or its layout's before the first repaint, and says so once.
+  // Only a surface that cannot be had even there is a fault.
+  SDL_Surface* Surface() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    // SDL counts a surface's bytes in an int: one of more is not asked for, where SDL's own
+    // count would go wrong before it could refuse.
+    const bool tooLarge = int64_t{width} * height * kBytesPerPixel > INT32_MAX;
+    if (!tooLarge) {
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) return surface;
+    }
+    const std::string why = tooLarge ? "more than 2 GiB of pixels" : SDL_GetError();
+    const int keptWidth = drawnWidth_ > 0 ? drawnWidth_ : LayoutWidth();
+    const int keptHeight = drawnHeight_ > 0 ? drawnHeight_ : kWindowInsideHeight * scale_;
+    if (width == keptWidth && height == keptHeight) ThrowDrawFault();
+    SDL_SetWindowSize(window_.get(), keptWidth, keptHeight);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) ThrowDrawFault();
+    if (warningHandler_) {
+      warningHandler_("the window cannot be drawn at " + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels (" + why + "): it stays at " +
+                      std::to_string(keptWidth) + " x " + std::to_string(keptHeight));
+    }
+    return surface;
+  }
+
+  // The window's width as its layout has it, at its scale.
+  int LayoutWidth() const {
+    return (kWindowInsideWidth + (panelShown_ ? kPanelWidth : 0)) * scale_;
+  }
+
   // Whether the window's surface is another than the last repaint drew in, or of another size.
   bool IsNew(const SDL_Surface* surface) const {
     return surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_;
@@ -589,8 +640,7 @@ class SdlScreen final : public Screen {
     if (closed_) return;
     if (sleepWork_) sleepWork_();
     if (panelChangedTop_ >= panelChangedBottom_) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (surface == nullptr) ThrowDrawFault();
+    SDL_Surface* surface = Surface();
     if (IsNew(surface)) return;
     const SDL_Rect area = RepaintPanel(surface, false);
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
@@ -646,6 +696,7 @@ class SdlScreen final : public Screen {
   bool closed_ = false;
   KeyHandler keyHandler_;
   MouseHandler mouseHandler_;
+  WarningHandler warningHandler_;
   SleepWork sleepWork_;
   std::exception_ptr sleepFault_;  // what the work of the last sleep faulted with
   SdlOverlay overlay_;

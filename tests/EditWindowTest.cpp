@@ -2,6 +2,9 @@
 // mouse and keys through XTEST (xdotool), and the files it saves read back byte for byte.
 
 #include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <utility>
 
 #include "tests/VantleWindowTest.h"
 
@@ -492,6 +495,45 @@ TEST_F(EditWindowTest, TheMapOfALevelWhoseDefinitionDoesNotReadIsShownAndPainted
 
 // Another program's save while edits are unsaved is told at once, on the status line and
 // standard error, once for each save; one while nothing is unsaved is simply taken up.
+// The notice of another program's save goes once a save has answered it: after Overwrite
+// nothing of it is left in the window (a key that takes a notice away changes no pixel), while
+// after Cancel it stays (the key takes it away).
+TEST_F(EditWindowTest, ASaveTakesAwayTheNoticeItAnswered) {
+  const auto settled = [&] {
+    std::vector<uint32_t> pixels = x_->Grab(*x_->AreaOf(*window_)).Pixels;
+    for (int still = 0; still < 3;) {
+      std::this_thread::sleep_for(100ms);
+      std::vector<uint32_t> again = x_->Grab(*x_->AreaOf(*window_)).Pixels;
+      still = again == pixels ? still + 1 : 0;
+      pixels = std::move(again);
+    }
+    return pixels;
+  };
+  const auto noticeShown = [&] {
+    const std::vector<uint32_t> before = settled();
+    Type({"x", "h", "h"});
+    return settled() != before;
+  };
+  Open();
+  Type({"space"});
+  Click(2, 2);
+  SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
+  WaitUntil(
+      "the save is told", [&] { return ErrLinesWith("changed on disk") == 1; },
+      [&] { return Err(); });
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Escape");
+  EXPECT_TRUE(noticeShown()) << "cancelled: the notice holds";
+  SaveByRename("map.txt", FloorWith({{9, 9, 4}}));
+  WaitUntil(
+      "the next save is told", [&] { return ErrLinesWith("changed on disk") == 2; },
+      [&] { return Err(); });
+  Type({"ctrl+s"});
+  Answer("Changed on disk", "Return");
+  WaitUntil("the caption loses its mark", [&] { return !Marked(); });
+  EXPECT_FALSE(noticeShown()) << "overwritten: the notice holds no more";
+}
+
 TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
   Open();
   const std::string notice = "changed on disk while edits are unsaved";
@@ -500,13 +542,26 @@ TEST_F(EditWindowTest, AnotherProgramsSaveWhileEditsAreUnsavedIsToldAtOnce) {
             [&] { return Slurp(TracePath()).find("\n1,4,5,") != std::string::npos; });
   Click(2, 2);
   Settle();
+  // Their definition, while only the map has edits: taken up at once, with nothing to ask
+  // about; the run is that of the painted map with their definition.
   SaveByRename("plonket.xml", Definition(4, 5, 3, 9));
+  TempDir theirs;
+  theirs.Write("map.txt", FloorWith({{2, 2, 1}}));
+  theirs.Write("plonket.xml", Definition(4, 5, 3, 9));
+  const std::string expected =
+      RunVantle("--dir " + ShellQuote(theirs.Path()) + " --headless --passes 60 --trace -").Out;
   WaitUntil(
-      "the save is told", [&] { return ErrLinesWith(notice) == 1; }, [&] { return Err(); });
-  EXPECT_EQ(ErrLinesWith("vantle: plonket.xml " + notice), 1u) << Err();
+      "the run is of their definition and the painted map",
+      [&] {
+        const std::string trace = Slurp(TracePath());
+        return trace.size() >= expected.size() && trace.compare(0, expected.size(), expected) == 0;
+      },
+      [&] { return Slurp(TracePath()).substr(0, 400); });
+  EXPECT_EQ(ErrLinesWith(notice), 0u) << Err();
+  // Their map, which has edits: told at once.
   SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
   WaitUntil(
-      "the next save is told", [&] { return ErrLinesWith(notice) == 2; }, [&] { return Err(); });
+      "the save is told", [&] { return ErrLinesWith(notice) == 1; }, [&] { return Err(); });
   EXPECT_EQ(ErrLinesWith("vantle: map.txt " + notice), 1u) << Err();
   EXPECT_TRUE(Marked());
 }
@@ -544,5 +599,66 @@ TEST(EditWindowOnNothing, SaysHowToMakeALevelAndRunsItOnceMade) {
   } test;
   test.Go();
 }
+
+// Where another program puts the window before a question is asked, or where it opens.
+struct QuestionPlace {
+  const char* Name;
+  std::optional<std::pair<int32_t, int32_t>> MovedTo;
+};
+
+void PrintTo(const QuestionPlace& place, std::ostream* out) {
+  *out << place.Name;
+}
+
+class EditQuestionPlaceTest : public EditWindowTest,
+                              public ::testing::WithParamInterface<QuestionPlace> {};
+
+// Without a window manager (the tests' Xvfb has none) the question of a file changed on disk,
+// wider than the window, is shown over the window's middle, and wholly on the screen wherever
+// the window stands on it.
+TEST_P(EditQuestionPlaceTest, TheQuestionIsOverTheWindowAndOnTheScreen) {
+  constexpr int32_t ScreenWidth = 1024, ScreenHeight = 768;
+  Open();
+  if (GetParam().MovedTo) {
+    const auto [x, y] = *GetParam().MovedTo;
+    Xdotool(
+        {"windowmove", "--sync", std::to_string(*window_), std::to_string(x), std::to_string(y)});
+  }
+  const std::optional<WindowArea> window = x_->AreaOf(*window_);
+  ASSERT_TRUE(window);
+  Click(2, 2);
+  Settle();
+  SaveByRename("map.txt", FloorWith({{9, 9, 5}}));
+  Type({"ctrl+s"});
+  std::optional<WindowArea> box;
+  const auto text = [](const std::optional<WindowArea>& area) {
+    return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) + " at (" +
+                      std::to_string(area->X) + ", " + std::to_string(area->Y) + ")"
+                : std::string("nothing");
+  };
+  WaitUntil(
+      "the question is over the window and on the screen",
+      [&] {
+        const std::optional<XWindowId> shown = x_->FindWindow("Changed on disk", 0);
+        box = shown ? x_->AreaOf(*shown) : std::nullopt;
+        if (!box || !box->Viewable) return false;
+        const int32_t middleX = box->X + box->Width / 2, middleY = box->Y + box->Height / 2;
+        return box->X >= 0 && box->Y >= 0 && box->X + box->Width <= ScreenWidth &&
+               box->Y + box->Height <= ScreenHeight && middleX >= window->X &&
+               middleX < window->X + window->Width && middleY >= window->Y &&
+               middleY < window->Y + window->Height;
+      },
+      [&] { return "the question " + text(box) + ", the window " + text(window); });
+  Answer("Changed on disk", "Escape");
+}
+
+const QuestionPlace kQuestionPlaces[] = {
+    {"WhereTheWindowOpens", std::nullopt},
+    {"TopLeft", std::pair{0, 0}},
+    {"BottomRight", std::pair{1024 - 646, 768 - 373}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, EditQuestionPlaceTest, ::testing::ValuesIn(kQuestionPlaces),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/forecast/LiveForecast.h"
+#include "playfield/EnemyPass.h"
 #include "playfield/Level.h"
 #include "playfield/Module1.h"
 #include "tests/TestFiles.h"
@@ -131,6 +135,92 @@ TEST(LiveForecast, NamesAStopBeyondThePassesCharted) {
   EXPECT_EQ(ahead.State().Words, "stops at pass 32537631 (in 3 days 18 hours)");
   ahead.Say(32537631 - 2000, 10);
   EXPECT_EQ(ahead.State().Words, "stops at pass 32537631 (in 20.0 s)");
+}
+
+// Everything the forecast shows, to compare two of them.
+std::string Shown(LiveForecast& ahead, int64_t now) {
+  const ForecastPath& state = ahead.State();
+  std::string shown = "path\n" + Chart(state) + "round\n" + Chart(state.Round) + "ghosts\n";
+  for (const EnemyBox& ghost : state.Ghosts) {
+    shown += std::to_string(ghost.Pass) + " " + std::to_string(ghost.X) + "," +
+             std::to_string(ghost.Y) + " " + std::to_string(ghost.Column) + "\n";
+  }
+  const auto mark = [](const char* name, const std::optional<Waypoint>& point) {
+    return std::string(name) +
+           (point ? " " + std::to_string(point->Pass) + " " + std::to_string(point->X) + "," +
+                        std::to_string(point->Y)
+                  : std::string(" none")) +
+           "\n";
+  };
+  ahead.Say(now, 10);
+  return shown + mark("stop", state.Stop) + mark("out of sight", state.OutOfSight) + state.Words;
+}
+
+// A seek lands on another pass of the same run (a go back, or a skip ahead): the forecast kept
+// from an earlier pass of it and gone on from there shows exactly what one made afresh at that
+// pass shows, whether the pass lies ahead of its start, behind it, beyond the passes it charted,
+// or behind a pass it landed on before; in a run that repeats for ever, one that stops with a
+// fault, and one that walks out of sight.
+TEST(LiveForecast, StandingAtAnotherPassOfTheRunShowsWhatAForecastMadeThereShows) {
+  const std::string examples = VANTLE_SOURCE_DIR "/examples/";
+  const char* const stops =
+      "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"5\" Direction=\"Left\"/>"
+      "<animation frames=\"3\" delay=\"5\"/><nextBlock>"
+      "<if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\"><turnAround/></if>"
+      "</nextBlock></plonket>";
+  const char* const stopsMap =
+      "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+      "1,0,0,0,0,0,0,0,0,1\n1,1,1,1,1,1,1,1,1,1\n";
+  struct Case {
+    const char* Name;
+    std::function<Level()> Read;
+    int64_t Start;
+    std::vector<int64_t> Landings;
+  };
+  const auto room = [] { return RoomLevel(); };
+  const auto beyond = [&] {
+    return ReadLevel(LevelFiles{"map.txt", Slurp(examples + "beyond/map.txt"), "plonket.xml",
+                                Slurp(examples + "beyond/plonket.xml")});
+  };
+  const auto stopping = [&] {
+    return ReadLevel(LevelFiles{"map.txt", stopsMap, "plonket.xml", stops});
+  };
+  const Case cases[] = {
+      {"ahead", room, 0, {150}},
+      {"on a turn", room, 0, {198}},
+      {"beyond the passes charted", room, 0, {700}},
+      {"behind its start", room, 300, {100}},
+      {"behind an earlier landing", room, 0, {250, 120}},
+      {"ahead, then on", room, 40, {90, 390}},
+      {"before a fault", stopping, 0, {120}},
+      {"before walking out of sight", beyond, 0, {60}},
+      {"after walking out of sight", beyond, 0, {130}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Level level = c.Read();
+    Map = level.Map;
+    // The enemy as the run has it after a pass.
+    const auto at = [&](int64_t pass) {
+      clsEnemy enemy = level.Enemy;
+      for (int64_t done = 0; done < pass; ++done) EnemyPass(enemy);
+      return enemy;
+    };
+    LiveForecast kept(400);
+    kept.SpaceGhosts(10);
+    kept.StartFrom(at(c.Start), c.Start);
+    ASSERT_TRUE(kept.Work(std::chrono::seconds(1)));
+    for (const int64_t pass : c.Landings) {
+      kept.StandsAt(at(pass), pass);
+      ASSERT_TRUE(kept.Work(std::chrono::seconds(1)));
+    }
+    const int64_t landed = c.Landings.back();
+    LiveForecast afresh(400);
+    afresh.SpaceGhosts(10);
+    afresh.StartFrom(at(landed), landed);
+    ASSERT_TRUE(afresh.Work(std::chrono::seconds(1)));
+    EXPECT_EQ(Shown(kept, landed), Shown(afresh, landed));
+  }
 }
 
 }  // namespace

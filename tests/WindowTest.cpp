@@ -372,12 +372,17 @@ INSTANTIATE_TEST_SUITE_P(Moments, WindowMomentTest,
                                            Moment::ManyPasses),
                          [](const auto& info) { return MomentName(info.param); });
 
-// A size another program or a window manager gives the window, at the window's scale.
+// A size another program or a window manager gives the window, at the window's scale. One
+// whose surface cannot be had (4 GiB of it) is not kept: the window stays at the size it had.
+// Such a window is opened as the designer opens one, without a pass limit, where a fault would
+// wait on its message box; and in --edit, where a fault would hold the run instead of ending it.
 struct ResizeCase {
   const char* Name;
   int32_t Width;
   int32_t Height;
   int32_t Scale;
+  bool Kept = true;
+  bool Edit = false;
 };
 
 void PrintTo(const ResizeCase& size, std::ostream* out) {
@@ -395,10 +400,17 @@ constexpr int32_t ScreenHeight = 768;
 // to its far corner, answers its keys, and closes with status 0 and every pass traced.
 TEST_P(WindowResizeTest, GoesOnAtAnySize) {
   const ResizeCase size = GetParam();
-  const XWindowId window = OpenWindow({"--passes", Endless, "--scale", std::to_string(size.Scale)});
+  std::vector<std::string> options{"--scale", std::to_string(size.Scale)};
+  if (size.Kept) options.insert(options.end(), {"--passes", Endless});
+  if (size.Edit) options.push_back("--edit");
+  const XWindowId window = OpenWindow(options);
   WaitUntil("ten passes are traced", [&] { return RowsSoFar(TracePath()) >= 10; });
+  const std::optional<WindowArea> before = x_->AreaOf(window);
+  ASSERT_TRUE(before);
   Xdotool({"windowsize", "--sync", std::to_string(window), std::to_string(size.Width),
            std::to_string(size.Height)});
+  const int32_t width = size.Kept ? size.Width : before->Width;
+  const int32_t height = size.Kept ? size.Height : before->Height;
   // F12 saves what the window shows once every key before it is handled: the window still
   // answers, and what it shows is its new size.
   const auto answers = [&](const std::vector<std::string>& keys, const std::string& picture) {
@@ -407,24 +419,24 @@ TEST_P(WindowResizeTest, GoesOnAtAnySize) {
     Type(typed);
     const std::filesystem::path saved = level_.Path() / picture;
     WaitUntil("the window saved " + picture, [&] { return std::filesystem::exists(saved); });
-    png_uint_32 width = 0, height = 0;
-    ReadPixels(saved, width, height);
-    EXPECT_EQ(width, static_cast<png_uint_32>(size.Width));
-    EXPECT_EQ(height, static_cast<png_uint_32>(size.Height));
+    png_uint_32 savedWidth = 0, savedHeight = 0;
+    ReadPixels(saved, savedWidth, savedHeight);
+    EXPECT_EQ(savedWidth, static_cast<png_uint_32>(width));
+    EXPECT_EQ(savedHeight, static_cast<png_uint_32>(height));
   };
   answers({"h", "g"}, "vantle-0001.png");
   answers({"h", "g", "h"}, "vantle-0002.png");
 
   const std::optional<WindowArea> area = x_->AreaOf(window);
   ASSERT_TRUE(area);
-  EXPECT_EQ(area->Width, size.Width);
-  EXPECT_EQ(area->Height, size.Height);
+  EXPECT_EQ(area->Width, width);
+  EXPECT_EQ(area->Height, height);
   const WindowArea seen{area->X, area->Y, std::min(area->Width, ScreenWidth - area->X),
                         std::min(area->Height, ScreenHeight - area->Y), true};
-  // The far corner is the window's background when it lies beyond the playfield, and drawn in
-  // any case: not the black screen behind the window.
+  // The far corner is the window's background when it lies beyond the playfield (and there is
+  // no panel there), and drawn in any case: not the black screen behind the window.
   const int32_t playfieldEnd = (PlayfieldLeft + PlayfieldSize) * size.Scale;
-  const bool farBeyond = seen.Width > playfieldEnd || seen.Height > playfieldEnd;
+  const bool farBeyond = !size.Edit && (seen.Width > playfieldEnd || seen.Height > playfieldEnd);
   const auto drawn = [&](uint32_t color) {
     return farBeyond ? IsLightGrey(color) : color != Black;
   };
@@ -442,7 +454,19 @@ TEST_P(WindowResizeTest, GoesOnAtAnySize) {
 
   x_->RequestClose(window);
   EXPECT_EQ(ExitStatus(), 0);
-  EXPECT_EQ(Err(), "");
+  if (size.Kept) {
+    EXPECT_EQ(Err(), "");
+  } else {
+    // Said once, with the size asked for, why it cannot be had, and the size kept.
+    const std::string err = Err();
+    const std::string said = "vantle: the window cannot be drawn at " + std::to_string(size.Width) +
+                             " x " + std::to_string(size.Height) + " pixels (";
+    const std::string kept =
+        "): it stays at " + std::to_string(width) + " x " + std::to_string(height) + "\n";
+    EXPECT_EQ(err.rfind(said, 0), 0u) << "stderr: " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "stderr: " << err;
+    EXPECT_EQ(err.find(kept), err.size() - kept.size()) << "stderr: " << err;
+  }
   const std::vector<TraceRow> trace = ReadTrace(TracePath());
   ASSERT_GE(trace.size(), 10u);
   for (size_t i = 0; i < trace.size(); ++i) EXPECT_EQ(trace[i].Pass, static_cast<int64_t>(i + 1));
@@ -456,6 +480,9 @@ const ResizeCase kResizes[] = {
     {"ShorterAtScale2", 326, 200, 2},
     {"NarrowerAtScale2", 200, 746, 2},
     {"LargerAtScale2", 900, 800, 2},
+    {"HugeAtScale1", 32767, 32767, 1, false},
+    {"HugeAtScale2", 32767, 32767, 2, false},
+    {"HugeInEdit", 32767, 32767, 1, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowResizeTest, ::testing::ValuesIn(kResizes),

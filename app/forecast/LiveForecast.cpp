@@ -19,6 +19,17 @@ Waypoint At(int64_t pass, const Pose& pose, Waypoint::Kind what) {
   return Waypoint{pass, pose.X + kHalfWidth, pose.Y + kHalfHeight, what};
 }
 
+// Whether any column of the frame's box lies on the sprite sheet, which holds its frames side
+// by side: the passes draw nothing of the part beyond it.
+bool FrameOnSheet(int16_t column) {
+  return column > -kBoxWidth && column < kSheetFrames * kBoxWidth;
+}
+
+// Whether any pixel of the enemy's box at (x, y) lies on the playfield.
+bool BoxReachesPlayfield(int32_t x, int32_t y) {
+  return x > -kBoxWidth && x < kPlayfieldSide && y > -kBoxHeight && y < kPlayfieldSide;
+}
+
 // The pose of the enemy as it stands, before its next pass.
 Pose Standing(const clsEnemy& enemy) {
   Pose pose;
@@ -59,6 +70,7 @@ std::deque<Waypoint> RoundOf(const ExactForecast& exact) {
 }  // namespace
 
 void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
+  from_ = after;
   forecast_.emplace(enemy, after);
   forecast_->Listen(this, ghostSpacing_);
   exact_.emplace(enemy, after);
@@ -67,6 +79,19 @@ void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
   state_.Path.push_back(At(after, Standing(enemy), Waypoint::Kind::Passes));
   target_ = after + passes_;
   Chart();
+}
+
+void LiveForecast::StandsAt(const clsEnemy& enemy, int64_t after) {
+  // The first walk out of sight is all a forecast marks: one before the pass would hide the next.
+  const bool holds = forecast_ && after >= from_ && after <= forecast_->LastPass() &&
+                     !(forecast_->OutOfSightPass() && *forecast_->OutOfSightPass() <= after);
+  if (!holds) return StartFrom(enemy, after);
+  Passed(after);
+  // The path starts where the enemy stands, as one started there does, and so does the round,
+  // which is quick to find: the passes up to the first repeat.
+  state_.Path.front() = At(after, Standing(enemy), Waypoint::Kind::Passes);
+  exact_.emplace(enemy, after);
+  state_.Round = RoundOf(*exact_);
 }
 
 void LiveForecast::Forget() {
@@ -78,6 +103,7 @@ void LiveForecast::Forget() {
 void LiveForecast::Passed(int64_t pass) {
   if (!forecast_) return;
   target_ = pass + passes_;
+  from_ = std::max(from_, pass);  // what lay before is gone
   // The first waypoint stays the one the enemy last went through; the line starts there.
   while (state_.Path.size() > 1 && state_.Path[1].Pass <= pass) state_.Path.pop_front();
   if (state_.OutOfSight && state_.OutOfSight->Pass <= pass) state_.OutOfSight.reset();
@@ -111,6 +137,10 @@ void LiveForecast::StepChanged(int64_t pass, const Pose& pose, const Coord& befo
 }
 
 void LiveForecast::Posed(int64_t pass, const Pose& pose) {
+  // A ghost that would draw nothing is not kept: a frame past the sprite sheet (a long
+  // animation blinks out of sight in those), or a box wholly off the playfield. A forecast of a
+  // million passes with a ghost at each would otherwise keep a million of them.
+  if (!FrameOnSheet(pose.Column) || !BoxReachesPlayfield(pose.X, pose.Y)) return;
   state_.Ghosts.push_back(EnemyBox{pass, pose.X, pose.Y, pose.Column});
 }
 

@@ -28,6 +28,12 @@ class LiveForecast final : private ForecastListener {
   // Starts again from enemy as it stands after pass `after` (0: before the first pass).
   void StartFrom(const clsEnemy& enemy, int64_t after);
 
+  // The run stands after pass `after` on the same course as the forecast (a go back or a skip
+  // ahead, with the map as it was): a forecast that began at or before that pass and has
+  // reached it already holds that future, and goes on as if the run had passed there; any other
+  // starts again from enemy.
+  void StandsAt(const clsEnemy& enemy, int64_t after);
+
   // Forgets the forecast: there is no level to forecast.
   void Forget();
 
@@ -50,6 +56,7 @@ class LiveForecast final : private ForecastListener {
 
   int64_t passes_;
   int64_t ghostSpacing_ = 0;
+  int64_t from_ = 0;    // the pass the forecast holds the future after
   int64_t target_ = 0;  // the last pass the forecast is to reach
   std::optional<Forecast> forecast_;
   std::optional<ExactForecast> exact_;  // the whole future, with no pass limit

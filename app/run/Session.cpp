@@ -16,9 +16,13 @@ constexpr int32_t kHeldMilliseconds = 10;
 constexpr int64_t kCheckpointEvery = 4096;
 constexpr size_t kMostCheckpoints = 2048;
 
-// How often a seek's skimmed passes answer the window: a close is heard within a millisecond or
-// so, and the window costs the seek nothing.
-constexpr int64_t kSkimAnswersEvery = 16384;
+// How often a seek's skimmed passes answer the window: after this much work, so that a close, a
+// key or a lost display is heard well within the 16 ms of a frame however slow the passes are
+// (a film's frames are), and the window costs the seek nothing.
+constexpr std::chrono::milliseconds kSkimAnswersAfter{8};
+// Skimmed passes between two looks at the clock: a microsecond or two of the rules alone. A
+// pass that drew a picture (a film's frame) is followed by a look of its own.
+constexpr int64_t kSkimLooksEvery = 256;
 
 }  // namespace
 
@@ -80,8 +84,21 @@ void Session::Slower() {
 void Session::Restart() {
   request_ = Top::StartsOver;
   seekTo_.reset();
+  holdsAfterSeek_ = true;
   resume_.reset();
   rewinding_ = false;
+  Replan();
+}
+
+void Session::StartAgainAt(int64_t pass) {
+  const bool paused = paused_;
+  Restart();
+  if (pass <= 0) return;
+  // The start-up at the top of the next pass reads the files; the seek then runs on from it.
+  seekTo_ = pass;
+  holdsAfterSeek_ = paused;
+  batchLeft_ = 0;
+  stepsPending_ = 0;
   Replan();
 }
 
@@ -91,6 +108,7 @@ void Session::SeekTo(int64_t pass) {
   batchLeft_ = 0;
   stepsPending_ = 0;
   paused_ = true;  // from now on: what the seek ends on is shown as a held run's pass
+  holdsAfterSeek_ = true;
   const bool underWay = pass_ != completed_;
   // Views that skipped the passes of a seek under way have not seen those they are to show.
   const bool unseen = skipped_ && pass_ > pass - remembered_;
@@ -220,7 +238,7 @@ const LoopOwner::PassPlan& Session::SkimmedPassBegins() {
   skimmedPass_ = true;
   ++pass_;
   if (passLimit_ && pass_ >= *passLimit_) Quit();
-  const bool answers = pass_ % kSkimAnswersEvery == 0;
+  const bool answers = (pass_ % kSkimLooksEvery == 0 || skimDrew_) && AnswersNow();
   if (skipped_ && recordKeepers_.empty()) {
     // A pass nobody is told of: the rules alone.
     static constexpr PassPlan kSkimmed{Top::Goes, true, false, 0, nullptr, false, false};
@@ -245,8 +263,16 @@ const LoopOwner::PassPlan& Session::SkimmedPassTold(bool answers) {
     observer->PassBegins(pass_);
     pictureWanted = pictureWanted || observer->WantsPicture(pass_);
   }
+  skimDrew_ = pictureWanted;
   plan_ = PassPlan{Top::Goes, true, pictureWanted, 0, nullptr, answers};
   return plan_;
+}
+
+bool Session::AnswersNow() {
+  const Clock::time_point now = Clock::now();
+  if (now - answered_ < kSkimAnswersAfter) return false;
+  answered_ = now;
+  return true;
 }
 
 LoopOwner::PassPlan Session::PassBeginsWithMore() {
@@ -273,6 +299,8 @@ LoopOwner::PassPlan Session::PassBeginsWithMore() {
     startedAgain_ = true;
     return plan;
   }
+  // Every pass but a skimmed one answers the window.
+  answered_ = Clock::now();
   runsPass_ = RunsNow();
   if (!runsPass_) {
     Replan();
@@ -298,6 +326,7 @@ bool Session::RunsNow() {
     if (pass_ < *seekTo_) return true;
     seekTo_.reset();  // a seek to the start state: no pass to run
     paused_ = true;
+    holdsAfterSeek_ = true;
     return false;
   }
   if (batchLeft_ == 0) {
@@ -390,7 +419,8 @@ void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const P
   // The seek that ran up to this pass ends here, unless it is to go back first.
   if (seekTo_ && pass_ >= *seekTo_ && request_ == Top::Goes) {
     seekTo_.reset();
-    paused_ = true;
+    paused_ = paused_ || holdsAfterSeek_;
+    holdsAfterSeek_ = true;
     batchLeft_ = 0;
   }
   // Held between passes, the files can be read up to the pass on the screen.
@@ -404,6 +434,8 @@ void Session::Faulted(const Fault& fault) {
   const bool inThePass = pass_ != completed_ && enemy_;
   const std::string message =
       inThePass ? PassFaultMessage(pass_, fault.what(), enemy_->Cell) : fault.what();
+  // A held run whose window keeps faulting the same way at every look has told it already.
+  if (halted_ && *halted_ == message) return;
   skimmedPass_ = false;
   if (skipped_) Land();
   EndRun(&message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -66,6 +67,9 @@ class Session final : public LoopOwner {
   void Faster();
   void Slower();
   void Restart();
+  // StartAgainAt restarts, re-reading the files, and runs on by the rules to the end of pass in
+  // the level read: held there if the run was paused, going on from there if not.
+  void StartAgainAt(int64_t pass);
   void SeekTo(int64_t pass);
   void Rewind(bool on);
 
@@ -102,6 +106,8 @@ class Session final : public LoopOwner {
 
   // Whether the pass under way runs, decided at its top, and how it is drawn and sleeps.
   bool RunsNow();
+  // Whether a skimmed pass answers the window: once enough work has gone by since it last did.
+  bool AnswersNow();
   // Whether the pass under way is told to observer: a view sees every pass, a file each once.
   bool Tells(const PassObserver& observer) const {
     return pass_ > furthest_ || observer.SeesEveryPass();
@@ -163,6 +169,7 @@ class Session final : public LoopOwner {
   Top request_ = Top::Goes;
   bool startedAgain_ = false;      // the pass under way has just started the run again
   std::optional<int64_t> seekTo_;  // the pass a seek ends on, while it goes
+  bool holdsAfterSeek_ = true;     // the run is held on the pass the seek ends on
   // A seek's passes before those the views are to see again are skimmed: told only to the
   // record keepers, undrawn, unslept, the window answered now and then. skims_: the next pass
   // is; skimmedPass_: the pass under way is; skipped_: the skippers have not yet been told
@@ -170,6 +177,11 @@ class Session final : public LoopOwner {
   bool skims_ = false;
   bool skimmedPass_ = false;
   bool skipped_ = false;
+  // When the window was last answered, and whether the last skimmed pass drew a picture: a
+  // skimmed pass answers it once there has been enough work since.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point answered_;
+  bool skimDrew_ = false;
 
   bool paused_ = false;
   int32_t stepsPending_ = 0;  // passes asked for while paused

@@ -1,16 +1,37 @@
 #include "app/window/Ghosts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
-#include <set>
-#include <tuple>
+#include <unordered_set>
+
+namespace {
+
+// Where a ghost stands.
+struct Place {
+  int32_t X;
+  int32_t Y;
+  bool operator==(const Place&) const = default;
+};
+
+struct PlaceHash {
+  size_t operator()(const Place& place) const {
+    const uint64_t both =
+        uint64_t{static_cast<uint32_t>(place.X)} << 32 | static_cast<uint32_t>(place.Y);
+    return std::hash<uint64_t>{}(both * 0x9E3779B97F4A7C15ULL);
+  }
+};
+
+}  // namespace
 
 std::vector<EnemyBox> GhostsOf(const LiveState& state) {
   std::vector<EnemyBox> ghosts;
   if (state.GhostSpacing <= 0) return ghosts;
-  std::set<std::tuple<int32_t, int32_t, int16_t>> shown;
+  // Each place once, in the frame it was first shown in: a round that comes back over the same
+  // cells in other frames would pile its ghosts into a smear that hides the cells.
+  std::unordered_set<Place, PlaceHash> shown;
   const auto add = [&](const EnemyBox& box) {
-    if (shown.insert({box.X, box.Y, box.Column}).second) ghosts.push_back(box);
+    if (shown.insert(Place{box.X, box.Y}).second) ghosts.push_back(box);
   };
   for (const TrailPoint& point : state.Trail) {
     if (point.Pass % state.GhostSpacing == 0 && point.Pass <= state.Pass) {
@@ -25,8 +46,10 @@ std::vector<EnemyBox> GhostsOf(const LiveState& state) {
     if (round.size() >= 2) {
       last = std::max(state.Pass, round.front().Pass) + round.back().Pass - round.front().Pass;
     }
+    // The ghosts ahead come in pass order: those past the round are all at the end.
     for (const EnemyBox& box : state.Forecast->Ghosts) {
-      if (box.Pass > state.Pass && box.Pass <= last) add(box);
+      if (box.Pass > last) break;
+      if (box.Pass > state.Pass) add(box);
     }
   }
   return ghosts;

@@ -24,8 +24,11 @@ constexpr std::chrono::milliseconds kShowEvery{40};
 
 // What a running window gives the forecast of each pass: a tenth of the 10 ms it lasts.
 constexpr std::chrono::microseconds kBudgetOfAPass{1000};
-// A held window keeps no pace: the forecast is done at once.
-constexpr std::chrono::microseconds kBudgetWhileHeld{1000000};
+// A held window keeps no pace, but answers the designer: the forecast goes on in slices of the
+// sleeps between its looks at the window, each shown as it is done, until it is whole. A
+// window without sleeps to lend does it at once.
+constexpr std::chrono::microseconds kBudgetOfAHeldSleep{4000};
+constexpr std::chrono::microseconds kBudgetAtOnce{1000000};
 
 }  // namespace
 
@@ -38,7 +41,13 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
       layer_(painter_.MakeWindowLayer()) {
   state_.StatusShown = statusShown;
   forecast_.SpaceGhosts(state_.GhostSpacing);
+  // Each sleep shows the pass due, or else works the forecast on and shows that; not when a
+  // seek is asked for, which starts the forecast again where it lands.
   showsInSleep_ = screen_.DoInSleep([this] {
+    if (!showDue_ && forecastDue_ && !session_.Seeking()) {
+      Foresee(true);
+      showDue_ = true;
+    }
     if (showDue_) Show();
   });
   Show();
@@ -62,7 +71,12 @@ bool LiveView::PanelMouse(const MouseEvent& event) {
 void LiveView::Pressed(const KeyPress& key) {
   if (panel_ && panel_->Pressed(key)) return;
   if (key.Released && key.Pressed != Key::Backspace) return;
-  state_.Notice.clear();
+  // A key that changes only what is shown (the overlay, the ghosts, the help) leaves the notice,
+  // such as why the run is paused, where it is; any other takes it away.
+  const bool showsOnly = key.Pressed == Key::G || key.Pressed == Key::O || key.Pressed == Key::H ||
+                         key.Pressed == Key::F1;
+  const bool noticeGone = !showsOnly && !state_.Notice.empty();
+  if (noticeGone) state_.Notice.clear();
   switch (key.Pressed) {
     case Key::Space:
       session_.TogglePause();
@@ -121,6 +135,8 @@ void LiveView::Pressed(const KeyPress& key) {
     case Key::Up:
     case Key::Down:
     case Key::Other:
+      // A key of nobody's: the notice it took away is shown gone.
+      if (noticeGone) Show();
       return;
   }
   Show();
@@ -154,15 +170,16 @@ void LiveView::PassEnded(const PassReport& pass) {
   if (state_.RunWarnings.empty() && OutOfSight(pass.Where)) {
     state_.RunWarnings.push_back(Warning{"", 0, 0, OutOfSightMessage(pass.Pass, pass.Enemy.Cell)});
   }
-  // The passes a seek runs through are never seen: the forecast is made once, from the pass it
-  // ends on, the same path as one that went along.
-  if (!pass.Playfield && session_.Seeking()) {
+  // The passes a seek runs through are never seen (a film may draw them): the forecast is made
+  // once, from the pass it ends on, the same path as one that went along.
+  if (session_.Seeking() && pass.Pass < session_.PassShown()) {
     forecastBehind_ = true;
     return;
   }
+  const bool behind = std::exchange(forecastBehind_, false);
   if (Forecasting()) {
-    if (std::exchange(forecastBehind_, false)) {
-      forecast_.StartFrom(pass.Enemy, pass.Pass);
+    if (behind) {
+      forecast_.StandsAt(pass.Enemy, pass.Pass);
     } else {
       forecast_.Passed(pass.Pass);
     }
@@ -183,7 +200,8 @@ void LiveView::RunEnded(const std::string* fault) {
 
 void LiveView::GoesBackTo(int64_t pass) {
   skipping_ = false;
-  ForgetThePasses();
+  // The run goes back on its own course: the future forecast from any pass of it stays true.
+  ForgetThePasses(false);
   state_.Pass = pass;  // what the forecast starts from, with the enemy as it stood there
   // A go back that runs on from here to the pass it lands on shows that pass alone, with the
   // forecast made from there: this start is never seen.
@@ -212,15 +230,15 @@ void LiveView::Restart() {
   // The files are read again: the marks are those of the run that starts up next.
   marks_.reset();
   marksDue_ = true;
+  levelCurrent_ = false;  // until the start-up has read the files
   // The start-up follows at once and shows the new start; should it fail, the fault is shown.
   // Shown here, the level between the two would stand in the window until the next showing.
-  ForgetThePasses();
+  ForgetThePasses(true);
 }
 
-void LiveView::ForgetThePasses() {
+void LiveView::ForgetThePasses(bool forecastToo) {
   state_.StartOver();
-  levelCurrent_ = false;  // until the start-up has read the files
-  forecast_.Forget();
+  if (forecastToo) forecast_.Forget();
   ForgetTheFall();
 }
 
@@ -332,15 +350,19 @@ void LiveView::Show() {
   levelShown_ = enemy_ != nullptr && (!levelRead_ || (level_ && levelCurrent_));
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
-  state_.Forecast = state_.OverlayShown || state_.GhostsShown ? &forecast_.State() : nullptr;
+  // The forecast kept through a seek is of the pass before it until the seek lands: not shown.
+  const bool foreseen = !forecastBehind_;
+  state_.Forecast =
+      foreseen && (state_.OverlayShown || state_.GhostsShown) ? &forecast_.State() : nullptr;
   state_.Timeline = TimelineView{};
   if (TimelineShown()) {
     state_.Timeline = TimelineView{TimelineLast(), state_.HasPass ? state_.Pass : 0,
                                    session_.Furthest(), &*marks_};
   }
-  if (Forecasting()) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
+  if (Forecasting() && foreseen) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   if (panel_) {
-    panel_->Show(PanelRows(state_, level_, levelCurrent_, forecast_.State().Words),
+    panel_->Show(PanelRows(state_, level_, levelCurrent_,
+                           foreseen ? forecast_.State().Words : std::string()),
                  level_ ? level_->EnemyLabel : std::string());
   }
   // A window that shows nothing over its playfield costs nothing beyond the playfield.
@@ -380,7 +402,12 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
     state_.FutureWarnings = level_ ? FutureWarnings(future, *level_) : std::vector<Warning>();
   }
   if (LandsFurther()) return;
-  ForecastAgain();
+  // A new start-up forgot the forecast; a go back keeps what it holds of this pass's future.
+  forecastBehind_ = false;
+  if (Forecasting()) {
+    forecast_.StandsAt(enemy, state_.Pass);
+    Foresee();
+  }
   ShowSoon();
 }
 
@@ -409,12 +436,20 @@ void LiveView::ShowDraggedTo(const std::optional<Coord>& cell) {
 
 void LiveView::ForecastAgain() {
   if (!enemy_ || !Forecasting()) return;
+  // During a seek the forecast is of the pass it lands on, made there afresh: nothing it holds
+  // now stays true.
+  if (forecastBehind_) return forecast_.Forget();
   forecast_.StartFrom(*enemy_, state_.Pass);
   Foresee();
 }
 
-void LiveView::Foresee() {
-  forecast_.Work(session_.Paused() ? kBudgetWhileHeld : kBudgetOfAPass);
+void LiveView::Foresee(bool inSleep) {
+  // A pass's own share first: the pass a seek lands on is shown without waiting for the rest.
+  const bool held = session_.Paused();
+  const std::chrono::microseconds budget = !held || (showsInSleep_ && !inSleep) ? kBudgetOfAPass
+                                           : showsInSleep_ ? kBudgetOfAHeldSleep
+                                                           : kBudgetAtOnce;
+  forecastDue_ = !forecast_.Work(budget) && held && showsInSleep_;
 }
 
 std::filesystem::path NextPictureName(const std::filesystem::path& directory) {

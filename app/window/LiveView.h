@@ -118,7 +118,10 @@ class LiveView final : public PassObserver, public Narrator {
   int64_t PassesRemembered() const override { return LiveState::kTrailLength; }
   void GoesBackTo(int64_t pass) override;
   bool SkipsPassesUnseen() const override { return true; }
-  void SkipsAhead(int64_t, const clsEnemy&) override { skipping_ = true; }
+  void SkipsAhead(int64_t, const clsEnemy&) override {
+    skipping_ = true;
+    forecastBehind_ = true;
+  }
   void SkipsTo(int64_t pass, const clsEnemy& enemy) override;
   void StartedUp(const clsEnemy& enemy) override;
   void PassBegins(int64_t pass) override { passUnderWay_ = pass; }
@@ -134,7 +137,8 @@ class LiveView final : public PassObserver, public Narrator {
 
  private:
   void Said(Event event, const std::string& sentence) override;
-  void ForgetThePasses();
+  // Forgets the passes seen, and with forecastToo the forecast: the run starts from its files.
+  void ForgetThePasses(bool forecastToo);
   bool TimelineShown() const;
   void GoTo(int64_t pass);
   void SaveWindow();
@@ -146,7 +150,8 @@ class LiveView final : public PassObserver, public Narrator {
   // Show, now when the run is paused or held, else with the next pass shown at the layer's
   // pace.
   void ShowSoon();
-  void Foresee();
+  // Works the forecast on for the time a pass gives it, or in the sleep of a held run.
+  void Foresee(bool inSleep = false);
   // Whether the forecast is worked out: for the overlay's path, the ghosts ahead, or the
   // panel's words.
   bool Forecasting() const {
@@ -175,6 +180,7 @@ class LiveView final : public PassObserver, public Narrator {
   std::optional<InspectorPanel> panel_;
   bool showsInSleep_ = false;  // the screen takes work into its sleeps
   bool showDue_ = false;       // a showing waits for the next sleep
+  bool forecastDue_ = false;   // and so does more of the forecast of a held run
   std::function<const Level*()> levelRead_;
   const Level* level_ = nullptr;  // the level of the last start-up, for the panel
   bool levelCurrent_ = false;     // the files read as that level at the last start
