@@ -483,10 +483,9 @@ class FreshWindowTest : public VantleWindowTest {
     }
   }
 
-  // The window's pixels once they differ from before and have then stopped changing.
-  std::vector<uint32_t> ChangedFrom(const Shown& window, const std::vector<uint32_t>& before) {
-    std::vector<uint32_t> pixels;
-    WaitUntil("the window changes", [&] { return (pixels = window.Pixels()) != before; });
+  // The window's pixels once they have stopped changing.
+  static std::vector<uint32_t> Settled(const Shown& window) {
+    std::vector<uint32_t> pixels = window.Pixels();
     for (int still = 0; still < 3;) {
       std::this_thread::sleep_for(100ms);
       std::vector<uint32_t> again = window.Pixels();
@@ -496,14 +495,24 @@ class FreshWindowTest : public VantleWindowTest {
     return pixels;
   }
 
+  // The window's pixels once they show the state asked for and have stopped changing.
+  std::vector<uint32_t> Shows(const Shown& window, const std::string& what,
+                              const std::function<bool(const std::vector<uint32_t>&)>& state) {
+    WaitUntil(what, [&] { return state(window.Pixels()); });
+    return Settled(window);
+  }
+
   // Wheel notches down over the panel's last line, which shows no value below the values: the
   // content scrolled to its end. The window's pixels then.
-  void ScrollToFoot(const Shown& window, std::vector<uint32_t>& pixels) {
+  std::vector<uint32_t> ScrollToFoot(const Shown& window) {
     const PanelPainter painter(scale_);
     window.MoveTo((kWindowInsideWidth + kPanelWidth / 3) * scale_,
                   kPanelHeight * scale_ - painter.LineHeight() / 2);
     window.Xdotool({"click", "--delay", "40", "--repeat", "12", "5"});
-    pixels = ChangedFrom(window, pixels);
+    // At the end, and only there, the mark of more below is gone: a notch moves three lines.
+    return Shows(
+        window, "the content is scrolled to its end",
+        [this](const std::vector<uint32_t>& pixels) { return MarkBelow(pixels) == false; });
   }
 
   // Whether the panel's mark of more below stands at its foot on the right, whole: nothing when
@@ -613,10 +622,17 @@ TEST_F(FreshWindowTest, AfterEveryGestureTheWindowIsAFreshOnesOfTheSameState) {
   }
 }
 
+// The panel's tests at both scales: the text wraps at each scale's own widths.
+class ScaledFreshWindowTest : public FreshWindowTest,
+                              public ::testing::WithParamInterface<int32_t> {
+ protected:
+  ScaledFreshWindowTest() { scale_ = GetParam(); }
+};
+
 // A panel scrolled a notch down shows the rows that change where they stand as a fresh window
 // scrolled alike shows them: the forecast's words, the script's entry that ran and the log's
 // lines of the passes stepped to, and delay turned by the wheel where the scrolled panel shows it.
-TEST_F(FreshWindowTest, AScrolledPanelShowsTheRowsThatChangeInPlace) {
+TEST_P(ScaledFreshWindowTest, AScrolledPanelShowsTheRowsThatChangeInPlace) {
   level_.Write("map.txt", MapTextOf(start_));
   level_.Write("plonket.xml", DefinitionOf(start_));
   Model model{start_, start_, {start_}, 0, 0, std::nullopt, std::nullopt};
@@ -645,7 +661,7 @@ TEST_F(FreshWindowTest, AScrolledPanelShowsTheRowsThatChangeInPlace) {
 // whose content grows by another program's saves of warnings: the mark shows, whole, and goes
 // when they go; with one warning the window shows what a window that came to the same state
 // by the shortest way shows.
-TEST_F(FreshWindowTest, APanelGrownToItsFootShowsItsMoreBelowMarkWhole) {
+TEST_P(ScaledFreshWindowTest, APanelGrownToItsFootShowsItsMoreBelowMarkWhole) {
   start_.Frames = 3;  // no warning but those added
   const auto open = [&](XServer& server, XDisplay& x, std::unique_ptr<ChildProcess>& program,
                         TempDir& dir, int32_t ignored) {
@@ -658,37 +674,51 @@ TEST_F(FreshWindowTest, APanelGrownToItsFootShowsItsMoreBelowMarkWhole) {
     shown.Quiet();
     return shown;
   };
-  const auto save = [&](const Shown& shown, TempDir& dir, int32_t ignored,
-                        std::vector<uint32_t>& pixels) {
+  const auto save = [&](TempDir& dir, int32_t ignored) {
     Design design = start_;
     design.Ignored = ignored;
     const std::filesystem::path temporary = dir.Write(".plonket.xml.swp", DefinitionOf(design));
     std::filesystem::rename(temporary, dir.Path() / "plonket.xml");
-    pixels = ChangedFrom(shown, pixels);
   };
-  std::vector<uint32_t> seen;
+  // Once something of the mark shows: the warnings are in the panel.
+  const auto marked = [this](const std::vector<uint32_t>& pixels) {
+    return MarkBelow(pixels) != false;
+  };
   const Shown window = open(server_, *x_, vantle_, level_, 0);
   window_ = window.Window;
   const int32_t width = x_->AreaOf(*window_)->Width;
-  ScrollToFoot(window, seen);
-  const std::vector<uint32_t> atTheEnd = seen;
-  ASSERT_EQ(MarkBelow(seen), false) << "the content scrolled to its end";
-  save(window, level_, 2, seen);
-  EXPECT_EQ(MarkBelow(seen), true) << "the mark of more below, after two warnings were added";
-  save(window, level_, 0, seen);
+  const std::vector<uint32_t> atTheEnd = ScrollToFoot(window);
+  save(level_, 2);
+  EXPECT_EQ(MarkBelow(Shows(window, "two warnings are added", marked)), true)
+      << "the mark of more below, after two warnings were added";
+  save(level_, 0);
+  std::vector<uint32_t> seen;
+  const Clock::time_point deadline = Clock::now() + 5s;
+  while ((seen = window.Pixels()) != atTheEnd && Clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
   EXPECT_EQ(seen, atTheEnd) << "the warnings taken away again: "
                             << WhereTheyDiffer(seen, atTheEnd, width);
-  save(window, level_, 1, seen);
-  EXPECT_EQ(MarkBelow(seen), true) << "the mark of more below, after a warning was added";
+  save(level_, 1);
+  EXPECT_EQ(MarkBelow(Shows(window, "a warning is added", marked)), true)
+      << "the mark of more below, after a warning was added";
 
   TempDir freshDir;
   std::unique_ptr<ChildProcess> freshProgram;
-  std::vector<uint32_t> expected;
   const Shown fresh = open(freshServer_, freshX_, freshProgram, freshDir, 0);
-  ScrollToFoot(fresh, expected);
-  save(fresh, freshDir, 1, expected);
-  EXPECT_EQ(seen, expected) << WhereTheyDiffer(seen, expected, width);
+  ScrollToFoot(fresh);
+  save(freshDir, 1);
+  const std::vector<uint32_t> expected = Shows(fresh, "a warning is added", marked);
+  const Clock::time_point until = Clock::now() + 5s;
+  while ((seen = window.Pixels()) != expected && Clock::now() < until) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(seen, expected) << "as a fresh window of the state: "
+                            << WhereTheyDiffer(seen, expected, width);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledFreshWindowTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
 // The same at scale 2, where the panel's text wraps at its own widths: one sequence.
 TEST_F(FreshWindowTest, AfterEveryGestureTheWindowAtScaleTwoIsAFreshOnes) {
