@@ -509,10 +509,13 @@ class FreshWindowTest : public VantleWindowTest {
     window.MoveTo((kWindowInsideWidth + kPanelWidth / 3) * scale_,
                   kPanelHeight * scale_ - painter.LineHeight() / 2);
     window.Xdotool({"click", "--delay", "40", "--repeat", "12", "5"});
-    // At the end, and only there, the mark of more below is gone: a notch moves three lines.
-    return Shows(
-        window, "the content is scrolled to its end",
-        [this](const std::vector<uint32_t>& pixels) { return MarkBelow(pixels) == false; });
+    // At the end, and only there, the mark of more below is gone (a notch moves three lines):
+    // whole, none of it is left.
+    std::vector<uint32_t> pixels =
+        Shows(window, "the content is scrolled to its end",
+              [this](const std::vector<uint32_t>& shown) { return MarkBelow(shown) != true; });
+    EXPECT_EQ(MarkBelow(pixels), false) << "a part of the mark of more below, at the end";
+    return pixels;
   }
 
   // Whether the panel's mark of more below stands at its foot on the right, whole: nothing when
