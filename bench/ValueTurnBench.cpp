@@ -112,4 +112,62 @@ void FrameReference(benchmark::State& state) {
 }
 BENCHMARK(FrameReference)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
+// Held at pass `at`, a value turned again and again: each turn starts the run again in the
+// edited level and runs it on to the pass shown, as a designer who stepped there to look at it
+// sees it. 40 turns of delay in levels/room, each waited for until the window shows the pass
+// again; at pass 0 (the yardstick) a turn runs no pass at all. The figure is a turn's time.
+class HeldTurner final : public PassObserver {
+ public:
+  bool SeesEveryPass() const override { return true; }
+  bool SkipsPassesUnseen() const override { return true; }
+  void StartedUp(const clsEnemy&) override {
+    if (At == 0) Reached();
+  }
+  void PassEnded(const PassReport& pass) override {
+    if (pass.Pass == At) Reached();
+  }
+  bool StopsRun() const override { return turns_ > Turns; }
+
+  int64_t At = 0;
+  int32_t Turns = 0;
+  std::function<void()> Hold, Turn;
+
+ private:
+  void Reached() {
+    if (turns_++ == 0) Hold();
+    if (turns_ <= Turns) Turn();
+  }
+  int32_t turns_ = 0;
+};
+
+void TurnAtAPass(benchmark::State& state) {
+  constexpr int32_t kTurns = 40;
+  for (auto _ : state) {
+    const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+    Form1 form(*screen, SampleLevel(0));
+    Session session(form, std::nullopt, true);
+    LiveView view(*screen, session, SampleLevel(0), true);
+    LevelEditor editor(SampleLevel(0), [] {});
+    EditController editing(*screen, session, view, editor);
+    form.TakeLevelFrom([&editing] { return editing.TakeLevel(); });
+    form.ObserveEnemy(&view);
+    HeldTurner turner;
+    turner.At = state.range(0);
+    turner.Turns = kTurns;
+    bool up = true;
+    turner.Hold = [&] { session.SeekTo(turner.At); };
+    turner.Turn = [&] {
+      editing.TurnValue(ValueAddress{2, "delay"}, up ? 1 : -1);
+      up = !up;
+    };
+    session.Observe(view);
+    session.Observe(editing);
+    session.Observe(turner);
+    session.Run();
+  }
+  state.counters["per_turn"] = benchmark::Counter(
+      kTurns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(TurnAtAPass)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -215,7 +215,8 @@ TEST_F(EnemyTest, FallingBelowTheGridIsAFault) {
     ASSERT_EQ(FaultOf([&] { enemy.FrameInc(); }), "no fault") << "call " << call;
   }
   EXPECT_EQ(Show(enemy.Cell), Show({3, 9}));
-  EXPECT_EQ(FaultOf([&] { enemy.FrameInc(); }), "map index 103 is outside the map");
+  EXPECT_EQ(FaultOf([&] { enemy.FrameInc(); }),
+            "the falling rule looks at column 3, row 11, below the map (map index 103)");
 }
 
 TEST_F(EnemyTest, GetCoordsCountsCellsFromOneAndFaultsOnOverflow) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "app/window/MarkColours.h"
 #include "tests/VantleWindowTest.h"
 
 namespace {
@@ -11,9 +12,9 @@ namespace {
 using namespace window_test;
 
 // The path's and the stop's colours as the window shows them (opaque, so exactly these).
-constexpr uint32_t kPath = 0x30E0FF;
-constexpr uint32_t kRound = 0x3080FF;
-constexpr uint32_t kStop = 0xFF2020;
+constexpr uint32_t kPath = kPathColour & 0xFFFFFF;
+constexpr uint32_t kRound = kRoundColour & 0xFFFFFF;
+constexpr uint32_t kStop = kStopColour & 0xFFFFFF;
 
 class AheadWindowTest : public VantleWindowTest {
  protected:

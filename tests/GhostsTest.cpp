@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,14 +83,19 @@ TEST(Ghosts, StandWhereTheTraceHasTheEnemyAtEveryMultipleOfTheSpacing) {
       ASSERT_NE(row, traced.end()) << Said(ghost);
       EXPECT_EQ(Said(ghost), Said(row->second));
     }
-    // Every pass due has its ghost, or one at the same place in the same frame.
+    // Every pass due has its ghost, or one at the same place, in whatever frame; and each place
+    // has one ghost, however many rounds come over it.
     for (int64_t pass = first; pass <= last; ++pass) {
       if (pass < 1 || pass % c.Spacing != 0) continue;
       const EnemyBox& due = traced.at(pass);
       const bool shown = std::any_of(ghosts.begin(), ghosts.end(), [&](const EnemyBox& ghost) {
-        return ghost.X == due.X && ghost.Y == due.Y && ghost.Column == due.Column;
+        return ghost.X == due.X && ghost.Y == due.Y;
       });
       EXPECT_TRUE(shown) << "no ghost for " << Said(due);
+    }
+    std::set<std::pair<int32_t, int32_t>> places;
+    for (const EnemyBox& ghost : ghosts) {
+      EXPECT_TRUE(places.insert({ghost.X, ghost.Y}).second) << "a second ghost at " << Said(ghost);
     }
   }
 }

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "app/edit/LevelEditor.h"
+#include "app/run/WarningsToldOnce.h"
 #include "base/Fault.h"
 #include "base/TextFile.h"
 #include "enemy/StartCellRewrite.h"
 #include "platform/SafeWrite.h"
+#include "platform/XmlStartTags.h"
 #include "playfield/Level.h"
 #include "playfield/MapFile.h"
 #include "playfield/MapText.h"
@@ -480,30 +482,103 @@ TEST(LevelEditorTest, WarningsAreHandedOverWhenTheyChange) {
   std::string definition = UsualPlonket(3, 5);
   definition.replace(definition.find(R"(frames="3")"), fiveFrames.size(), fiveFrames);
   EditedDirectory level(kPacingFloor, definition);
+  // Every start-up's level holds all its warnings (the panel lists them); standard error,
+  // through the reporter the window gives the run, hears each once, and again only after a
+  // start-up went without it.
+  std::string told;
+  WarningsToldOnce toldOnce([&told](const Warning& warning) {
+    told += warning.Message.substr(0, warning.Message.find(':')) + "\n";
+  });
+  const auto startUp = [&](const std::string& all, const std::string& newlyTold) {
+    told.clear();
+    toldOnce.StartUp();
+    const Level read = level.editor.TakeLevel();
+    for (const Warning& warning : read.Warnings) toldOnce.Heard(warning);
+    EXPECT_EQ(Messages(read), all);
+    EXPECT_EQ(told, newlyTold);
+  };
   const std::string frames = "frames is 5\n";
   const std::string row9 = "the start cell, column 3, row 9, is on row 9\n";
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), frames);
+  startUp(frames, frames);
   level.Edit([](LevelEdit& edit) { edit.Map.Set(MapIndex(2, 2), 1); });
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
+  startUp(frames, "");
   level.Edit([](LevelEdit& edit) { edit.Start = Coord{3, 9}; });
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), row9);
+  startUp(row9 + frames, row9);
   level.editor.Undo();
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
+  startUp(frames, "");
   level.editor.Redo();
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), row9);
+  startUp(row9 + frames, row9);
 
   level.editor.Undo();
   level.editor.Undo();
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), "");
-  // With nothing unsaved a start-up that is not an edit reads the files again.
+  startUp(frames, "");
+  // With nothing unsaved a start-up that is not an edit reads the files again; one that does
+  // not read has no warnings, so the next tells all its own again.
   level.dir.Write("plonket.xml", "<plonket>");
+  toldOnce.StartUp();
   EXPECT_NE(FaultOf([&] { level.editor.TakeLevel(); }), "no fault");
   level.dir.Write("plonket.xml", definition);
-  EXPECT_EQ(Messages(level.editor.TakeLevel()), frames);
+  startUp(frames, frames);
 }
 
 // After Overwrite has kept another program's change to the definition, the run and every
 // later edit go on with the definition as saved.
+// The start as the definition's text shows it (its XValue and YValue as written), in the level
+// a start-up gets: the start as it is now, moved and unsaved, and saved.
+std::string StartWritten(const Level& level) {
+  for (const XmlStartTag& tag : level.EnemyTags) {
+    if (tag.Name != "properties") continue;
+    std::string text;
+    for (const XmlAttributeText& attribute : tag.Attributes) {
+      if (attribute.Name == "XValue" || attribute.Name == "YValue") text += attribute.Value + ",";
+    }
+    return text;
+  }
+  return "none";
+}
+
+TEST(LevelEditorTest, TheDefinitionsTextHoldsTheStartAsItIsNow) {
+  EditedDirectory level(kPacingFloor, UsualPlonket(3, 5));
+  EXPECT_EQ(StartWritten(level.editor.TakeLevel()), "3,5,");
+  level.Edit([](LevelEdit& edit) { edit.Start = Coord{5, 7}; });
+  EXPECT_EQ(StartWritten(level.editor.TakeLevel()), "5,7,") << "moved, unsaved";
+  ASSERT_TRUE(level.editor.Turn({2, "delay"}, 1).empty());
+  EXPECT_EQ(StartWritten(level.editor.TakeLevel()), "5,7,") << "and a value turned";
+  EXPECT_EQ(level.editor.Save([](const std::string&) { return LevelEditor::Conflict::Cancel; }),
+            "saved");
+  // The start-up after the save reads the files as saved: a state of its own.
+  EXPECT_EQ(StartWritten(level.editor.TakeLevel()), "5,7,") << "saved";
+  level.editor.Undo();
+  level.editor.Undo();
+  EXPECT_EQ(StartWritten(level.editor.TakeLevel()), "5,7,") << "the turn undone";
+  level.editor.Undo();
+  EXPECT_EQ(StartWritten(level.editor.TakeLevel()), "3,5,") << "the move undone";
+}
+
+// A save that wrote the map and then could not write the definition says which was saved and
+// which not; the definition's edits stay unsaved, the map's are saved.
+TEST(LevelEditorTest, AHalfDoneSaveSaysWhichFileItWrote) {
+  EditedDirectory level(kPacingFloor, UsualPlonket(3, 5));
+  level.editor.TakeLevel();
+  level.Edit([](LevelEdit& edit) {
+    edit.Map.Set(MapIndex(2, 2), 1);
+    edit.Start = Coord{7, 3};
+  });
+  // plonket.xml a link to a file whose name leaves no room for the longer name of a new file
+  // beside it: its save cannot make its new file, even for root.
+  const std::filesystem::path longName = level.dir.Path() / std::string(250, 'p');
+  std::filesystem::rename(level.dir.Path() / "plonket.xml", longName);
+  std::filesystem::create_symlink(longName.filename(), level.dir.Path() / "plonket.xml");
+  const std::string words =
+      level.editor.Save([](const std::string&) { return LevelEditor::Conflict::Cancel; });
+  EXPECT_EQ(words.rfind("saved map.txt; plonket.xml not saved: ", 0), 0u) << words;
+  EXPECT_FALSE(level.editor.MapEdited());
+  EXPECT_TRUE(level.editor.DefinitionEdited());
+  EXPECT_EQ(Slurp(level.dir.Path() / "map.txt").substr(0, 20), "0,0,0,0,0,0,0,0,0,0\n");
+  EXPECT_EQ(Slurp(level.dir.Path() / "map.txt").substr(20, 4), "0,1,");
+  EXPECT_EQ(Slurp(longName), UsualPlonket(3, 5));
+}
+
 TEST(LevelEditorTest, OverwriteGoesOnWithTheDefinitionSaved) {
   EditedDirectory level(kPacingFloor, UsualPlonket(3, 5));
   level.editor.TakeLevel();

@@ -353,7 +353,9 @@ TEST_F(LiveWindowTest, OverlayHelpAndStatusAreTheWindowsOwn) {
     const Snapshot now = Grab();
     return Playfield(now) != Playfield(plain) && Playfield(now) != Playfield(shown);
   });
-  Type({"F1"});
+  // The keys that change only what is shown leave the notice of the picture saved; the next
+  // other key takes it away.
+  Type({"F1", "a"});
   WaitUntil("the window is plain again", [&] { return Grab().Pixels == plain.Pixels; });
   Type({"a", "Escape", "Up"});  // other keys do nothing
   std::this_thread::sleep_for(300ms);
@@ -575,6 +577,30 @@ TEST_F(LiveWindowTest, TheTimelineAtScaleTwoGoesToThePassUnderThePointer) {
   EXPECT_EQ(Close(), 0);
 }
 
+// A window opened at scale 1 and made larger by another program shows scale 2, centred: a click
+// on the timeline goes to the pass under the pointer there.
+TEST_F(LiveWindowTest, TheTimelineOfAWindowMadeLargerGoesToThePassUnderThePointer) {
+  Open({"--status"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  // At the screen's corner, so that the pointer can reach the window's foot.
+  Xdotool({"windowmove", "--sync", std::to_string(*window_), "0", "0"});
+  Xdotool({"windowsize", "--sync", std::to_string(*window_), "1000", "760"});
+  Type({"F12"});
+  WaitUntil("the window saved its picture",
+            [&] { return std::filesystem::exists(level_.Path() / "vantle-0001.png"); });
+  const int32_t left = (1000 - 652) / 2, top = (760 - 746) / 2;
+  const TimelineScale across(1, furthest + LiveForecast::kDefaultPasses);
+  const int32_t column = across.XOf(furthest + 1000);
+  const auto pass = static_cast<size_t>(across.PassAt(column));
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(left + 2 * column + 1),
+           std::to_string(top + 2 * 368), "click", "1"});
+  WaitForRows(pass);
+  EXPECT_EQ(SettledRows(), pass);
+  EXPECT_EQ(Close(), 0);
+}
+
 // The timeline of a run that will fault ends at the fault: a click at its end goes to the last
 // pass before it, and the run goes on holding there.
 TEST_F(LiveWindowTest, TheTimelineEndsAtTheFaultAndGoesNoFurtherThanThePassBefore) {
@@ -616,8 +642,8 @@ TEST_F(LiveWindowTest, TheTimelineAndTheEditorKeepTheirOwnDrags) {
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(PlayfieldShown() == expected) << "no block painted, no restart";
 
-  // Column 5 of row 3, down onto the timeline: the edit starts the run again, held, and
-  // nothing runs it on.
+  // Column 5 of row 3, down onto the timeline: the edit starts the run again, on to the pass
+  // shown, held there, and nothing runs it on (the trace starts again from pass 1).
   Xdotool({"mousemove", "--window", window, "148", "84", "mousedown", "1"});
   Xdotool({"mousemove", "--window", window, std::to_string(x), "368", "mouseup", "1"});
   Type({"ctrl+s"});
@@ -625,9 +651,60 @@ TEST_F(LiveWindowTest, TheTimelineAndTheEditorKeepTheirOwnDrags) {
   painted[2 * 10 * 2 + 2 * 4] = '1';
   WaitUntil("the map is saved with the block",
             [&] { return Slurp(level_.Path() / "map.txt") == painted; });
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(RowsSoFar(TracePath()), 0u) << "the run started again, held at its start";
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(across.PassAt(x)))
+      << "the run started again, held at the pass shown";
   EXPECT_EQ(Close(), 0);
+}
+
+// An edit while the run goes on starts it again in the edited level at the pass it had
+// reached, and it goes on from there: the trace, written again from pass 1, runs past it.
+TEST_F(LiveWindowTest, AnEditWhileTheRunGoesOnGoesOnFromThePassShown) {
+  Open({"--edit"});
+  WaitForRows(150);
+  // Column 5 of row 9, below the floor: never where the enemy is.
+  const size_t reached = RowsSoFar(TracePath());
+  Xdotool({"mousemove", "--window", std::to_string(*window_), "148", "276", "click", "1"});
+  WaitUntil("the edit is made",
+            [&] { return x_->FindWindow("Vantle *", vantle_->Id()).has_value(); });
+  WaitUntil("the run goes on past the pass it had reached",
+            [&] { return RowsSoFar(TracePath()) >= reached + 150; });
+  const std::string trace = Slurp(TracePath());
+  EXPECT_EQ(trace.substr(trace.find('\n') + 1, 2), "1,") << "written again from pass 1";
+}
+
+// An edit keeps the place in time: paint a block while held at a pass, and the window shows
+// that pass of the edited level, held; the undo and the redo go back to the same pass of their
+// level; R goes to the start. The trace starts again from pass 1 at every edit.
+TEST_F(LiveWindowTest, AnEditItsUndoAndItsRedoKeepThePassShown) {
+  Open({"--edit"});
+  WaitForRows(120);
+  Type({"space"});
+  SettledRows();
+  const int64_t pass = 100;  // three cells' passes (Shift+Right) and one
+  Type({"Home", "shift+Right", "shift+Right", "shift+Right", "Right"});
+  const std::vector<uint32_t> before = PictureOf(level_.Path(), pass);
+  WaitUntil("the window shows pass 100", [&] { return PlayfieldShown() == before; });
+  TempDir edited;
+  std::string painted = kPacingFloor;
+  painted[2 * (10 * 4 + 7)] = '1';  // column 8, row 5: far from the enemy
+  edited.Write("map.txt", painted);
+  edited.Write("plonket.xml", UsualPlonket(3, 5));
+  const std::vector<uint32_t> after = PictureOf(edited.Path(), pass);
+  ASSERT_FALSE(after == before);
+  const std::string window = std::to_string(*window_);
+  Xdotool({"mousemove", "--window", window, "244", "148", "click", "1"});
+  WaitUntil("the window shows pass 100 of the edited level",
+            [&] { return PlayfieldShown() == after; });
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(pass)) << "held at the pass";
+  Type({"ctrl+z"});
+  WaitUntil("the undo shows pass 100 of the level before",
+            [&] { return PlayfieldShown() == before; });
+  Type({"ctrl+y"});
+  WaitUntil("the redo shows pass 100 of the edited level",
+            [&] { return PlayfieldShown() == after; });
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(pass)) << "held at the pass";
+  Type({"r"});
+  WaitUntil("R goes to the start", [&] { return RowsSoFar(TracePath()) == 0; });
 }
 
 }  // namespace

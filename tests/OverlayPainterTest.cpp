@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/window/LiveState.h"
+#include "app/window/MarkColours.h"
 #include "app/window/OverlayPainter.h"
+#include "platform/TextPainter.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Form1.h"
 #include "playfield/Geometry.h"
@@ -46,10 +49,10 @@ Square SquareOf(const Mark& mark, int32_t scale) {
 // tint in its middle; every pixel outside the squares is as the overlay without a pass.
 TEST(OverlayPainterTest, MarksEachCellTheRulesLookedAtInItsOwnColumnAndRow) {
   const std::vector<Mark> marks{
-      {3, 5, 0xFFFFD000, false},  // the enemy's cell
-      {3, 6, 0xFFFF8020, true},   // below it: a block
-      {3, 7, 0xFFFF8020, true},   // two below: empty
-      {4, 5, 0xFF40A0FF, true},   // the script's cell ahead
+      {3, 5, 0xFFFFD000, false},         // the enemy's cell
+      {3, 6, kFallProbeColour, true},    // below it: a block
+      {3, 7, kFallProbeColour, true},    // two below: empty
+      {4, 5, kScriptProbeColour, true},  // the script's cell ahead
   };
   LiveState state;
   state.OverlayShown = true;
@@ -262,6 +265,61 @@ TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh
       layer.ForgetWritten();  // as the window does
     }
   }
+}
+
+// The status line says the run is paused once: not again when the notice after the facts
+// begins by saying so (a breakpoint's reason).
+TEST(StatusLineTest, SaysPausedOnce) {
+  struct Case {
+    bool Paused;
+    std::string Notice;
+    size_t Times;
+  };
+  const Case cases[] = {
+      {true, "", 1},
+      {true, "paused at pass 198: breakpoint: enters column 6, row 8", 1},
+      {true, "saved vantle-0001.png", 1},
+      {false, "", 0},
+  };
+  for (const bool hasPass : {false, true}) {
+    for (const Case& c : cases) {
+      LiveState state;
+      state.HasPass = hasPass;
+      state.Paused = c.Paused;
+      state.Notice = c.Notice;
+      std::string line = StatusFacts(state) + (c.Notice.empty() ? "" : "  " + c.Notice);
+      size_t times = 0;
+      for (size_t at = line.find("paused"); at != std::string::npos;
+           at = line.find("paused", at + 1)) {
+        ++times;
+      }
+      EXPECT_EQ(times, c.Times) << line;
+    }
+  }
+}
+
+// A line whose next lines are left out for room ends with an ellipsis within the width, and
+// keeps as much of its text as fits: whole characters, a multi-byte one too.
+TEST(StatusLineTest, ALineCutForRoomEndsWithAnEllipsis) {
+  const TextPainter text(11);
+  const std::string line = "pass 198: the cell ahead, column 6, row 8, is 1: ≠ 0 is true → turn";
+  for (const int32_t width : {40, 120, 200, text.Width(line) + text.Width("…")}) {
+    const std::string ended = EndedForRoom(text, line, width);
+    ASSERT_GE(ended.size(), std::string("…").size());
+    EXPECT_EQ(ended.substr(ended.size() - 3), "…") << width;
+    EXPECT_LE(text.Width(ended), width) << ended;
+    const std::string kept = ended.substr(0, ended.size() - 3);
+    EXPECT_EQ(line.rfind(kept, 0), 0u) << ended;
+    // One more character would not have fitted.
+    if (kept.size() < line.size()) {
+      size_t next = kept.size() + 1;
+      while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
+      if (line[kept.size()] != ' ') {
+        EXPECT_GT(text.Width(line.substr(0, next) + "…"), width) << ended;
+      }
+    }
+  }
+  EXPECT_EQ(EndedForRoom(text, line, text.Width(line) + text.Width("…")), line + "…");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // a run, the places of the definition's values, and its text wrapped to its width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -291,6 +294,63 @@ TEST(PanelRowsTest, TheEditorsWordsAndTheNoticeBelowTheValues) {
 
 // The panel's text wraps to its width at spaces: no line is wider than the panel, no word is
 // cut, and every character but the spaces it breaks at is kept, in order.
+// A colour as a designer sees it with normal vision, or with protanopia, deuteranopia or
+// tritanopia (Machado, Oliveira and Fernandes, 2009, at full severity), in sRGB from 0 to 255.
+std::array<double, 3> SeenAs(uint32_t argb, int32_t vision) {
+  static constexpr double kVisions[4][3][3] = {
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {{0.152286, 1.052583, -0.204868},
+       {0.114503, 0.786281, 0.099216},
+       {-0.003882, -0.048116, 1.051998}},
+      {{0.367322, 0.860646, -0.227968},
+       {0.280085, 0.672501, 0.047413},
+       {-0.011820, 0.042940, 0.968881}},
+      {{1.255528, -0.076749, -0.178779},
+       {-0.078411, 0.930809, 0.147602},
+       {0.004733, 0.691367, 0.303900}},
+  };
+  const auto linear = [](uint32_t channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto gamma = [](double c) {
+    c = std::clamp(c, 0.0, 1.0);
+    return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055);
+  };
+  const double rgb[3] = {linear((argb >> 16) & 0xFF), linear((argb >> 8) & 0xFF),
+                         linear(argb & 0xFF)};
+  std::array<double, 3> seen{};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& row = kVisions[vision][i];
+    seen[i] = gamma(row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2]);
+  }
+  return seen;
+}
+
+// Every two marks of the legend are told apart, by normal eyes and by each kind of colour
+// blindness: their colours lie apart by a good share of the range.
+TEST(PanelRowsTest, TheLegendsColoursAreToldApartByEveryEye) {
+  const Level level = LevelOf(UsualPlonket());
+  std::vector<const PanelRow*> legend;
+  const std::vector<PanelRow> rows = PanelRows(LiveState{}, &level, true, "");
+  for (const PanelRow& row : rows) {
+    if (row.What == PanelRow::Kind::Legend) legend.push_back(&row);
+  }
+  ASSERT_EQ(legend.size(), 12u);
+  const char* const visions[] = {"normal", "protanopia", "deuteranopia", "tritanopia"};
+  for (int32_t vision = 0; vision < 4; ++vision) {
+    for (size_t a = 0; a < legend.size(); ++a) {
+      for (size_t b = a + 1; b < legend.size(); ++b) {
+        const std::array<double, 3> x = SeenAs(legend[a]->Swatch, vision);
+        const std::array<double, 3> y = SeenAs(legend[b]->Swatch, vision);
+        const double apart = std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]);
+        EXPECT_GE(apart, 25.0) << visions[vision] << ": \"" << legend[a]->Text << "\" and \""
+                               << legend[b]->Text << "\"";
+      }
+    }
+  }
+}
+
 TEST(PanelPainterTest, WrapsEveryRowWithinThePanelAndKeepsEveryWord) {
   for (int32_t scale : {1, 3}) {
     const PanelPainter painter(scale);
@@ -319,6 +379,53 @@ TEST(PanelPainterTest, WrapsEveryRowWithinThePanelAndKeepsEveryWord) {
 }  // namespace
 
 namespace {
+
+// While a value is turned, its row stays under the pointer: a warning above it that goes and
+// a value that grows move it by no pixel, and the next notch turns the same value, until the
+// pointer moves on and the panel scrolls back within its content.
+TEST(InspectorPanelTest, TheRowTurnedStaysUnderThePointerUntilTheGestureEnds) {
+  const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
+  const auto definition = [](const std::string& frames, const std::string& delay) {
+    std::string text = UsualPlonket(3, 5);
+    text.replace(text.find("frames=\"3\""), 10, "frames=\"" + frames + "\"");
+    text.replace(text.find("delay=\"5\""), 9, "delay=\"" + delay + "\"");
+    return text;
+  };
+  const Level warned = LevelOf(definition("5", "9"));  // five frames: a warning above
+  const Level mended = LevelOf(definition("3", "10"));
+  ASSERT_FALSE(warned.Warnings.empty());
+  ASSERT_TRUE(mended.Warnings.empty());
+  InspectorPanel panel(*screen);
+  std::vector<std::string> turned;
+  panel.SetTurnValue([&](const ValueAddress& value, int32_t steps) {
+    turned.push_back(value.Attribute + " " + std::to_string(steps));
+  });
+  const auto show = [&](const Level& level) {
+    panel.Show(PanelRows(LiveState{}, &level, true, ""), "plonket.xml");
+  };
+  const auto delayAt = [&] {
+    for (size_t i = 0; i < panel.Rows().size(); ++i) {
+      if (panel.Rows()[i].Value == ValueAddress{2, "delay"}) return *panel.WindowPointOf(i);
+    }
+    throw std::runtime_error("no delay row");
+  };
+  const auto wheel = [&](std::pair<int32_t, int32_t> at) {
+    panel.Mouse(MouseEvent{MouseEvent::Kind::Wheel, {}, at.first, at.second, 1});
+  };
+  show(warned);
+  const std::pair<int32_t, int32_t> pointer = delayAt();
+  wheel(pointer);
+  show(mended);
+  EXPECT_EQ(delayAt(), pointer) << "the warning gone and the value grown";
+  wheel(pointer);
+  EXPECT_EQ(turned, (std::vector<std::string>{"delay 1", "delay 1"}));
+  // The picture is the rows where they stand: the panel drawn afresh, scrolled as far.
+  panel.Mouse(MouseEvent{MouseEvent::Kind::Move, {}, pointer.first, pointer.second + 40, 0});
+  EXPECT_LT(delayAt().second, pointer.second) << "the gesture over, the rows move up";
+  InspectorPanel fresh(*screen);
+  fresh.Show(PanelRows(LiveState{}, &mended, true, ""), "plonket.xml");
+  EXPECT_TRUE(fresh.Picture().Pixels == panel.Picture().Pixels);
+}
 
 // However the rows change, what the panel draws again is what drawing it all afresh draws:
 // rows changed in place, rows added to the log (which moves those below), warnings that come

@@ -18,6 +18,7 @@
 #include "app/run/Session.h"
 #include "app/window/Breakpoints.h"
 #include "app/window/LiveView.h"
+#include "app/window/PanelRows.h"
 #include "base/Fault.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Form1.h"
@@ -457,6 +458,74 @@ std::string Shown(const LiveState& state) {
   return text;
 }
 
+// The keys that change only what the window shows over the playfield keep the notice (why the
+// run is paused); a key that does something else takes it away.
+TEST_F(SessionTest, TheKeysThatOnlyShowKeepTheNotice) {
+  struct Case {
+    Key Pressed;
+    bool Kept;
+  };
+  const Case cases[] = {{Key::G, true},      {Key::O, true},      {Key::H, true},
+                        {Key::F1, true},     {Key::Space, false}, {Key::Right, false},
+                        {Key::Other, false}, {Key::Home, false}};
+  for (const Case& c : cases) {
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    const std::string why = "paused at pass 3: breakpoint: pass 3";
+    view.ShowNotice(why);
+    view.Pressed(KeyPress{c.Pressed});
+    EXPECT_EQ(view.State().Notice, c.Kept ? why : "") << static_cast<int>(c.Pressed);
+  }
+}
+
+// Whether the panel says its rows are of the files last read, at every turn of the run.
+class StaleRowWatch final : public PassObserver {
+ public:
+  explicit StaleRowWatch(LiveView& view) : view_(view) {}
+  bool SeesEveryPass() const override { return true; }
+  void GoesBackTo(int64_t) override { Look(); }
+  void StartedUp(const clsEnemy&) override { Look(); }
+  void PassEnded(const PassReport&) override { Look(); }
+  bool Seen = false;
+  int32_t Looks = 0;
+
+ private:
+  void Look() {
+    ++Looks;
+    for (const PanelRow& row : view_.Panel()->Rows()) {
+      Seen = Seen || row.Text.find("the files last read") != std::string::npos;
+    }
+  }
+  LiveView& view_;
+};
+
+// A go back reads no file: the panel never says its rows are of the files last read, until
+// they read again, as it does while a restart waits for a level that does not read.
+TEST_F(SessionTest, AGoBackNeverSaysTheFilesAreTheLastRead) {
+  for (const int64_t to : {0, 20}) {
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    view.OpenPanel([&form] { return form.LevelRead(); });
+    Script steering;
+    steering.At = {50, [&] {
+                     session.SeekTo(to);
+                     screen.CloseAtPump = screen.Pumps + 40;
+                   }};
+    StaleRowWatch watch(view);
+    form.ObserveEnemy(&view);
+    session.Observe(view);
+    session.Observe(watch);
+    session.Observe(steering);
+    session.Run();
+    EXPECT_GT(watch.Looks, 50) << to;
+    EXPECT_FALSE(watch.Seen) << "gone back to " << to;
+  }
+}
+
 // The live window gone back to a pass from a checkpoint shows what it shows when the run got
 // there by itself: the status, the last decision, the trail of the passes before and the
 // forecast from there.
@@ -666,7 +735,9 @@ TEST_F(SessionTest, ALiveRunHoldsOnAFaultUntilTheFilesChange) {
       [&](const std::string& fault) { faults.push_back(fault); });
   session.Run();
   ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults[0], "pass 35: map index 101 is outside the map (enemy at column 1, row 9)");
+  EXPECT_EQ(faults[0],
+            "pass 35: the falling rule looks at column 1, row 11, below the map (map index 101) "
+            "(enemy at column 1, row 9)");
   // No rule ran while the run held: 34 passes before the fault, then 40 of the new start.
   ASSERT_EQ(script.Passes.size(), 34u + 40u);
   EXPECT_EQ(script.Passes[34].Pass, 1);

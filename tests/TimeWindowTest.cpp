@@ -214,12 +214,14 @@ TEST_F(TimeWindowTest, TheForecastSaysOutOfSightWhileThatPassIsAhead) {
     OpenWindow({"--status", "--ahead", ahead, "--break", "enter:9,1,out-of-sight"});
     WaitForRows(33);
     ASSERT_EQ(SettledRows(), 33u);
-    Type({"g"});
+    // G keeps the notice of the hold; a key of nobody's takes it away, and the forecast's line
+    // has room.
+    Type({"g", "x"});
     WaitForStrip(words, kForecastInk);
     Type({"F5"});
     WaitForRows(kBeyondOutOfSight);
     ASSERT_EQ(SettledRows(), static_cast<size_t>(kBeyondOutOfSight));
-    Type({"h", "h"});  // the notice of the hold goes, and the forecast's line has room
+    Type({"x"});
     WaitForStrip("never stops: repeats every 68 passes", kForecastInk);
     EXPECT_FALSE(StripShows(words, kForecastInk));
     EXPECT_EQ(Close(), 0);

@@ -490,8 +490,8 @@ TEST(ValueEditTest, WarningsAreThoseOfTheEditedFile) {
   ASSERT_EQ(edited.Warnings.size(), 1u);
   EXPECT_NE(edited.Warnings[0].Message.find("frames is 5"), std::string::npos)
       << edited.Warnings[0].Message;
-  // Told once: the next start-up of the same level tells nothing new.
-  EXPECT_TRUE(level.editor.TakeLevel().Warnings.empty());
+  // Every start-up of the same level holds it still, for the panel.
+  EXPECT_EQ(level.editor.TakeLevel().Warnings, edited.Warnings);
 }
 
 }  // namespace

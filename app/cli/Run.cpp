@@ -20,6 +20,7 @@
 #include "app/record/TraceRecorder.h"
 #include "app/run/EnemyObserverList.h"
 #include "app/run/Session.h"
+#include "app/run/WarningsToldOnce.h"
 #include "app/window/Breakpoints.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
@@ -133,7 +134,16 @@ int Run(const Options& options) {
                    PaletteOf(form->picMain, form->picBlock, form->picPlonket));
     }
     session.emplace(*form, passes, !options.Headless);
-    session->ObserveWarnings(ReportWarning, options.Strict);
+    // The window's editor starts the run again at every edit: the standard error stream hears
+    // each warning of the level once, while the panel shows them all.
+    WarningsToldOnce toldOnce(ReportWarning);
+    const bool edits = !options.Headless && options.Edit;
+    if (edits) {
+      session->ObserveWarnings([&toldOnce](const Warning& warning) { toldOnce.Heard(warning); },
+                               options.Strict);
+    } else {
+      session->ObserveWarnings(ReportWarning, options.Strict);
+    }
     if (trace) session->Observe(*trace);
     if (expect) session->Observe(*expect);
     if (film) session->Observe(*film);
@@ -173,7 +183,10 @@ int Run(const Options& options) {
       });
       editing.emplace(*screen, *session, *live, *editor);
       session->Observe(*editing);
-      form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
+      form->TakeLevelFrom([&editing, &toldOnce] {
+        toldOnce.StartUp();
+        return editing->TakeLevel();
+      });
       form->TakeMapOfABrokenLevelFrom([&editing] { return editing->MapShown(); });
       editing->RedrawMapWith([&form] { form->DrawMapOfABrokenLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });
@@ -191,6 +204,11 @@ int Run(const Options& options) {
           editing->TurnValue(value, steps);
         });
       }
+      // A zoom or a resize of the window changes its scale: the panel and F9 follow it.
+      screen->OnRescale([&live, &breakpoints](int32_t scale) {
+        breakpoints->Rescale(scale);
+        live->Rescaled();
+      });
       screen->OnMouse([&live, &editing, &breakpoints](const MouseEvent& event) {
         // F9 follows the pointer wherever it is; the panel and the timeline below the playfield
         // take their own clicks; the playfield is the editor's.

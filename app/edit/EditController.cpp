@@ -128,7 +128,8 @@ void EditController::Restarted() {
     // The definition still does not read: the map is drawn again, and the fault stays.
     if (redrawMap_) redrawMap_();
   } else {
-    session_.Restart();
+    // The run goes on in the edited level from the pass the window showed, held if it was.
+    session_.StartAgainAt(session_.PassShown());
   }
   ShowWords();
 }
@@ -140,11 +141,13 @@ bool EditController::Paintable() const {
 
 std::optional<std::string> EditController::FilesChanged() {
   if (!editor_.Unsaved()) return std::nullopt;
-  const std::optional<std::string> files = editor_.ChangedOnDisk();
+  // A file without edits is read again at the start-up that follows: nothing to ask about.
+  const std::optional<std::string> files = editor_.ChangedUnderEdits();
   if (!files) return std::nullopt;
   const std::string notice =
       *files + " changed on disk while edits are unsaved: Ctrl+S asks " + "whether to overwrite it";
   view_.ShowNotice(notice);
+  diskNotice_ = notice;
   return notice;
 }
 
@@ -203,6 +206,12 @@ void EditController::Save() {
            : answer == 1 ? LevelEditor::Conflict::Reload
                          : LevelEditor::Conflict::Cancel;
   });
+  // The notice of another program's save holds no more once the files are as the window read
+  // them, or are to be read again.
+  if (!diskNotice_.empty() && (editor_.RereadWanted() || editor_.OnDiskAsRead())) {
+    view_.WithdrawNotice(diskNotice_);
+    diskNotice_.clear();
+  }
   Tell(words);
   if (editor_.RereadWanted()) session_.Restart();
 }

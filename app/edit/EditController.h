@@ -14,7 +14,8 @@ class Session;
 
 // The editor's side of the window: the mouse paints, clears and picks block values and drags
 // the enemy's start, the keys choose the value, undo, redo and save, and the close button asks
-// before unsaved edits go. Every edit starts the run again on the edited level at once. It
+// before unsaved edits go. Every edit starts the run again on the edited level at once, on to
+// the pass the window showed. It
 // watches the run's passes for where the enemy's box is, which the mouse grabs to drag it.
 class EditController final : public PassObserver {
  public:
@@ -82,5 +83,6 @@ class EditController final : public PassObserver {
   MouseEvent::Button strokeButton_ = MouseEvent::Button::NoButton;
   std::string lastWord_;
   bool captionMarked_ = false;
+  std::string diskNotice_;  // the notice of another program's save, while it may be shown
   std::function<void()> redrawMap_;
 };

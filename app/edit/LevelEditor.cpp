@@ -31,12 +31,12 @@ LevelEditor::LevelEditor(std::filesystem::path dir, std::function<void()> forget
 Level LevelEditor::TakeLevel() {
   const bool edited = std::exchange(editPending_, false);
   if (levelRead_ && !rereadWanted_ && (edited || Unsaved())) {
-    return Told(EditedNow());
+    if (!edited) TakeUpUnedited();
+    return EditedNow();
   }
   try {
-    return Told(ReadFiles());
+    return ReadFiles();
   } catch (const Fault&) {
-    told_.clear();  // a level that does not read has no warnings; the next one tells all its own
     ReadMapAlone();
     throw;
   }
@@ -75,6 +75,7 @@ Level LevelEditor::ReadFiles() {
       mapOnly_ && Unsaved() ? std::optional<TileMap>(Current().Map) : std::nullopt;
   LevelFiles files = ReadLevelFiles(dir_);
   Level level = ReadLevel(files);
+  movedFrom_.reset();
   mapOnly_ = false;
   read_ = std::move(files);
   saved_ = LevelEdit{level.Map, level.Enemy.StartCell, read_.EnemyText};
@@ -96,16 +97,31 @@ Level LevelEditor::ReadFiles() {
   return level;
 }
 
+const Level& LevelEditor::LevelOf(const std::string& definition) {
+  if (definition == definitionRead_) return level_;
+  // An edit reads the definition once, for every start-up until the next edit of it.
+  if (definition != turnedDefinition_) {
+    turned_ = ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel, definition});
+    turnedDefinition_ = definition;
+  }
+  return turned_;
+}
+
 Level LevelEditor::EditedNow() {
   const LevelEdit& now = Current();
-  if (now.Definition == definitionRead_) return EditedLevel(level_, now.Map, now.Start);
-  // Turning one value reads the definition once, for every start-up until the next turn.
-  if (now.Definition != turnedDefinition_) {
-    turned_ =
-        ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel, now.Definition});
-    turnedDefinition_ = now.Definition;
+  const Level& turned = LevelOf(now.Definition);
+  if (now.Start == turned.Enemy.StartCell) return EditedLevel(turned, now.Map, now.Start);
+  // A moved start is read from the bytes with it written in, as a save would write it: what the
+  // level shows of its definition (the XValue and YValue written there, where they stand) is
+  // the start as it is now. A start the bytes cannot take (a reference) keeps their text.
+  if (movedFrom_ != std::make_pair(now.Definition, now.Start)) {
+    movedFrom_ = std::make_pair(now.Definition, now.Start);
+    StartCellRewrite rewrite = RewriteStartCell(now.Definition, read_.EnemyLabel, now.Start);
+    moved_ = rewrite.Bytes ? ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel,
+                                                  *std::move(rewrite.Bytes)})
+                           : turned;
   }
-  return EditedLevel(turned_, now.Map, now.Start);
+  return EditedLevel(moved_, now.Map, now.Start);
 }
 
 std::string LevelEditor::Turn(const ValueAddress& address, int32_t steps) {
@@ -131,16 +147,52 @@ std::string LevelEditor::Turn(const ValueAddress& address, int32_t steps) {
   return "";
 }
 
-Level LevelEditor::Told(Level level) {
-  std::vector<Warning> all = level.Warnings;
-  std::erase_if(level.Warnings, [this](const Warning& warning) {
-    return std::find(told_.begin(), told_.end(), warning) != told_.end();
-  });
-  told_ = std::move(all);
-  return level;
+void LevelEditor::TakeUpUnedited() {
+  LevelEdit state = Current();
+  if (!MapEdited()) {
+    const std::optional<std::string> map = OnDisk(dir_ / kMapFileName);
+    if (map && *map != read_.MapText) {
+      try {
+        level_ = ReadLevel(LevelFiles{read_.MapLabel, *map, read_.EnemyLabel, definitionRead_});
+        read_.MapText = *map;
+        saved_.Map = level_.Map;
+        state.Map = level_.Map;
+      } catch (const Fault&) {
+        // A map that does not read is told by the notice; the edits go on with the one read.
+      }
+    }
+  }
+  if (!DefinitionEdited()) {
+    const std::optional<std::string> definition = OnDisk(dir_ / kEnemyFileName);
+    if (definition && *definition != read_.EnemyText) {
+      try {
+        level_ =
+            ReadLevel(LevelFiles{read_.MapLabel, read_.MapText, read_.EnemyLabel, *definition});
+        read_.EnemyText = *definition;
+        definitionRead_ = *definition;
+        saved_.Definition = *definition;
+        saved_.Start = level_.Enemy.StartCell;
+        state.Definition = *definition;
+        state.Start = level_.Enemy.StartCell;
+      } catch (const Fault&) {
+      }
+    }
+  }
+  // The edited level's copies were read with the files as they were.
+  movedFrom_.reset();
+  turnedDefinition_.clear();
+  if (state != Current()) Arrive(state);
 }
 
 std::optional<std::string> LevelEditor::ChangedOnDisk() {
+  return Changed(true, levelRead_);
+}
+
+std::optional<std::string> LevelEditor::ChangedUnderEdits() {
+  return Changed(MapEdited(), levelRead_ && DefinitionEdited());
+}
+
+std::optional<std::string> LevelEditor::Changed(bool map, bool definition) {
   std::string changed;
   const auto check = [&](const char* name, const std::string& read,
                          std::optional<std::string>& noticed) {
@@ -149,9 +201,14 @@ std::optional<std::string> LevelEditor::ChangedOnDisk() {
     noticed = now;
     changed += std::string(changed.empty() ? "" : " and ") + name;
   };
-  check(kMapFileName, read_.MapText, mapNoticed_);
-  if (levelRead_) check(kEnemyFileName, read_.EnemyText, enemyNoticed_);
+  if (map) check(kMapFileName, read_.MapText, mapNoticed_);
+  if (definition) check(kEnemyFileName, read_.EnemyText, enemyNoticed_);
   return changed.empty() ? std::nullopt : std::optional<std::string>(changed);
+}
+
+bool LevelEditor::OnDiskAsRead() const {
+  return OnDisk(dir_ / kMapFileName) == read_.MapText &&
+         (!levelRead_ || OnDisk(dir_ / kEnemyFileName) == read_.EnemyText);
 }
 
 void LevelEditor::Arrive(const LevelEdit& state) {
@@ -233,12 +290,16 @@ std::string LevelEditor::Save(const AskConflict& ask) {
   const bool valuesTurned = Current().Definition != saved_.Definition;
   // A definition that does not read is not written: the map alone is saved.
   const bool enemyEdited = levelRead_ && (startMoved || valuesTurned);
+  const bool mapEdited = Current().Map != saved_.Map;
 
-  // Another program's save since the files were read is not overwritten without asking.
+  // Another program's save since the files were read is not overwritten without asking; one of
+  // a file without edits is taken up as it is, and that file is not written.
   std::string changed;
-  const std::optional<std::string> enemyOnDisk =
-      enemyEdited ? OnDisk(enemyPath) : std::optional<std::string>();
-  if (OnDisk(mapPath) != read_.MapText) changed = kMapFileName;
+  const std::optional<std::string> enemyOnDisk = OnDisk(enemyPath);
+  const bool mapTheirs = OnDisk(mapPath) != read_.MapText;
+  const bool mapKept = mapTheirs && !mapEdited;
+  const bool enemyTaken = levelRead_ && !enemyEdited && enemyOnDisk != read_.EnemyText;
+  if (mapTheirs && mapEdited) changed = kMapFileName;
   if (enemyEdited && enemyOnDisk != read_.EnemyText) {
     changed += std::string(changed.empty() ? "" : " and ") + kEnemyFileName;
   }
@@ -292,31 +353,45 @@ std::string LevelEditor::Save(const AskConflict& ask) {
     }
   }
   const std::string mapText = UsualMapText(Current().Map);
+  bool mapWritten = false;
   try {
-    SafeWrite(mapPath, mapText);
+    if (!mapKept) SafeWrite(mapPath, mapText);
+    mapWritten = !mapKept;
     if (enemyText) SafeWrite(enemyPath, *enemyText);
   } catch (const Fault& fault) {
     forgetOwnWrites_();
-    // The map may have been written before the definition failed: its bytes are what is read.
-    if (OnDisk(mapPath) == mapText) {
-      read_.MapText = mapText;
-      saved_.Map = Current().Map;
-    }
-    return std::string("not saved: ") + fault.what();
+    if (!mapWritten) return std::string("not saved: ") + fault.what();
+    // The map was written before the definition failed: its bytes are what is read.
+    read_.MapText = mapText;
+    saved_.Map = Current().Map;
+    return std::string("saved map.txt; plonket.xml not saved: ") + fault.what();
   }
   forgetOwnWrites_();
-  if (!layoutNoted_ && !InUsualLayout(read_.MapText, read_.MapLabel)) {
+  if (!mapKept && !layoutNoted_ && !InUsualLayout(read_.MapText, read_.MapLabel)) {
     layoutNoted_ = true;
     words = "map.txt rewritten as ten lines of ten numbers" + (words.empty() ? "" : "; " + words);
   }
-  read_.MapText = mapText;
-  saved_.Map = Current().Map;
+  if (!mapKept) {
+    read_.MapText = mapText;
+    saved_.Map = Current().Map;
+  }
   if (enemyText) {
     read_.EnemyText = *enemyText;
     if (valuesWritten) saved_.Definition = Current().Definition;
     if (startWritten) saved_.Start = Current().Start;
     // The run goes on with the other program's definition, as saved, from its next start-up.
     if (theirsKept) rereadWanted_ = true;
+  }
+  // Another program's file that had no edits is taken up with the saved one at the next
+  // start-up, when nothing is left unsaved: the run is then of the files on disk.
+  if ((mapKept || enemyTaken) && Current() == saved_) {
+    rereadWanted_ = true;
+    const std::string taken = mapKept && enemyTaken
+                                  ? std::string(kMapFileName) + " and " + kEnemyFileName
+                              : mapKept ? kMapFileName
+                                        : kEnemyFileName;
+    if (words.empty()) words = "took up " + taken + " as another program saved it";
+    return (mapKept && !enemyText ? "" : "saved; ") + words;
   }
   return words.empty() ? "saved" : "saved the map; " + words;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enemy/Coord.h"
@@ -38,9 +39,9 @@ class LevelEditor {
   // The level for a start-up. After an edit (a change, an undo or a redo) it is a copy of the
   // level last read with the edits on it, and no file is read. Otherwise the files are read
   // again while nothing is unsaved (so another program's save is taken up), and the edited copy
-  // is kept while something is. A level that does not read is a fault, and editing then waits
-  // until one does. Its warnings are those of the level handed over that the last start-up did
-  // not already tell: a warning is told again only once it has gone and come back.
+  // is kept while something is, with another program's save of a file that has no edits read. A
+  // level that does not read is a fault, and editing then waits until one does. Its warnings are
+  // all those of the level as it is now.
   Level TakeLevel();
 
   // Whether the level has read, so that there is something to edit.
@@ -76,15 +77,30 @@ class LevelEditor {
   bool Redo();
 
   // Writes the edits to the files; what the status line should say about it. A failure keeps
-  // the edits and names the reason. A file another program changed since it was read is
-  // written only when ask answers Overwrite; Reload takes the files up as they are now at the
-  // next start-up. The start is written into the definition's bytes on disk now, so that
-  // Overwrite keeps the rest of another program's changes to it.
+  // the edits and names the reason, and which file was saved before it. A file another program
+  // changed since it was read is written only when ask answers Overwrite; Reload takes the
+  // files up as they are now at the next start-up. A file with no edits that another program
+  // changed is not written: it is taken up as it is, with no question. The start is written into
+  // the definition's bytes on disk now, so that Overwrite keeps the rest of another program's
+  // changes to it.
   std::string Save(const AskConflict& ask);
 
   // The files another program changed on disk since they were read or saved ("map.txt",
   // "plonket.xml" or both), each save of theirs told once; nothing when none changed.
   std::optional<std::string> ChangedOnDisk();
+  // Of those, the ones with edits unsaved: the others are taken up at the next start-up that is
+  // not an edit's, the edits to the other file staying.
+  std::optional<std::string> ChangedUnderEdits();
+
+  // Whether the map, and the definition (its values or the start), have edits unsaved.
+  bool MapEdited() const { return HasMap() && Current().Map != saved_.Map; }
+  bool DefinitionEdited() const {
+    return HasMap() &&
+           (Current().Start != saved_.Start || Current().Definition != saved_.Definition);
+  }
+
+  // Whether both files on disk hold what they held when last read or saved.
+  bool OnDiskAsRead() const;
 
   // Whether the last save wants the run to start again on the files as they are on disk: it
   // was answered with Reload, or Overwrite kept another program's changes to the definition.
@@ -93,12 +109,16 @@ class LevelEditor {
  private:
   void Arrive(const LevelEdit& state);
   Level ReadFiles();
+  // While edits are unsaved: another program's save of a file with no edits is read.
+  void TakeUpUnedited();
+  std::optional<std::string> Changed(bool map, bool definition);
   // After the definition did not read: the map alone, when nothing painted is unsaved.
   void ReadMapAlone();
-  // The level with only the warnings the last start-up did not tell.
-  Level Told(Level level);
   // The level of the state edited now, read from its definition's bytes in memory.
   Level EditedNow();
+  // The level read from the definition's bytes: the one last read from disk, else the last
+  // edited bytes read.
+  const Level& LevelOf(const std::string& definition);
 
   std::filesystem::path dir_;
   std::function<void()> forgetOwnWrites_;
@@ -108,11 +128,12 @@ class LevelEditor {
   std::string definitionRead_;
   Level turned_;  // the level read from turnedDefinition_, the last edited bytes read
   std::string turnedDefinition_;
+  Level moved_;  // the level read with the start written into the edited bytes, from these two
+  std::optional<std::pair<std::string, Coord>> movedFrom_;
   bool levelRead_ = false;
   bool mapOnly_ = false;
   bool rereadWanted_ = false;
-  bool editPending_ = false;   // the next start-up is for an edit
-  std::vector<Warning> told_;  // the warnings of the last level handed over
+  bool editPending_ = false;  // the next start-up is for an edit
   bool layoutNoted_ = false;
   std::optional<std::string> mapNoticed_,
       enemyNoticed_;  // their bytes last told of        // the rewrite of an unusual map layout was

@@ -84,8 +84,21 @@ void Session::Slower() {
 void Session::Restart() {
   request_ = Top::StartsOver;
   seekTo_.reset();
+  holdsAfterSeek_ = true;
   resume_.reset();
   rewinding_ = false;
+  Replan();
+}
+
+void Session::StartAgainAt(int64_t pass) {
+  const bool paused = paused_;
+  Restart();
+  if (pass <= 0) return;
+  // The start-up at the top of the next pass reads the files; the seek then runs on from it.
+  seekTo_ = pass;
+  holdsAfterSeek_ = paused;
+  batchLeft_ = 0;
+  stepsPending_ = 0;
   Replan();
 }
 
@@ -95,6 +108,7 @@ void Session::SeekTo(int64_t pass) {
   batchLeft_ = 0;
   stepsPending_ = 0;
   paused_ = true;  // from now on: what the seek ends on is shown as a held run's pass
+  holdsAfterSeek_ = true;
   const bool underWay = pass_ != completed_;
   // Views that skipped the passes of a seek under way have not seen those they are to show.
   const bool unseen = skipped_ && pass_ > pass - remembered_;
@@ -312,6 +326,7 @@ bool Session::RunsNow() {
     if (pass_ < *seekTo_) return true;
     seekTo_.reset();  // a seek to the start state: no pass to run
     paused_ = true;
+    holdsAfterSeek_ = true;
     return false;
   }
   if (batchLeft_ == 0) {
@@ -404,7 +419,8 @@ void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const P
   // The seek that ran up to this pass ends here, unless it is to go back first.
   if (seekTo_ && pass_ >= *seekTo_ && request_ == Top::Goes) {
     seekTo_.reset();
-    paused_ = true;
+    paused_ = paused_ || holdsAfterSeek_;
+    holdsAfterSeek_ = true;
     batchLeft_ = 0;
   }
   // Held between passes, the files can be read up to the pass on the screen.
@@ -423,7 +439,13 @@ void Session::Faulted(const Fault& fault) {
   skimmedPass_ = false;
   if (skipped_) Land();
   EndRun(&message);
-  if (!filesChanged_) throw Fault(message);
+  if (!filesChanged_) {
+    // The same fault in the run's words, with what the rules said of where it was found.
+    if (!inThePass) throw fault;
+    FaultInRules rules = fault.InRules() ? *fault.InRules() : FaultInRules{};
+    rules.Pass = pass_;
+    throw Fault(message, rules);
+  }
   halted_ = message;
   seekTo_.reset();
   rewinding_ = false;

@@ -67,6 +67,9 @@ class Session final : public LoopOwner {
   void Faster();
   void Slower();
   void Restart();
+  // StartAgainAt restarts, re-reading the files, and runs on by the rules to the end of pass in
+  // the level read: held there if the run was paused, going on from there if not.
+  void StartAgainAt(int64_t pass);
   void SeekTo(int64_t pass);
   void Rewind(bool on);
 
@@ -166,6 +169,7 @@ class Session final : public LoopOwner {
   Top request_ = Top::Goes;
   bool startedAgain_ = false;      // the pass under way has just started the run again
   std::optional<int64_t> seekTo_;  // the pass a seek ends on, while it goes
+  bool holdsAfterSeek_ = true;     // the run is held on the pass the seek ends on
   // A seek's passes before those the views are to see again are skimmed: told only to the
   // record keepers, undrawn, unslept, the window answered now and then. skims_: the next pass
   // is; skimmedPass_: the pass under way is; skipped_: the skippers have not yet been told

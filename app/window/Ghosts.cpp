@@ -7,11 +7,10 @@
 
 namespace {
 
-// Where a ghost stands, and in which frame.
+// Where a ghost stands.
 struct Place {
   int32_t X;
   int32_t Y;
-  int16_t Column;
   bool operator==(const Place&) const = default;
 };
 
@@ -19,8 +18,7 @@ struct PlaceHash {
   size_t operator()(const Place& place) const {
     const uint64_t both =
         uint64_t{static_cast<uint32_t>(place.X)} << 32 | static_cast<uint32_t>(place.Y);
-    return std::hash<uint64_t>{}(both * 0x9E3779B97F4A7C15ULL ^
-                                 static_cast<uint16_t>(place.Column));
+    return std::hash<uint64_t>{}(both * 0x9E3779B97F4A7C15ULL);
   }
 };
 
@@ -29,10 +27,11 @@ struct PlaceHash {
 std::vector<EnemyBox> GhostsOf(const LiveState& state) {
   std::vector<EnemyBox> ghosts;
   if (state.GhostSpacing <= 0) return ghosts;
-  // A ghost drawn again at the same place in the same frame changes nothing.
+  // Each place once, in the frame it was first shown in: a round that comes back over the same
+  // cells in other frames would pile its ghosts into a smear that hides the cells.
   std::unordered_set<Place, PlaceHash> shown;
   const auto add = [&](const EnemyBox& box) {
-    if (shown.insert(Place{box.X, box.Y, box.Column}).second) ghosts.push_back(box);
+    if (shown.insert(Place{box.X, box.Y}).second) ghosts.push_back(box);
   };
   for (const TrailPoint& point : state.Trail) {
     if (point.Pass % state.GhostSpacing == 0 && point.Pass <= state.Pass) {

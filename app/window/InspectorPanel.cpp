@@ -1,7 +1,6 @@
 #include "app/window/InspectorPanel.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "platform/WindowGeometry.h"
@@ -13,84 +12,53 @@ constexpr int32_t kDragStep = 8;
 // A notch of the wheel over no number scrolls the panel by so many lines.
 constexpr int32_t kLinesANotch = 3;
 
-// Whether two layouts put every row in the same place.
-bool SameBoxes(const std::vector<PanelBox>& a, const std::vector<PanelBox>& b) {
-  return std::equal(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [](const PanelBox& x, const PanelBox& y) { return x.Top == y.Top && x.Height == y.Height; });
-}
-
 }  // namespace
 
 InspectorPanel::InspectorPanel(Screen& screen)
-    : screen_(screen), scale_(screen.Scale()), painter_(scale_), layer_(painter_.MakePanelLayer()) {
+    : screen_(screen),
+      scale_(screen.Scale()),
+      painter_(std::in_place, scale_),
+      layer_(painter_->MakePanelLayer()) {
+  Paint();
+}
+
+void InspectorPanel::Rescale() {
+  const int32_t from = std::exchange(scale_, screen_.Scale());
+  if (scale_ == from) return;
+  painter_.emplace(scale_);
+  layer_ = painter_->MakePanelLayer();
+  sent_.clear();  // the new layer goes to the window whole
+  // The rows are laid out afresh at the new scale, the same row at the top as before.
+  boxes_ = painter_->Layout(rows_);
+  logRoom_ = 0;
+  KeepTheLogsRoom(rows_, boxes_);
+  scroll_ = scroll_ / from * scale_;
+  if (held_) held_->second = held_->second / from * scale_;
+  HoldOrScroll();
   Paint();
 }
 
 void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
   if (rows == rows_ && definition == definition_) return;
-  std::vector<PanelBox> boxes = painter_.Layout(rows);
+  std::vector<PanelBox> boxes = painter_->Layout(rows);
   KeepTheLogsRoom(rows, boxes);
-  const bool sameBoxes = rows.size() == rows_.size() && SameBoxes(boxes, boxes_);
-  std::vector<size_t> changed;  // the rows that differ, while the boxes stay where they were
-  size_t first = 0;             // the first row that differs
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i < rows_.size() && rows[i] == rows_[i] && boxes[i].Lines == boxes_[i].Lines) continue;
-    if (changed.empty()) first = i;
-    changed.push_back(i);
-  }
-  // From the first row that differs or moved to the last, in the content's pixels: the rows
-  // around them, the values and the script above and the legend below, mostly stay put.
-  int32_t bandTop = std::numeric_limits<int32_t>::max(), bandBottom = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (i < rows_.size() && rows[i] == rows_[i] && boxes[i].Lines == boxes_[i].Lines &&
-        boxes[i].Top == boxes_[i].Top) {
-      continue;
-    }
-    bandTop = std::min(bandTop, boxes[i].Top);
-    bandBottom = std::max(bandBottom, boxes[i].Top + boxes[i].Height);
-    // Where it stood before: a shorter row leaves room it took to be cleared.
-    if (i < rows_.size()) bandBottom = std::max(bandBottom, boxes_[i].Top + boxes_[i].Height);
-  }
-  // Rows gone from the end, or the last row moved: down to the panel's foot, where the mark of
-  // more below may come or go.
-  const bool lastMoved =
-      rows.size() != rows_.size() || bandBottom >= PanelPainter::ContentHeight(boxes);
   rows_ = std::move(rows);
   boxes_ = std::move(boxes);
-  const int32_t scroll = scroll_;
-  ScrollBy(0);
-  bool same = std::exchange(definition_, std::move(definition)) == definition_ && scroll == scroll_;
+  definition_ = std::move(definition);
+  HoldOrScroll();
   // A value that is gone (the file changed) is selected no more.
   if (selected_ && std::none_of(rows_.begin(), rows_.end(),
                                 [this](const PanelRow& row) { return row.Value == selected_; })) {
     selected_.reset();
-    same = false;
   }
-  if (!same || changed.empty() || first == 0) return Paint();
-  if (sameBoxes) {
-    // A row or two changed in place (the forecast's words): only they are drawn again, which at
-    // a large scale is a small part of the panel.
-    int32_t top = layer_.Height, bottom = 0;
-    for (size_t i : changed) {
-      painter_.PaintRow(layer_, rows_[i], boxes_[i], scroll_, selected_);
-      top = std::min(top, boxes_[i].Top - scroll_);
-      bottom = std::max(bottom, boxes_[i].Top + boxes_[i].Height - scroll_);
-    }
-    return screen_.ShowPanel(&layer_, top, bottom);
-  }
-  // The rows above and below those that changed or moved stay as they are: the decision log
-  // gains a line at every cell, and moves the legend below it only when its height changes.
-  // What shows more below at the panel's foot goes with the last row.
-  if (lastMoved) bandBottom = std::max(bandBottom, scroll_ + layer_.Height);
-  const int32_t top = bandTop - scroll_, bottom = bandBottom - scroll_;
-  painter_.PaintBand(layer_, rows_, boxes_, top, bottom, scroll_, selected_);
-  screen_.ShowPanel(&layer_, std::clamp(top, 0, layer_.Height),
-                    std::clamp(bottom, 0, layer_.Height));
+  Paint();
 }
 
 bool InspectorPanel::Mouse(const MouseEvent& event) {
-  const bool over = event.X >= kWindowInsideWidth * scale_;
+  // The window's margins around a layout smaller than the window are no one's.
+  const bool over = event.X >= kWindowInsideWidth * scale_ &&
+                    event.X < kWindowInsideWidth * scale_ + layer_.Width && event.Y >= 0 &&
+                    event.Y < layer_.Height;
   switch (event.What) {
     case MouseEvent::Kind::Press:
       if (!over) return false;
@@ -102,7 +70,10 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
       }
       return true;
     case MouseEvent::Kind::Move:
-      if (!dragging_) return over;
+      if (!dragging_) {
+        Let();  // the pointer moves on: the turn of the wheel is over
+        return over;
+      }
       // Whole steps only: the rest of the way counts towards the next.
       if (const int32_t steps = (event.X - dragX_) / (kDragStep * scale_); steps != 0) {
         dragX_ += steps * kDragStep * scale_;
@@ -112,6 +83,7 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
     case MouseEvent::Kind::Release:
       if (!dragging_) return over;
       dragging_.reset();
+      Let();
       return true;
     case MouseEvent::Kind::Wheel: {
       if (!over) return false;
@@ -119,7 +91,7 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
       if (turn_ && row && rows_[*row].Value && !rows_[*row].Choice) {
         Turn(*rows_[*row].Value, event.Notches);
       } else {
-        ScrollBy(-event.Notches * kLinesANotch * painter_.LineHeight());
+        ScrollBy(-event.Notches * kLinesANotch * painter_->LineHeight());
         Paint();
       }
       return true;
@@ -129,9 +101,9 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
 }
 
 bool InspectorPanel::Pressed(const KeyPress& key) {
-  if ((key.Pressed != Key::Up && key.Pressed != Key::Down) || key.Released || !selected_) {
-    return false;
-  }
+  const bool turns = key.Pressed == Key::Up || key.Pressed == Key::Down;
+  if (!turns && !key.Released) Let();
+  if (!turns || key.Released || !selected_) return false;
   Turn(*selected_, key.Pressed == Key::Up ? 1 : -1);
   return true;
 }
@@ -154,7 +126,35 @@ void InspectorPanel::Press(size_t index) {
 }
 
 void InspectorPanel::Turn(const ValueAddress& value, int32_t steps) {
-  if (turn_ && steps != 0) turn_(value, steps);
+  if (!turn_ || steps == 0) return;
+  // The row of the value stays where it is on the window, under the pointer, until the gesture
+  // ends, however the rows around it change meanwhile.
+  if (!held_ || held_->first != value) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].Value == value) held_ = std::make_pair(value, boxes_[i].Top - scroll_);
+    }
+  }
+  turn_(value, steps);
+}
+
+void InspectorPanel::HoldOrScroll() {
+  if (held_) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i].Value != held_->first) continue;
+      // Scrolled as far as it takes, beyond the content's ends too while it lasts.
+      scroll_ = boxes_[i].Top - held_->second;
+      return;
+    }
+  }
+  ScrollBy(0);
+}
+
+void InspectorPanel::Let() {
+  if (!held_) return;
+  held_.reset();
+  const int32_t scroll = scroll_;
+  ScrollBy(0);
+  if (scroll != scroll_) Paint();
 }
 
 void InspectorPanel::KeepTheLogsRoom(const std::vector<PanelRow>& rows,
@@ -176,7 +176,7 @@ void InspectorPanel::KeepTheLogsRoom(const std::vector<PanelRow>& rows,
 
 void InspectorPanel::ScrollBy(int32_t pixels) {
   const int32_t most =
-      std::max(0, PanelPainter::ContentHeight(boxes_) + painter_.LineHeight() - layer_.Height);
+      std::max(0, PanelPainter::ContentHeight(boxes_) + painter_->LineHeight() - layer_.Height);
   scroll_ = std::clamp(scroll_ + pixels, 0, most);
 }
 
@@ -194,7 +194,9 @@ void InspectorPanel::ScrollTo(const ValueAddress& value) {
 }
 
 std::optional<size_t> InspectorPanel::RowAt(int32_t windowX, int32_t windowY) const {
-  if (windowX < kWindowInsideWidth * scale_ || windowY < 0 || windowY >= layer_.Height) {
+  if (windowX < kWindowInsideWidth * scale_ ||
+      windowX >= kWindowInsideWidth * scale_ + layer_.Width || windowY < 0 ||
+      windowY >= layer_.Height) {
     return std::nullopt;
   }
   const int32_t y = windowY + scroll_;
@@ -206,12 +208,33 @@ std::optional<size_t> InspectorPanel::RowAt(int32_t windowX, int32_t windowY) co
 
 std::optional<std::pair<int32_t, int32_t>> InspectorPanel::WindowPointOf(size_t row) const {
   if (row >= boxes_.size()) return std::nullopt;
-  const int32_t y = boxes_[row].Top - scroll_ + painter_.LineHeight() / 2;
+  const int32_t y = boxes_[row].Top - scroll_ + painter_->LineHeight() / 2;
   if (y < 0 || y >= layer_.Height) return std::nullopt;
   return std::make_pair(kWindowInsideWidth * scale_ + layer_.Width / 3, y);
 }
 
 void InspectorPanel::Paint() {
-  painter_.Paint(layer_, rows_, boxes_, scroll_, selected_);
-  screen_.ShowPanel(&layer_, 0, layer_.Height);
+  // The panel is drawn whole, so that what it shows is always what a fresh drawing of the same
+  // rows shows; only the pixel rows that differ from those sent last go to the display.
+  painter_->Paint(layer_, rows_, boxes_, scroll_, selected_);
+  const auto width = static_cast<size_t>(layer_.Width);
+  const auto differs = [&](int32_t y) {
+    const auto at = static_cast<size_t>(y) * width;
+    return !std::equal(layer_.Pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                       layer_.Pixels.begin() + static_cast<std::ptrdiff_t>(at + width),
+                       sent_.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  if (sent_.size() != layer_.Pixels.size()) {
+    sent_ = layer_.Pixels;
+    return screen_.ShowPanel(&layer_, 0, layer_.Height);
+  }
+  int32_t top = 0, bottom = layer_.Height;
+  while (top < bottom && !differs(top)) ++top;
+  while (bottom > top && !differs(bottom - 1)) --bottom;
+  if (top == bottom) return;
+  std::copy(
+      layer_.Pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(top) * width),
+      layer_.Pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(bottom) * width),
+      sent_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(top) * width));
+  screen_.ShowPanel(&layer_, top, bottom);
 }

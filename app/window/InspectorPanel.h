@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window/PanelPainter.h"
@@ -23,9 +24,12 @@ class InspectorPanel {
   // Who turns values from now on; an empty one leaves the values shown only.
   void SetTurnValue(TurnValue turn) { turn_ = std::move(turn); }
 
-  // Shows rows; definition names plonket.xml as messages do. The picture is drawn again only
-  // when what it shows changed.
+  // Shows rows; definition names plonket.xml as messages do. The picture is drawn again, whole,
+  // only when what it shows changed, and sent to the display where its pixels changed.
   void Show(std::vector<PanelRow> rows, std::string definition);
+
+  // Draws the panel afresh at the window's scale, when that changed.
+  void Rescale();
 
   // A mouse event of the window: whether it was the panel's (over it, or a drag begun there).
   bool Mouse(const MouseEvent& event);
@@ -47,6 +51,10 @@ class InspectorPanel {
   void Press(size_t row);
   void Turn(const ValueAddress& value, int32_t steps);
   void ScrollBy(int32_t pixels);
+  // Scrolls so that the row of the value being turned stays where it was, else within the
+  // content; Let ends the hold, when the gesture that turns it ends.
+  void HoldOrScroll();
+  void Let();
   void ScrollTo(const ValueAddress& value);
   // The decision log keeps the most room its lines have taken since it was last empty: the
   // rows below it stay where they are while its lines wrap to more or fewer lines.
@@ -55,8 +63,9 @@ class InspectorPanel {
 
   Screen& screen_;
   int32_t scale_;
-  PanelPainter painter_;
+  std::optional<PanelPainter> painter_;  // at the window's scale, made anew when it changes
   Layer layer_;
+  std::vector<uint32_t> sent_;  // the panel's pixels as last sent to the display
   std::vector<PanelRow> rows_;
   std::vector<PanelBox> boxes_;
   std::string definition_;
@@ -64,6 +73,8 @@ class InspectorPanel {
   int32_t logRoom_ = 0;  // the most room the decision log's lines have taken, in pixels
   std::optional<ValueAddress> selected_;
   std::optional<ValueAddress> dragging_;  // the number a drag turns
-  int32_t dragX_ = 0;                     // where the drag's last step was taken
+  // The value a gesture turns, and where its row's top stands on the panel, until it ends.
+  std::optional<std::pair<ValueAddress, int32_t>> held_;
+  int32_t dragX_ = 0;  // where the drag's last step was taken
   TurnValue turn_;
 };

@@ -18,11 +18,12 @@ void LiveState::StartOver() {
 }
 
 std::string StatusFacts(const LiveState& state) {
-  if (!state.HasPass) {
-    return std::string("before pass 1  speed ") + state.Speed + (state.Paused ? "  paused" : "");
-  }
+  // A notice that tells why the run is paused says it is, once.
+  const bool toldPaused = state.Notice.rfind("paused", 0) == 0;
+  const char* paused = state.Paused && !toldPaused ? "  paused" : "";
+  if (!state.HasPass) return std::string("before pass 1  speed ") + state.Speed + paused;
   return "pass " + std::to_string(state.Pass) + "  " + PlaceWords(state.Cell, state.Offset) +
          "  offset " + std::to_string(state.Offset.X) + "," + std::to_string(state.Offset.Y) +
          "\n" + Walking(state.Direction.X) + "  frame " + std::to_string(state.Frame) + "  speed " +
-         state.Speed + (state.Paused ? "  paused" : "");
+         state.Speed + paused;
 }

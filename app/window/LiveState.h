@@ -82,5 +82,6 @@ struct LiveState {
 };
 
 // The facts of the status line, in two lines: the pass, the enemy's cell and offset; its
-// direction in the screen's words, its frame, the speed, and whether the run is paused.
+// direction in the screen's words, its frame, the speed, and whether the run is paused (unless
+// the notice, which follows them, begins by saying so).
 std::string StatusFacts(const LiveState& state);

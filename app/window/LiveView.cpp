@@ -71,7 +71,12 @@ bool LiveView::PanelMouse(const MouseEvent& event) {
 void LiveView::Pressed(const KeyPress& key) {
   if (panel_ && panel_->Pressed(key)) return;
   if (key.Released && key.Pressed != Key::Backspace) return;
-  state_.Notice.clear();
+  // A key that changes only what is shown (the overlay, the ghosts, the help) leaves the notice,
+  // such as why the run is paused, where it is; any other takes it away.
+  const bool showsOnly = key.Pressed == Key::G || key.Pressed == Key::O || key.Pressed == Key::H ||
+                         key.Pressed == Key::F1;
+  const bool noticeGone = !showsOnly && !state_.Notice.empty();
+  if (noticeGone) state_.Notice.clear();
   switch (key.Pressed) {
     case Key::Space:
       session_.TogglePause();
@@ -130,6 +135,8 @@ void LiveView::Pressed(const KeyPress& key) {
     case Key::Up:
     case Key::Down:
     case Key::Other:
+      // A key of nobody's: the notice it took away is shown gone.
+      if (noticeGone) Show();
       return;
   }
   Show();
@@ -223,6 +230,7 @@ void LiveView::Restart() {
   // The files are read again: the marks are those of the run that starts up next.
   marks_.reset();
   marksDue_ = true;
+  levelCurrent_ = false;  // until the start-up has read the files
   // The start-up follows at once and shows the new start; should it fail, the fault is shown.
   // Shown here, the level between the two would stand in the window until the next showing.
   ForgetThePasses(true);
@@ -230,7 +238,6 @@ void LiveView::Restart() {
 
 void LiveView::ForgetThePasses(bool forecastToo) {
   state_.StartOver();
-  levelCurrent_ = false;  // until the start-up has read the files
   if (forecastToo) forecast_.Forget();
   ForgetTheFall();
 }

@@ -345,9 +345,13 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
   std::string facts = StatusFacts(state);
   if (!state.Notice.empty()) facts += "  " + state.Notice;
   if (!state.EditWords.empty()) facts += "\n" + state.EditWords;
+  bool cut = false;
   const auto say = [&](const std::string& text, uint32_t ink) {
     for (std::string& line : strip_.Wrap(text, width)) {
-      if (y + height > bottom) return;
+      if (y + height > bottom) {
+        cut = true;
+        return;
+      }
       lines.push_back(StripLine{std::move(line), ink});
       y += height;
     }
@@ -357,6 +361,9 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
     say(state.Forecast->Words, kForecastInk);
   }
   say(state.Fault ? *state.Fault : state.LastDecision, state.Fault ? kFaultInk : kDecisionInk);
+  // What is left out for room is marked: the last line shown ends with an ellipsis (the panel
+  // holds it whole).
+  if (cut && !lines.empty()) lines.back().Text = EndedForRoom(strip_, lines.back().Text, width);
   // The pass and the enemy's place change at every showing, the forecast and the decision
   // seldom: the lines that read as they did stay as they are.
   // Nothing else may have drawn into the strip since (the trail of an enemy out of sight).
@@ -385,6 +392,20 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
   stripShown_ = std::move(lines);
   stripPixels_ = layer.Pixels.data();
   stripTimeline_ = timeline;
+}
+
+std::string EndedForRoom(const TextPainter& text, std::string line, int32_t width) {
+  const std::string ellipsis = "…";
+  const auto dropLast = [&line] {
+    // One character: its UTF-8 continuation bytes go with it.
+    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) {
+      line.pop_back();
+    }
+    if (!line.empty()) line.pop_back();
+  };
+  while (!line.empty() && text.Width(line + ellipsis) > width) dropLast();
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + ellipsis;
 }
 
 void OverlayPainter::PaintNotice(Layer& layer, const std::string& notice) const {

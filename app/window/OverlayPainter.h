@@ -88,3 +88,7 @@ class OverlayPainter {
   const uint32_t* stripPixels_ = nullptr;
   bool stripTimeline_ = false;  // the timeline was below them
 };
+
+// A line of text whose next lines are left out for room: as much of it as fits width with an
+// ellipsis after it.
+std::string EndedForRoom(const TextPainter& text, std::string line, int32_t width);

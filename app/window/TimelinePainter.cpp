@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/window/MarkColours.h"
 #include "platform/LayerDrawing.h"
 
 namespace {
 
 using Kind = TimelineMark::Kind;
 
-// Colours, 0xAARRGGBB: the marks as the forecast draws them on the playfield.
+// Colours, 0xAARRGGBB: the marks in the colours the forecast draws them in on the playfield.
 constexpr uint32_t kAhead = 0xFF585858;
 constexpr uint32_t kReached = 0xFF4868A8;
 constexpr uint32_t kFurthest = 0xFFB8CCFF;
-constexpr uint32_t kTurnMark = 0xFFFF40FF;
-constexpr uint32_t kFallMark = 0xFFFF9020;
-constexpr uint32_t kLandMark = 0xFF40FF60;
-constexpr uint32_t kEdgeMark = 0xFFFFFF40;
-constexpr uint32_t kFaultMark = 0xFFFF2020;
+constexpr uint32_t kTurnMark = kTurnColour;
+constexpr uint32_t kFallMark = kFallColour;
+constexpr uint32_t kLandMark = kLandingColour;
+constexpr uint32_t kEdgeMark = kOutOfSightColour;
+constexpr uint32_t kFaultMark = kStopColour;
 constexpr uint32_t kShown = 0xFFFFD000;
 
 // Where a mark of each kind goes, in rows of the timeline at scale 1 (of its 9).
