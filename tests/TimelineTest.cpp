@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -142,27 +144,53 @@ TEST(TimelineMarks, FarAheadAreTheRoundsMarksAndNothingAfterAFault) {
   EXPECT_EQ(stops.Next(Kind::Land, 32537631 + 1), std::nullopt);
 }
 
-// Where the marks are drawn: in each column of the timeline that shows a pass of an event of
-// the log, one mark of its kind, at one of those passes; in no other column.
-TEST(TimelineMarks, AreDrawnInTheColumnsOfTheLogsPasses) {
+// Where the marks are drawn: each at a pass of an event of the log, of its kind, in its pass's
+// column. On one row of marks (the turns; the falls and the landings, which share theirs) two
+// marks stand three columns apart at least (at scale 1), so that dense marks never run into a
+// bar; and none of the log's is lost: each is merged into the drawn mark of its row that stands
+// in its column or one of the two before it. Sparse marks are drawn one by one.
+TEST(TimelineMarks, AreDrawnApartInTheColumnsOfTheLogsPasses) {
   const std::filesystem::path room = kSource / "levels/room";
-  constexpr int64_t kLast = 400000;  // a few turns to a column
-  const std::vector<TimelineMark> logged = LoggedMarks(room, kLast);
+  constexpr int64_t kDense = 400000;  // a few turns to a column
+  const std::vector<TimelineMark> logged = LoggedMarks(room, kDense);
   const Level level = ReadLevel(room);
   Map = level.Map;
   const TimelineMarks marks(level.Enemy);
+  const auto row = [](Kind what) { return what == Kind::Land ? Kind::Fall : what; };
   for (const int32_t scale : {1, 3}) {
-    const TimelineScale across(scale, kLast);
-    std::set<std::pair<int32_t, Kind>> columns;
-    for (const TimelineMark& mark : logged) columns.insert({across.XOf(mark.Pass), mark.What});
-    std::set<std::pair<int32_t, Kind>> drawn;
-    for (const TimelineMark& mark : MarksShown(marks, across)) {
-      EXPECT_TRUE(drawn.insert({across.XOf(mark.Pass), mark.What}).second)
-          << "two marks of a kind in the column of pass " << mark.Pass;
-      EXPECT_NE(std::find(logged.begin(), logged.end(), mark), logged.end())
-          << "pass " << mark.Pass << " is no pass of the log for its kind";
+    for (const int64_t last : {int64_t{3000}, kDense}) {
+      const std::string where = "scale " + std::to_string(scale) + ", last " + std::to_string(last);
+      const TimelineScale across(scale, last);
+      std::map<Kind, std::vector<int32_t>> drawn;  // the columns of each row's marks
+      size_t shown = 0;
+      for (const TimelineMark& mark : MarksShown(marks, across)) {
+        EXPECT_NE(std::find(logged.begin(), logged.end(), mark), logged.end())
+            << where << ": pass " << mark.Pass << " is no pass of the log for its kind";
+        std::vector<int32_t>& columns = drawn[row(mark.What)];
+        if (!columns.empty()) {
+          EXPECT_GE(across.XOf(mark.Pass) - columns.back(), 3 * scale)
+              << where << ": the mark of pass " << mark.Pass << " runs into the one before";
+        }
+        columns.push_back(across.XOf(mark.Pass));
+        ++shown;
+      }
+      size_t inLog = 0;
+      for (const TimelineMark& mark : logged) {
+        if (mark.Pass > last) continue;
+        ++inLog;
+        const int32_t x = across.XOf(mark.Pass);
+        const std::vector<int32_t>& columns = drawn[row(mark.What)];
+        const auto after = std::upper_bound(columns.begin(), columns.end(), x);
+        EXPECT_TRUE(after != columns.begin() && x - *std::prev(after) < 3 * scale)
+            << where << ": the mark of pass " << mark.Pass << " is merged into none";
+      }
+      // At 3,000 passes the room's marks lie far apart: every one is drawn.
+      if (last == 3000) {
+        EXPECT_EQ(shown, inLog) << where;
+      } else {
+        EXPECT_LT(shown, inLog / 4) << where;
+      }
     }
-    EXPECT_TRUE(drawn == columns) << "scale " << scale;
   }
 }
 

@@ -21,6 +21,10 @@ constexpr uint32_t kEdgeMark = kOutOfSightColour;
 constexpr uint32_t kFaultMark = kStopColour;
 constexpr uint32_t kShown = 0xFFFFD000;
 
+// A mark and the next one of its rows are this many columns apart at least, at scale 1: two
+// columns of the line between them, so that marks never run together into a bar.
+constexpr int32_t kMarksApart = 3;
+
 // Where a mark of each kind goes, in rows of the timeline at scale 1 (of its 9).
 struct MarkPlace {
   Kind What;
@@ -34,16 +38,40 @@ constexpr MarkPlace kPlaces[] = {
     {Kind::Fault, 0, 9, kFaultMark},
 };
 
+// The kinds that share rows of the timeline: the falls and the landings below the line.
+struct SharedRows {
+  Kind First;
+  std::optional<Kind> Second;
+};
+constexpr SharedRows kRows[] = {
+    {Kind::Turn, std::nullopt},
+    {Kind::Fall, Kind::Land},
+    {Kind::OutOfSight, std::nullopt},
+    {Kind::Fault, std::nullopt},
+};
+
 }  // namespace
 
 std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineScale& across) {
+  const int32_t apart = kMarksApart * across.Height() / kTimelineHeight;
   std::vector<TimelineMark> shown;
-  for (const MarkPlace& place : kPlaces) {
+  for (const SharedRows& rows : kRows) {
     int64_t from = 1;
-    for (std::optional<int64_t> pass;
-         (pass = marks.Next(place.What, from)) && *pass <= across.Last();) {
-      shown.push_back(TimelineMark{*pass, place.What});
-      from = std::max(*pass + 1, across.FirstPassFrom(across.XOf(*pass) + 1));
+    while (true) {
+      // The next mark on these rows: of either kind, the one of the earlier pass.
+      std::optional<int64_t> pass = marks.Next(rows.First, from);
+      Kind what = rows.First;
+      if (rows.Second) {
+        const std::optional<int64_t> other = marks.Next(*rows.Second, from);
+        if (other && (!pass || *other < *pass)) {
+          pass = other;
+          what = *rows.Second;
+        }
+      }
+      if (!pass || *pass > across.Last()) break;
+      shown.push_back(TimelineMark{*pass, what});
+      // The marks of the next columns are merged into this one.
+      from = std::max(*pass + 1, across.FirstPassFrom(across.XOf(*pass) + apart));
     }
   }
   return shown;

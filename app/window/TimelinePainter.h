@@ -16,9 +16,11 @@ struct TimelineView {
   const TimelineMarks* Marks = nullptr;
 };
 
-// The marks the timeline draws, kind by kind, each in the column of its pass: of each kind the
-// first of each column that shows one, so that their number follows the window's width and not
-// the run's length.
+// The marks the timeline draws, each in the column of its pass: on each of its rows (the turns
+// above the line, the falls and landings below it) the first mark, then the first that lies
+// three columns or more further on (at scale 1), and so on; the marks between are merged into
+// the one before them. So marks stay apart however dense, and their number follows the
+// window's width and not the run's length.
 std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineScale& across);
 
 // Draws the timeline on its rows of the layer at the scale: a thin line for the passes to
