@@ -15,8 +15,8 @@
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "enemy/Conversions.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "base/Checked.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
+#include "enemy/Geometry.h"
 #include "enemy/ScriptEntry.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
+#include "enemy/TileMap.h"
 
 class XmlDocument;
 
@@ -37,8 +37,9 @@ class clsEnemy {
   // The same reading from a document already parsed; s_File names the file in messages.
   void LoadEnemy(const XmlDocument& document, const std::string& s_File);
 
-  // Moves the enemy one step, starts or stops its fall, and runs the script at each crossing.
-  [[gnu::always_inline]] void FrameInc();
+  // Moves the enemy one step, starts or stops its fall, and runs the script at each crossing,
+  // over Map, the tile map of the run it belongs to.
+  [[gnu::always_inline]] void FrameInc(const TileMap& Map);
 
   // Advances the animation by one tick and returns the frame to draw.
   [[gnu::always_inline]] int16_t GetFrame();
@@ -58,8 +59,8 @@ class clsEnemy {
   void ObservedBy(EnemyObserver* observer) { observer_ = observer; }
 
  private:
-  // Runs the block-event script once, after a cell crossing.
-  void RunScript();
+  // Runs the block-event script once, after a cell crossing, over the run's tile map.
+  void RunScript(const TileMap& Map);
 
   // Tells the observer, if there is one, what a step just looked at or decided.
   template <typename Report, typename... Facts>
@@ -74,7 +75,7 @@ class clsEnemy {
 // the loop that runs it with its numbers in registers: a headless run costs little more than
 // this arithmetic.
 
-inline void clsEnemy::FrameInc() {
+inline void clsEnemy::FrameInc(const TileMap& Map) {
   // Step.
   Offset.X = Add32(Offset.X, Direction.X);
   Offset.Y = Add32(Offset.Y, Direction.Y);
@@ -104,19 +105,19 @@ inline void clsEnemy::FrameInc() {
     Offset.X = 0;
     Cell.X = Add32(Cell.X, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
-    RunScript();
+    RunScript(Map);
   }
   if (Offset.X < 0) {
     Offset.X = kCellSize;
     Cell.X = Sub32(Cell.X, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
-    RunScript();
+    RunScript(Map);
   }
   if (Offset.Y > kCellSize) {
     Offset.Y = 0;
     Cell.Y = Add32(Cell.Y, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
-    RunScript();
+    RunScript(Map);
   }
 }
 

@@ -20,10 +20,10 @@
 #include "app/window/LiveView.h"
 #include "app/window/PanelRows.h"
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Form1.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -125,7 +125,6 @@ class Script final : public PassObserver {
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Map.Clear();
     dir_.Write("map.txt", kPacingFloor);
     dir_.Write("plonket.xml", UsualPlonket(4, 5));
   }

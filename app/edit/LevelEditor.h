@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "enemy/Coord.h"
+#include "enemy/TileMap.h"
 #include "enemy/ValueAddress.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 // What the designer edits of a level: the blocks of the map, the enemy's start cell and the
 // definition's bytes with every other value changed in them (the start is never written into
