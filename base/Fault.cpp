@@ -16,7 +16,11 @@ Fault::Fault(const FaultPlace& place, const std::string& sentence)
       place_(std::make_shared<const FaultPlace>(place)),
       sentenceAt_(PlaceWords(place).size()) {}
 
+Fault::Fault(const std::string& message, const FaultInRules& rules)
+    : std::runtime_error(message), rules_(std::make_shared<const FaultInRules>(rules)) {}
+
 Fault Fault::Amended(const std::string& more) const {
-  if (place_) return Fault(*place_, Sentence() + more);
-  return Fault(what() + more);
+  Fault amended = place_ ? Fault(*place_, Sentence() + more) : Fault(what() + more);
+  amended.rules_ = rules_;
+  return amended;
 }

@@ -31,3 +31,11 @@ std::vector<int32_t> EntryTags(const std::vector<XmlStartTag>& tags,
   entries.resize(script.size(), -1);
   return entries;
 }
+
+int32_t LastSection(const std::vector<XmlStartTag>& tags, const std::string& name) {
+  int32_t found = -1;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].Depth == 1 && tags[i].Name == name) found = static_cast<int32_t>(i);
+  }
+  return found;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "enemy/ScriptEntry.h"
@@ -12,3 +13,6 @@
 // made), the entries from there on have no tag. Entry 0, never used, has none.
 std::vector<int32_t> EntryTags(const std::vector<XmlStartTag>& tags,
                                const std::vector<ScriptEntry>& script);
+
+// The last section of the root with this name, as the last one read wins; -1 for none.
+int32_t LastSection(const std::vector<XmlStartTag>& tags, const std::string& name);

@@ -77,7 +77,7 @@ void clsEnemy::RunScript(const TileMap& Map) {
       check.CellIndex = cellIndex;
       if (IsText(Param(entry().Params, 2), "NotEqual")) {
         check.Compares = true;
-        check.Found = Map(cellIndex);
+        check.Found = Map.LookedAt(cellIndex, TileMap::Looker::Script, Cell);
         check.Value = Number(Param(entry().Params, 3));
         if (check.Found != check.Value) condition = true;
       }
@@ -95,7 +95,9 @@ void clsEnemy::RunScript(const TileMap& Map) {
     }
   } catch (const Fault& fault) {
     const std::string name = position <= last ? " " + Quote(Script[position].Name) : "";
-    throw Fault("script entry " + std::to_string(position) + name + ": " + fault.what());
+    FaultInRules rules = fault.InRules() ? *fault.InRules() : FaultInRules{};
+    rules.Entry = position;
+    throw Fault("script entry " + std::to_string(position) + name + ": " + fault.what(), rules);
   }
 }
 

@@ -17,6 +17,17 @@ class TileMap {
   // The value at index; an index outside 0..100 is a fault.
   int16_t operator()(int32_t index) const { return cells_[InTheMap(index)]; }
 
+  // Who among the rules looks at the map: the falling rule at the cells below the enemy's cell,
+  // the script at the cell ahead in the enemy's row.
+  enum class Looker { FallingRule, Script };
+
+  // The value at index, looked at by a rule for the enemy standing in cell: the same lookup,
+  // whose fault outside the map says who looked at which cell.
+  int16_t LookedAt(int32_t index, Looker who, const Coord& cell) const {
+    if (index < 0 || index > kLast) LookedOutside(index, who, cell);
+    return cells_[static_cast<size_t>(index)];
+  }
+
   // Stores a value read from the map file; index 0 is never written by the game.
   void Set(int32_t index, int16_t value) { cells_[InTheMap(index)] = value; }
 
@@ -32,6 +43,7 @@ class TileMap {
     return static_cast<size_t>(index);
   }
   [[noreturn, gnu::cold]] static void OutsideTheMap(int32_t index);
+  [[noreturn, gnu::cold]] static void LookedOutside(int32_t index, Looker who, const Coord& cell);
 
   std::array<int16_t, kLast + 1> cells_{};
 };

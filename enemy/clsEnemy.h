@@ -87,12 +87,12 @@ inline void clsEnemy::FrameInc(const TileMap& Map) {
   // that stands on a block.
   FallingCheck fall;
   fall.Below = below;
-  fall.BelowValue = Map(below);
+  fall.BelowValue = Map.LookedAt(below, TileMap::Looker::FallingRule, Cell);
   if (fall.BelowValue == 0 && Offset.Y == 0) {
     Direction.Y = 1;
     fall.Decision = FallingCheck::Outcome::StartsToFall;
   } else {
-    fall.TwoBelowValue = Map(Add32(below, kColumns));
+    fall.TwoBelowValue = Map.LookedAt(Add32(below, kColumns), TileMap::Looker::FallingRule, Cell);
     if (*fall.TwoBelowValue != 0 && Offset.Y == kCellSize) {
       Direction.Y = 0;
       fall.Decision = FallingCheck::Outcome::Lands;

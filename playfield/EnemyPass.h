@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/Checked.h"
+#include "base/Fault.h"
 #include "enemy/Geometry.h"
 #include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
@@ -36,8 +37,15 @@ struct Pose {
 }
 
 [[gnu::always_inline]] inline void AnimationPass(clsEnemy& enemy, Pose& pose) {
-  pose.Frame = enemy.GetFrame();
-  pose.Column = Mul16(pose.Frame, kBoxWidth);
+  try {
+    pose.Frame = enemy.GetFrame();
+    pose.Column = Mul16(pose.Frame, kBoxWidth);
+  } catch (const Fault& fault) {
+    // Its words as they were, with the fact that the animation's numbers caused it.
+    FaultInRules rules;
+    rules.Animation = true;
+    throw Fault(fault.what(), rules);
+  }
 }
 
 // The rules of one pass of the frame loop, without its event pump and drawing: the enemy's

@@ -332,13 +332,15 @@ const std::string kTopFloor = kEmptyRow + kFullRow;
 const std::vector<Case> kRunCases = {
     {"falling out of the bottom of the grid", Text(""), Text(Enemy(5, 1, "Up", "")),
      "--headless --passes 1000", 1,
-     "pass 266: map index 105 is outside the map (enemy at column 5, row 9)"},
+     "pass 266: the falling rule looks at column 5, row 11, below the map (map index 105) (enemy "
+     "at column 5, row 9)"},
     {"walking off the right edge of the grid", Text(kOpenRightEdge),
      Text(Enemy(9, 8, "Left", kTurnAtBlocks)), "--headless --passes 1000", 1,
-     "pass 67: map index 101 is outside the map (enemy at column 11, row 8)"},
+     "pass 67: the falling rule looks at column 11, row 10, to the right of the map (map index "
+     "101) (enemy at column 11, row 8)"},
     {"the script looking ahead of the top left corner", Text(kTopFloor),
      Text(Enemy(1, 1, "Right", kTurnAtBlocks)), "--headless --passes 1000", 1,
-     R"(pass 1: script entry 1 "if": map index -1 is outside the map (enemy at column 0, row 1))"},
+     R"(pass 1: script entry 1 "if": the script looks at column -1, row 1, to the left of the map (map index -1) (enemy at column 0, row 1))"},
     {"a frame index too big for the sprite sheet's columns", Text(kFloor),
      Text(Enemy(5, 2, "Up", "", R"(frames="2000" delay="1")")), "--headless --passes 1000", 1,
      "pass 993: 16-bit overflow: 993 * 33 (enemy at column 5, row 2)"},

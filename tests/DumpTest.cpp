@@ -136,8 +136,8 @@ TEST_F(DumpTest, CheckSaysOk) {
   const RunResult run = Run("--check", kUsual.c_str());
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(run.Out,
-            "ok\nforecast: stops at pass 463: script entry 1 \"if\": map index -1 is outside the "
-            "map (enemy at column -10, row 2)\n");
+            "ok\nforecast: stops at pass 463: script entry 1 \"if\": the script looks at column "
+            "-11, row 2, to the left of the map (map index -1) (enemy at column -10, row 2)\n");
   EXPECT_EQ(run.Err,
             "vantle: warning: pass 167: the enemy walked out of sight at column -1, row 2\n");
 }

@@ -213,7 +213,8 @@ TEST_F(EnemyTest, FallingBelowTheGridIsAFault) {
     ASSERT_EQ(FaultOf([&] { enemy.FrameInc(Map); }), "no fault") << "call " << call;
   }
   EXPECT_EQ(Show(enemy.Cell), Show({3, 9}));
-  EXPECT_EQ(FaultOf([&] { enemy.FrameInc(Map); }), "map index 103 is outside the map");
+  EXPECT_EQ(FaultOf([&] { enemy.FrameInc(Map); }),
+            "the falling rule looks at column 3, row 11, below the map (map index 103)");
 }
 
 TEST_F(EnemyTest, GetCoordsCountsCellsFromOneAndFaultsOnOverflow) {

@@ -71,11 +71,13 @@ const Level_ kLevels[] = {
      Plonket(8, 1, "Left", "frames=\"3\" delay=\"5\"", 1),
      "forecast: never stops: from pass 263 the enemy repeats every 68 passes, out of sight"},
     {"faults at pass 1", kPacingFloor, Plonket(3, 10),
-     "forecast: stops at pass 1: map index 103 is outside the map (enemy at column 3, row 10)"},
+     "forecast: stops at pass 1: the falling rule looks at column 3, row 11, below the map (map "
+     "index 103) (enemy at column 3, row 10)"},
     {"faults at map index 101 after a long walk", kSolidBelowRow1,
      "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"1\" Direction=\"Left\"/>"
      "<animation frames=\"3\" delay=\"5\"/><nextBlock/></plonket>",
-     "forecast: stops at pass 2575: map index 101 is outside the map (enemy at column 81, row 1)"},
+     "forecast: stops at pass 2575: the falling rule looks at column 81, row 3, to the right of "
+     "the map (map index 101) (enemy at column 81, row 1)"},
     {"faults by the frame column", kPacingFloor,
      Plonket(3, 5, "Left", "frames=\"995\" delay=\"1\""),
      "forecast: stops at pass 993: 16-bit overflow: 993 * 33 (enemy at column 8, row 5)"},

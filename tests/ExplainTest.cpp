@@ -83,7 +83,8 @@ TEST(Explain, EndsWithTheFaultThatStopsTheRun) {
   EXPECT_EQ(log,
             "pass 1: starts to fall (cell 81 below is empty)\n"
             "pass 34: enters column 1, row 9\n"
-            "pass 35: map index 101 is outside the map (enemy at column 1, row 9)\n");
+            "pass 35: the falling rule looks at column 1, row 11, below the map (map index 101) "
+            "(enemy at column 1, row 9)\n");
 }
 
 TEST(Explain, AFileThatCannotBeWrittenIsAFaultBeforeAnyPass) {

@@ -58,17 +58,20 @@ const Future kFutures[] = {
      "0",
      kPacer.c_str(),
      5000,
-     "forecast: stops at pass 134: map index 107 is outside the map (enemy at column 7, row 9)",
+     "forecast: stops at pass 134: the falling rule looks at column 7, row 11, below the map (map "
+     "index 107) (enemy at column 7, row 9)",
      {}},
     {"walks out of sight", kSolidBelowRow1, kWalker, 1000, "forecast: 1000 passes without a fault",
      263},
     // Out of sight at the left edge at pass 101, when its box's left side reaches -33: at
     // pass 100 its last column of pixels is still on the playfield.
     {"walks out of sight on the left and off the map", kSolidBelowRow1, kLeftWalker, 1000,
-     "forecast: stops at pass 431: map index -1 is outside the map (enemy at column -11, row 1)",
+     "forecast: stops at pass 431: the falling rule looks at column -11, row 2, to the left of the "
+     "map (map index -1) (enemy at column -11, row 1)",
      101},
     {"walks out of sight and off the map", kSolidBelowRow1, kWalker, 3000,
-     "forecast: stops at pass 2575: map index 101 is outside the map (enemy at column 81, row 1)",
+     "forecast: stops at pass 2575: the falling rule looks at column 81, row 3, to the right of "
+     "the map (map index 101) (enemy at column 81, row 1)",
      263},
     {"faults in its script",
      kPacingFloor,

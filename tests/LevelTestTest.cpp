@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -69,8 +71,8 @@ void BrokenCopy(const TempDir& dir) {
 const char* const kBrokenLines =
     "FAIL levels/bad: reading: levels/bad/map.txt:1:5: \"x\" is not a whole number\n"
     "FAIL levels/big: reading: levels/big/map.txt: the file is larger than 16 MiB\n"
-    "FAIL levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside the map "
-    "(enemy at column 3, row 10)\n"
+    "FAIL levels/deep/er/fall: forecast: stops at pass 1: the falling rule looks at column 3, "
+    "row 11, below the map (map index 103) (enemy at column 3, row 10)\n"
     "FAIL levels/pit: expected.csv: pass 1999 differs: frame 1, expected 0\n"
     "PASS levels/room (never stops: from pass 198 the enemy repeats every 398 passes)\n"
     "PASS levels/still (never stops: from pass 264 the enemy repeats every 1 pass)\n"
@@ -103,13 +105,20 @@ TEST(LevelTest, BrokenCopyFailsLevelByLevelInNameOrder) {
     // The faults and warnings themselves, in the compiler's form, in the same order.
     EXPECT_EQ(result.Err,
               "vantle: levels/bad/map.txt:1:5: \"x\" is not a whole number\n"
+              "  to see it: vantle --dir levels/bad --check\n"
               "vantle: levels/big/map.txt: the file is larger than 16 MiB\n"
+              "  to see it: vantle --dir levels/big --check\n"
               "levels/deep/er/fall/plonket.xml:3:3: warning: the start cell, column 3, row 10, "
               "is on the bottom row: the falling rule looks at the cell below it, outside the "
               "map, and stops the program at pass 1\n"
-              "vantle: levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside "
-              "the map (enemy at column 3, row 10)\n"
-              "vantle: levels/pit/expected.csv: pass 1999 differs: frame 1, expected 0\n"
+              // A fault of the run at the line that causes it, here the start cell's.
+              "vantle: levels/deep/er/fall/plonket.xml:3:3: forecast: stops at pass 1: the "
+              "falling rule looks at column 3, row 11, below the map (map index 103) (enemy at "
+              "column 3, row 10)\n"
+              "  to see it: vantle --dir levels/deep/er/fall --until fault\n"
+              "vantle: levels/pit/expected.csv:2000: pass 1999 differs: frame 1, expected 0\n"
+              "  to see it: vantle --dir levels/pit --headless --expect levels/pit/expected.csv\n"
+              "  if the change was meant: vantle --test levels/pit --update-expected\n"
               "levels/warny/plonket.xml:4:3: warning: frames is 7: the cycle shows frames 0 to 5 "
               "but the sprite sheet has frames 0 to 2, so the enemy blinks out of sight while "
               "frames 3 to 5 are shown\n")
@@ -213,7 +222,11 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
   EXPECT_NE(xml.find("<testcase classname=\"levels/pit\" name=\"expected.csv\""),
             std::string::npos);
   EXPECT_NE(xml.find("<failure message=\"pass 1999 differs: frame 1, expected 0\" type=\"vantle\">"
-                     "expected.csv: pass 1999 differs: frame 1, expected 0</failure>"),
+                     "expected.csv: pass 1999 differs: frame 1, expected 0\n"
+                     "to see it: vantle --dir levels/pit --headless --expect "
+                     "levels/pit/expected.csv\n"
+                     "if the change was meant: vantle --test levels/pit --update-expected"
+                     "</failure>"),
             std::string::npos);
   EXPECT_NE(xml.find("<testcase classname=\"levels/a&amp;b&lt;&quot;c\xEF\xBF\xBD&quot;\""),
             std::string::npos);
@@ -280,17 +293,21 @@ TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
   const RunResult result = TestIn(dir.Path(), "--test levels --annotations github -j 2");
   EXPECT_EQ(result.ExitStatus, 1);
   for (const char* line : {
-           "::error file=levels/bad/map.txt,line=1,col=5::\"x\" is not a whole number\n"
-           "FAIL levels/bad:",
-           "::error::levels/deep/er/fall: forecast: stops at pass 1: map index 103 is outside the "
-           "map (enemy at column 3, row 10)\nFAIL levels/deep/er/fall:",
-           "::error file=levels/pit/expected.csv::pass 1999 differs: frame 1, expected 0\n",
+           "::error file=levels/bad/map.txt,line=1,col=5::\"x\" is not a whole number%0Ato see "
+           "it: vantle --dir levels/bad --check\nFAIL levels/bad:",
+           "::error file=levels/deep/er/fall/plonket.xml,line=3,col=3::forecast: stops at pass 1: "
+           "the falling rule looks at column 3, row 11, below the map (map index 103) (enemy at "
+           "column 3, row 10)%0Ato see it: vantle --dir levels/deep/er/fall --until fault\n"
+           "FAIL levels/deep/er/fall:",
+           "::error file=levels/pit/expected.csv,line=2000::pass 1999 differs: frame 1, expected "
+           "0%0Ato see it: vantle --dir levels/pit --headless --expect levels/pit/expected.csv%0A"
+           "if the change was meant: vantle --test levels/pit --update-expected\n",
            "::warning file=levels/warny/plonket.xml,line=4,col=3::frames is 7: the cycle",
        }) {
     EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
   }
   // The workflow command's own characters in a message and in a file's name.
-  const Diagnostic odd{false, "dir:a,b%/plonket.xml", 2, 0, "100% sure\r\nnext: a, b", ""};
+  const Diagnostic odd{false, "dir:a,b%/plonket.xml", 2, 0, "100% sure\r\nnext: a, b", "", ""};
   EXPECT_EQ(GithubAnnotation(odd, "dir:a,b%"),
             "::warning file=dir%3Aa%2Cb%25/plonket.xml,line=2::100%25 sure%0D%0Anext: a, b");
 }
@@ -317,8 +334,9 @@ TEST(LevelTest, UpdateExpectedWritesEachGoldenTraceAfresh) {
             std::string::npos)
       << faults.Out;
   EXPECT_EQ(Slurp(dir.Path() / "levels/deep/er/fall/expected.csv"), Slurp(pit));
-  EXPECT_NE(faults.Err.find("vantle: levels/deep/er/fall/expected.csv: not updated: a run of its "
-                            "2000 passes stops at pass 1: map index 103"),
+  EXPECT_NE(faults.Err.find("vantle: levels/deep/er/fall/plonket.xml:3:3: not updated: a run of "
+                            "its 2000 passes stops at pass 1: the falling rule looks at column 3, "
+                            "row 11, below the map (map index 103)"),
             std::string::npos)
       << faults.Err;
 }
@@ -678,13 +696,14 @@ TEST(LevelTest, AnnotationsPointAtTheFileWhateverItsNameHolds) {
   const RunResult result = TestIn(dir.Path(), "--test levels --annotations github");
   EXPECT_EQ(result.ExitStatus, 1);
   for (const char* line : {
-           "::error file=levels/a%3A b/map.txt,line=1,col=5::\"x\" is not a whole number\n",
+           "::error file=levels/a%3A b/map.txt,line=1,col=5::\"x\" is not a whole number%0Ato "
+           "see it: vantle --dir 'levels/a: b' --check\n",
            "::warning file=levels/c%3A3%3A d/plonket.xml,line=3,col=3::frames is 7: the cycle",
            "::error file=levels/c%3A3%3A d/expected.csv,line=1,col=6::the header has \"x\" where",
            "::error file=levels/e%3A 2/plonket.xml,line=2,col=3::<properties> has no \"YValue\" "
-           "attribute\n",
+           "attribute%0A",
            "::error file=levels/f%3A g/plonket.xml,line=8,col=14::Opening and ending tag mismatch",
-           "::error file=levels/h%3A 1%3A 2/map.txt::cannot read: it is a directory, not a file\n",
+           "::error file=levels/h%3A 1%3A 2/map.txt::cannot read: it is a directory, not a file%0A",
        }) {
     EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
   }
@@ -825,6 +844,265 @@ TEST(LevelTest, ALevelThatStopsBeforeItsGoldenTraceEndsSaysWhy) {
             "\"setDirektion\": no such command: the commands are \"setDirection\" and \"EndIf\" "
             "(enemy at column 9, row 7)\n"
             "0 passed, 1 failed\n");
+}
+
+// Row 5 holds walls at columns 1 and 10 over the floor of row 6, as in kPacingFloor.
+const char* const kWalledFloor =
+    "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+    "1,0,0,0,0,0,0,0,0,1\n";
+
+TEST(LevelTest, AFaultOfTheRunIsPointedAtTheLineThatCausesIt) {
+  // The pacing enemy of UsualPlonket: its properties on line 2, its if on line 5 at column 5.
+  const struct {
+    std::string Name;
+    std::string Map;
+    std::vector<std::pair<std::string, std::string>> Edits;
+    std::string Annotation;  // the start of the fault's annotation
+    std::string Err;         // the start of its line on the standard error
+  } cases[] = {
+      // The start on the bottom row: the falling rule looks below the map at once.
+      {"the start",
+       kPacingFloor,
+       {{"YValue=\"5\"", "YValue=\"10\""}},
+       "::error file=levels/the start/plonket.xml,line=2,col=3::forecast: stops at pass 1: the "
+       "falling rule looks at column 3, row 11, below the map (map index 103)",
+       "vantle: levels/the start/plonket.xml:2:3: forecast: stops at pass 1:"},
+      // A floor with a hole at column 5 over nothing: the enemy falls down and out; the empty
+      // cell of row 10 it fell through is the 4th number of map.txt's line 10.
+      {"hole",
+       std::string(kWalledFloor) + "1,1,1,1,0,1,1,1,1,1\n0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+                                   "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n",
+       {},
+       "::error file=levels/hole/map.txt,line=10,col=7::forecast: stops at pass 200: the falling "
+       "rule looks at column 4, row 11, below the map (map index 104) (enemy at column 4, row 9)",
+       "vantle: levels/hole/map.txt:10:7: forecast: stops at pass 200:"},
+      // A floor on row 2 without walls: the script looks past the left edge of row 1.
+      {"edge",
+       "0,0,0,0,0,0,0,0,0,0\n1,1,1,1,1,1,1,1,1,1\n",
+       {{"YValue=\"5\"", "YValue=\"1\""}},
+       "::error file=levels/edge/plonket.xml,line=5,col=5::forecast: stops at pass 529: script "
+       "entry 1 \"if\": the script looks at column -1, row 1, to the left of the map (map "
+       "index -1)",
+       "vantle: levels/edge/plonket.xml:5:5: forecast: stops at pass 529:"},
+      // A command without a handler: the if whose commands run it.
+      {"typo",
+       std::string(kWalledFloor) + "1,1,1,1,1,1,1,1,1,1\n",
+       {{"<setDirection", "<setDirektion"}},
+       "::error file=levels/typo/plonket.xml,line=5,col=5::forecast: stops at pass 198: script "
+       "entry 2 \"setDirektion\": no such command",
+       "vantle: levels/typo/plonket.xml:5:5: forecast: stops at pass 198:"},
+      // Frames beyond what the sprite sheet's columns can count: the animation, on line 3.
+      {"frames",
+       std::string(kWalledFloor) + "1,1,1,1,1,1,1,1,1,1\n",
+       {{"frames=\"3\" delay=\"5\"", "frames=\"2000\" delay=\"1\""}},
+       "::error file=levels/frames/plonket.xml,line=3,col=3::forecast: stops at pass 993: 16-bit "
+       "overflow: 993 * 33",
+       "vantle: levels/frames/plonket.xml:3:3: forecast: stops at pass 993:"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) OddLevel(dir, c.Name, c.Edits, c.Map);
+  const RunResult result = TestIn(dir.Path(), "--test levels --annotations github");
+  EXPECT_EQ(result.ExitStatus, 1);
+  for (const auto& c : cases) {
+    EXPECT_NE(result.Out.find("\n" + c.Annotation), std::string::npos) << c.Name << "\nin\n"
+                                                                       << result.Out;
+    // Each with the command that shows it, shell-quoted.
+    EXPECT_NE(result.Err.find("\n" + c.Err), std::string::npos) << c.Name << "\nin\n" << result.Err;
+    const std::string level = "levels/" + c.Name;
+    const std::string typed = c.Name.find(' ') == std::string::npos ? level : "'" + level + "'";
+    EXPECT_NE(result.Err.find("\n  to see it: vantle --dir " + typed + " --until fault\n"),
+              std::string::npos)
+        << c.Name;
+  }
+  // The same place from a forecast of so many passes, which runs each.
+  const RunResult bounded =
+      TestIn(dir.Path(), "--test levels/frames --passes 5000 --annotations github");
+  EXPECT_NE(bounded.Out.find("::error file=levels/frames/plonket.xml,line=3,col=3::"),
+            std::string::npos)
+      << bounded.Out;
+  // The command does what it says.
+  const RunResult seen = TestIn(dir.Path(), "--dir levels/hole --until fault");
+  EXPECT_EQ(seen.ExitStatus, 0) << seen.Err;
+  EXPECT_EQ(seen.Out.rfind("pass 200: the falling rule looks at column 4, row 11", 0), 0u)
+      << seen.Out;
+
+  // A golden trace the run cannot finish, and one --update-expected cannot write: the fault of
+  // the headless run at the if too.
+  OddLevel(dir, "../fine", {}, std::string(kWalledFloor) + "1,1,1,1,1,1,1,1,1,1\n");
+  ASSERT_EQ(
+      TestIn(dir.Path(), "--dir fine --headless --passes 300 --trace levels/typo/expected.csv")
+          .ExitStatus,
+      0);
+  for (const char* update : {"", " --update-expected"}) {
+    const RunResult golden =
+        TestIn(dir.Path(), std::string("--test levels/typo --passes 10") + update);
+    EXPECT_EQ(golden.ExitStatus, 1) << update;
+    EXPECT_NE(golden.Err.find("vantle: levels/typo/plonket.xml:5:5: " +
+                              std::string(*update ? "not updated: a run of its 300 passes stops"
+                                                  : "the run stopped: pass 198: script entry 2")),
+              std::string::npos)
+        << update << "\n"
+        << golden.Err;
+  }
+}
+
+TEST(LevelTest, WithoutADirectoryInsideALevelChecksThatLevel) {
+  TempDir dir;
+  OddLevel(dir, "here");
+  const RunResult result = TestIn(dir.Path() / "levels/here", "--test --passes 20");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, "PASS . (20 passes without a fault)\n1 passed, 0 failed\n");
+  // Elsewhere, levels/ as before: here there is none.
+  const RunResult none = TestIn(dir.Path() / "levels", "--test");
+  EXPECT_EQ(none.ExitStatus, 2);
+  EXPECT_NE(none.Err.find("vantle: --test: levels: no such directory"), std::string::npos)
+      << none.Err;
+}
+
+// The levels' names in the lines of a --test run, and their first words (PASS, SKIP ...).
+std::map<std::string, std::string> LevelLines(const std::string& out) {
+  std::map<std::string, std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() < 5 || line[4] != ' ') continue;
+    const std::string rest = line.substr(5);
+    lines[rest.substr(0, rest.find_first_of(" :"))] = line.substr(0, 4);
+  }
+  return lines;
+}
+
+TEST(LevelTest, ShardsCheckEveryLevelOnceAndTheirReportsMerge) {
+  TempDir dir;
+  RoomCopies(dir, 7);
+  fs::create_directories(dir.Path() / "out");
+  const RunResult whole = TestIn(dir.Path(), "--test levels --passes 10");
+  ASSERT_EQ(whole.ExitStatus, 0) << whole.Err;
+  const std::map<std::string, std::string> all = LevelLines(whole.Out);
+  ASSERT_EQ(all.size(), 7u);
+  for (const int n : {1, 3, 8}) {
+    std::map<std::string, std::string> together;
+    std::set<std::string> suites;
+    int64_t tests = 0;
+    for (int k = 1; k <= n; ++k) {
+      const std::string shard = std::to_string(k) + "/" + std::to_string(n);
+      const fs::path report = dir.Path() / "out" / (std::to_string(k) + ".xml");
+      const RunResult slice = TestIn(dir.Path(), "--test levels --passes 10 --shard " + shard +
+                                                     " --junit " + ShellQuote(report.string()));
+      EXPECT_EQ(slice.ExitStatus, 0) << shard << ": " << slice.Err;
+      for (const auto& [level, verdict] : LevelLines(slice.Out)) {
+        EXPECT_TRUE(together.emplace(level, verdict).second) << level << " twice, in " << shard;
+      }
+      EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "") << shard;
+      XmlDocument document;
+      document.Load(report);
+      std::vector<XmlNode> found;
+      Collect(document.FirstChild(), "testsuite", found);
+      ASSERT_EQ(found.size(), 1u);
+      suites.insert(*found[0].GetNamedItem("name"));
+      tests += std::stoll(*found[0].GetNamedItem("tests"));
+      found.clear();
+      Collect(document.FirstChild(), "property", found);
+      ASSERT_EQ(found.size(), 1u) << shard;
+      EXPECT_EQ(found[0].GetNamedItem("value"), shard);
+    }
+    EXPECT_EQ(together, all) << n << " slices";
+    EXPECT_EQ(suites.size(), static_cast<size_t>(n)) << "each slice's suite has its own name";
+    EXPECT_EQ(tests, 21) << n << " slices";
+  }
+  for (const char* wrong : {"0/2", "3/2", "2", "1/0", "a/b", "1/2/3", "/2", "1/1001"}) {
+    const RunResult result = TestIn(dir.Path(), std::string("--test levels --shard ") + wrong);
+    EXPECT_EQ(result.ExitStatus, 2) << wrong;
+    EXPECT_NE(result.Err.find("--shard needs K/N"), std::string::npos) << wrong << result.Err;
+  }
+  EXPECT_EQ(TestIn(dir.Path(), "--dir levels/a --check --shard 1/2").ExitStatus, 2);
+}
+
+TEST(LevelTest, LevelsThatCannotBeEnteredAreSkippedAndNamed) {
+  const Unprivileged user = UnprivilegedUser();
+  if (!user.WhyNot.empty()) GTEST_SKIP() << user.WhyNot;
+  TempDir dir;
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  RoomCopies(dir, 2);
+  // A directory the user may not enter, and one inside it that cannot be seen at all.
+  fs::create_directories(dir.Path() / "levels/closed/inner");
+  fs::copy(kSource / "levels/room", dir.Path() / "levels/closed/inner/room",
+           fs::copy_options::recursive);
+  fs::permissions(dir.Path() / "levels/closed", fs::perms::none);
+  // Opened again whatever happens, so that the directory can be removed.
+  const std::unique_ptr<void, std::function<void(void*)>> reopen(
+      &dir, [&dir](void*) { fs::permissions(dir.Path() / "levels/closed", fs::perms::owner_all); });
+  // A link to a level found by no other name, and one to a level that is.
+  fs::copy(kSource / "levels/room", dir.Path() / "elsewhere", fs::copy_options::recursive);
+  fs::create_directory_symlink("../elsewhere", dir.Path() / "levels/link");
+  fs::create_directory_symlink("a", dir.Path() / "levels/also");
+  fs::create_directories(dir.Path() / "out");
+  fs::permissions(dir.Path() / "out", fs::perms::all);
+  const std::string in = "cd " + ShellQuote(dir.Path().string()) + " && " + user.Prefix;
+  if (std::system((in + "test -x levels/closed").c_str()) == 0) {
+    GTEST_SKIP() << "the user may enter a directory that is not open to it";
+  }
+  const RunResult result =
+      RunVantle("--test levels --passes 10 --junit out/r.xml --annotations github", in);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "PASS levels/a (10 passes without a fault)\n"
+            "PASS levels/b (10 passes without a fault)\n"
+            "::warning::levels/closed: not checked: cannot enter: Permission denied\n"
+            "SKIP levels/closed: cannot enter: Permission denied\n"
+            "::warning::levels/link: not checked: a link to a directory, not followed\n"
+            "SKIP levels/link: a link to a directory, not followed\n"
+            "2 passed, 0 failed, 2 skipped\n");
+  const fs::path report = dir.Path() / "out/r.xml";
+  EXPECT_EQ(XmlSchemaComplaint(kSource / "schema/junit.xsd", report), "");
+  XmlDocument document;
+  document.Load(report);
+  std::vector<XmlNode> found;
+  Collect(document.FirstChild(), "testsuite", found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].GetNamedItem("skipped"), "2");
+  EXPECT_EQ(found[0].GetNamedItem("tests"), "8");
+  found.clear();
+  Collect(document.FirstChild(), "skipped", found);
+  std::set<std::string> skipped;
+  for (const XmlNode& skip : found) skipped.insert(*skip.GetNamedItem("message"));
+  EXPECT_EQ(skipped, (std::set<std::string>{"cannot enter: Permission denied",
+                                            "a link to a directory, not followed"}));
+  // Given by itself, the link is followed; a directory holding nothing it can enter is no
+  // error of the command line.
+  const RunResult link = RunVantle("--test levels/link --passes 10", in);
+  EXPECT_EQ(link.Out, "PASS levels/link (10 passes without a fault)\n1 passed, 0 failed\n");
+  const RunResult closed = RunVantle("--test levels/closed", in);
+  EXPECT_EQ(closed.ExitStatus, 0) << closed.Err;
+  EXPECT_EQ(closed.Out,
+            "SKIP levels/closed: cannot enter: Permission denied\n0 passed, 0 failed, 1 skipped\n");
+}
+
+TEST(LevelTest, JunitTimesAreTheChecksOwn) {
+  TempDir dir;
+  RoomCopies(dir, 2);
+  const RunResult result =
+      TestIn(dir.Path(), "--test levels --passes 3000000 -j 2 --junit report.xml");
+  ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+  XmlDocument document;
+  document.Load(dir.Path() / "report.xml");
+  std::vector<XmlNode> suites;
+  Collect(document.FirstChild(), "testsuite", suites);
+  ASSERT_EQ(suites.size(), 1u);
+  const double whole = std::stod(*suites[0].GetNamedItem("time"));
+  std::vector<XmlNode> testcases;
+  Collect(suites[0], "testcase", testcases);
+  std::map<std::string, double> levels;
+  for (const XmlNode& testcase : testcases) {
+    const double seconds = std::stod(*testcase.GetNamedItem("time"));
+    // Three million passes take a while, however fast the machine.
+    if (testcase.GetNamedItem("name") == "forecast") {
+      EXPECT_GT(seconds, 0.0);
+    }
+    levels[*testcase.GetNamedItem("classname")] += seconds;
+  }
+  ASSERT_EQ(levels.size(), 2u);
+  for (const auto& [level, seconds] : levels) EXPECT_LE(seconds, whole) << level;
 }
 
 }  // namespace

@@ -259,7 +259,8 @@ TEST_F(PlayfieldTest, FaultNamesThePassAndTheEnemysCell) {
   } catch (const Fault& fault) {
     // 34 passes fall through row 8; on pass 35 the cell two rows below lies past index 100.
     EXPECT_STREQ(fault.what(),
-                 "pass 35: map index 101 is outside the map (enemy at column 1, row 9)");
+                 "pass 35: the falling rule looks at column 1, row 11, below the map (map index "
+                 "101) (enemy at column 1, row 9)");
   }
   EXPECT_EQ(recorder.Passes.size(), 34u);
   EXPECT_EQ(session.PassesRun(), 34);

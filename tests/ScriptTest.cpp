@@ -266,7 +266,7 @@ TEST_F(ScriptTest, FaultsNameTheEntryAndItsIndex) {
       {"an enemy above the grid checks index -7",
        Usual(),
        {},
-       "script entry 1 \"if\": map index -7 is outside the map",
+       "script entry 1 \"if\": the script looks at column 3, row 0, above the map (map index -7)",
        {4, 0},
        -1},
       // The check from column 10 of row 10 walking right would read index 101, but the
@@ -275,7 +275,7 @@ TEST_F(ScriptTest, FaultsNameTheEntryAndItsIndex) {
       {"stepping into column 10 of row 10",
        Usual(),
        {},
-       "map index 109 is outside the map",
+       "the falling rule looks at column 9, row 11, below the map (map index 109)",
        {10, 10},
        1},
   });

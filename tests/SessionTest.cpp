@@ -791,7 +791,9 @@ TEST_F(SessionTest, ALiveRunHoldsOnAFaultUntilTheFilesChange) {
       [&](const std::string& fault) { faults.push_back(fault); });
   session.Run();
   ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults[0], "pass 35: map index 101 is outside the map (enemy at column 1, row 9)");
+  EXPECT_EQ(faults[0],
+            "pass 35: the falling rule looks at column 1, row 11, below the map (map index 101) "
+            "(enemy at column 1, row 9)");
   // No rule ran while the run held: 34 passes before the fault, then 40 of the new start.
   ASSERT_EQ(script.Passes.size(), 34u + 40u);
   EXPECT_EQ(script.Passes[34].Pass, 1);

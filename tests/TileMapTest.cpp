@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Fault.h"
@@ -182,6 +183,83 @@ TEST(TileMap, LookupsOutsideZeroTo100Fault) {
   EXPECT_EQ(FaultOf([&] { map(101); }), "map index 101 is outside the map");
   EXPECT_EQ(FaultOf([&] { map.Set(101, 1); }), "map index 101 is outside the map");
   EXPECT_EQ(FaultOf([&] { map.Set(-1, 1); }), "map index -1 is outside the map");
+}
+
+TEST(TileMap, ALookOutsideTheMapSaysWhoLookedAtWhichCell) {
+  using Looker = TileMap::Looker;
+  const struct {
+    int32_t Index;
+    Looker Who;
+    Coord Enemy;  // the cell the enemy stands in
+    std::string Fault;
+    std::tuple<int32_t, int32_t, int32_t> Looked;  // the column, row and index it looked at
+  } cases[] = {
+      // The falling rule looks in the enemy's column, one or two rows down.
+      {103,
+       Looker::FallingRule,
+       {3, 10},
+       "the falling rule looks at column 3, row 11, below the map (map index 103)",
+       {3, 11, 103}},
+      {105,
+       Looker::FallingRule,
+       {5, 9},
+       "the falling rule looks at column 5, row 11, below the map (map index 105)",
+       {5, 11, 105}},
+      {110,
+       Looker::FallingRule,
+       {10, 9},
+       "the falling rule looks at column 10, row 11, below the map (map index 110)",
+       {10, 11, 110}},
+      {111,
+       Looker::FallingRule,
+       {11, 9},
+       "the falling rule looks at column 11, row 11, below and to the right of the map (map "
+       "index 111)",
+       {11, 11, 111}},
+      {-1,
+       Looker::FallingRule,
+       {-11, 1},
+       "the falling rule looks at column -11, row 2, to the left of the map (map index -1)",
+       {-11, 2, -1}},
+      // The script looks in the enemy's row.
+      {-1,
+       Looker::Script,
+       {0, 1},
+       "the script looks at column -1, row 1, to the left of the map (map index -1)",
+       {-1, 1, -1}},
+      {-7,
+       Looker::Script,
+       {4, 0},
+       "the script looks at column 3, row 0, above the map (map index -7)",
+       {3, 0, -7}},
+      {-12,
+       Looker::Script,
+       {0, 0},
+       "the script looks at column -2, row 0, above and to the left of the map (map index -12)",
+       {-2, 0, -12}},
+      {101,
+       Looker::Script,
+       {10, 10},
+       "the script looks at column 11, row 10, to the right of the map (map index 101)",
+       {11, 10, 101}},
+  };
+  TileMap map;
+  map.Set(100, 7);
+  EXPECT_EQ(map.LookedAt(100, Looker::Script, Coord{9, 10}), 7);
+  EXPECT_EQ(map.LookedAt(0, Looker::FallingRule, Coord{0, 0}), 0);
+  for (const auto& c : cases) {
+    try {
+      map.LookedAt(c.Index, c.Who, c.Enemy);
+      ADD_FAILURE() << c.Fault << ": no fault";
+    } catch (const Fault& fault) {
+      EXPECT_EQ(fault.what(), c.Fault);
+      ASSERT_NE(fault.InRules(), nullptr) << c.Fault;
+      const FaultInRules& rules = *fault.InRules();
+      EXPECT_EQ(std::tuple(rules.Column, rules.Row, rules.Index), c.Looked) << c.Fault;
+      EXPECT_EQ(rules.FallingRule, c.Who == Looker::FallingRule) << c.Fault;
+      EXPECT_EQ(rules.Script, c.Who == Looker::Script) << c.Fault;
+    }
+  }
 }
 
 TEST(TileMap, IndexRuleLaysRowsEndToEnd) {

@@ -56,7 +56,7 @@ TEST(Until, StopsAtTheFirstEventOfTheDecisionLog) {
       {room, "enter:9,7", ": enters column 9, row 7$"},
       {room, "enter:8,7,land", ": (enters column 8, row 7|lands)"},
       {room, "land,enter:8,7", ": (enters column 8, row 7|lands)"},
-      {fallsOut.Path(), "fault", "outside the map"},
+      {fallsOut.Path(), "fault", "below the map"},
       {fallsOut.Path(), "turn,enter:1,9,fault", "enters column 1, row 9"},
   };
   for (const Case& c : cases) {
@@ -115,8 +115,8 @@ TEST(Until, NeverWhenTheWholeFutureHoldsNone) {
        "never: from pass 198 the enemy repeats every 398 passes without going out of sight, a "
        "fault or entering column 1, row 1\n"},
       {fallsOut.Path(), "turn,land", "",
-       "never: the run stops first, at pass 35: map index 101 is outside the map (enemy at "
-       "column 1, row 9)\n"},
+       "never: the run stops first, at pass 35: the falling rule looks at column 1, row 11, below "
+       "the map (map index 101) (enemy at column 1, row 9)\n"},
       {room, "turn", " --passes 197", "not by pass 197\n"},
       {room, "out-of-sight", " --passes 5000",
        "never: from pass 198 the enemy repeats every "

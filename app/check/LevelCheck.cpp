@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <optional>
 
+#include "app/check/RunFaultPlace.h"
 #include "app/forecast/ExactForecast.h"
 #include "app/forecast/Forecast.h"
 #include "app/forecast/FutureWarnings.h"
@@ -12,6 +14,7 @@
 #include "app/record/TraceRecorder.h"
 #include "app/run/Session.h"
 #include "base/Fault.h"
+#include "base/Quote.h"
 #include "base/TextFile.h"
 #include "platform/SafeWrite.h"
 #include "platform/Screen.h"
@@ -24,6 +27,7 @@ namespace {
 struct LevelForecast {
   std::optional<std::string> Fault;  // "stops at pass K: ..." when a run of it would stop
   std::optional<int64_t> FaultPass;
+  FaultInRules Rules;   // where in the rules the fault was found, as far as they said
   std::string Summary;  // "100000 passes without a fault"
   std::optional<std::string> OutOfSight;
   std::vector<Warning> Future;  // what the whole future shows, when it was worked out
@@ -34,7 +38,8 @@ struct LevelForecast {
 LevelForecast ForecastOf(const Level& level, std::optional<int64_t> passes) {
   LevelForecast answer;
   const auto take = [&answer](std::string line, const std::optional<int64_t>& faultPass,
-                              const std::optional<std::string>& outOfSight) {
+                              const std::optional<std::string>& outOfSight,
+                              const std::optional<FaultInRules>& rules) {
     const std::string prefix = "forecast: ";
     if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
     if (faultPass) {
@@ -43,13 +48,16 @@ LevelForecast ForecastOf(const Level& level, std::optional<int64_t> passes) {
     }
     answer.Summary = line;
     answer.OutOfSight = outOfSight;
+    answer.Rules = rules.value_or(FaultInRules{});
   };
   if (passes) {
     const Forecast forecast = ForecastLevel(level, *passes);
-    take(ForecastLine(forecast), forecast.FaultPass(), forecast.OutOfSightWarning());
+    take(ForecastLine(forecast), forecast.FaultPass(), forecast.OutOfSightWarning(),
+         forecast.FaultFacts());
   } else {
     const ExactForecast forecast = ExactForecastLevel(level);
-    take(ExactForecastLine(forecast), forecast.FaultPass(), forecast.OutOfSightWarning());
+    take(ExactForecastLine(forecast), forecast.FaultPass(), forecast.OutOfSightWarning(),
+         forecast.FaultFacts());
     answer.Future = FutureWarnings(forecast, level);
   }
   return answer;
@@ -62,13 +70,52 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 Diagnostic DiagnosticOfWarning(const Warning& warning, const std::string& level) {
   Warning w = warning;
   if (w.File.empty()) w.File = level;  // the forecast's warnings name the level
-  return Diagnostic{false, w.File, w.Line, w.Column, w.Message, FormatWarning(w)};
+  return Diagnostic{false, w.File, w.Line, w.Column, w.Message, FormatWarning(w), ""};
 }
+
+// What the checks of one level share: its name, its directory, and the level as read.
+struct Checked {
+  std::string Name;
+  std::filesystem::path Dir;
+  const Level& Read;
+};
+
+// "vantle --dir levels/pit --until fault", each word as a shell takes it.
+std::string Command(const Checked& level, const std::string& rest) {
+  return "vantle --dir " + ShellWord(level.Name) + " " + rest;
+}
+
+// A fault of a run of the level, at the place in its files that it comes from, with the
+// command that shows it.
+Diagnostic RunFault(const Checked& level, const std::string& words, int64_t pass,
+                    const FaultInRules& rules) {
+  Diagnostic d{true,
+               "",
+               0,
+               0,
+               words,
+               "vantle: " + level.Name + ": " + words,
+               "to see it: " + Command(level, "--until fault")};
+  if (const std::optional<FaultPlace> place = RunFaultPlace(level.Read, pass, rules)) {
+    const ::Fault placed(*place, words);
+    d.File = place->File;
+    d.Line = place->Line;
+    d.Column = place->Column;
+    d.Text = std::string("vantle: ") + placed.what();
+  }
+  return d;
+}
+
+// A fault of a run as the run gave it, with what the rules said of it.
+struct RunStop {
+  std::string Words;
+  FaultInRules Rules;
+};
 
 // Runs the level headless for passes passes, with observer seeing every pass; a fault of the
 // run is given back.
-std::optional<std::string> RunHeadless(const std::filesystem::path& dir, int64_t passes,
-                                       PassObserver& observer) {
+std::optional<RunStop> RunHeadless(const std::filesystem::path& dir, int64_t passes,
+                                   PassObserver& observer) {
   try {
     const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
     Form1 form(*screen, dir);
@@ -76,53 +123,73 @@ std::optional<std::string> RunHeadless(const std::filesystem::path& dir, int64_t
     session.Observe(observer);
     session.Run();
     return std::nullopt;
+  } catch (const ::Fault& fault) {
+    return RunStop{fault.what(), fault.InRules() ? *fault.InRules() : FaultInRules{}};
   } catch (const std::exception& fault) {
-    return fault.what();
+    return RunStop{fault.what(), FaultInRules{}};
   }
+}
+
+// A difference from the golden trace, at its line there.
+Diagnostic TraceProblem(const std::filesystem::path& trace, const std::string& words, int32_t line,
+                        const std::string& hint) {
+  const std::string label = FileLabel(trace);
+  const ::Fault placed(FaultPlace{label, line, 0}, words);
+  return Diagnostic{true, label, line, 0, words, std::string("vantle: ") + placed.what(), hint};
 }
 
 // The golden trace compared with a headless run, as --expect compares them. A trace that
 // does not read is a fault.
-std::string CompareWithTrace(const std::filesystem::path& dir, const std::filesystem::path& trace) {
+std::optional<Diagnostic> CompareWithTrace(const Checked& level,
+                                           const std::filesystem::path& trace) {
   TraceExpectation expect(trace);
   const int64_t passes = std::max<int64_t>(1, expect.Rows());
-  const std::optional<std::string> fault = RunHeadless(dir, passes, expect);
-  if (expect.Difference()) return *expect.Difference();
-  if (fault) return "the run stopped: " + *fault;
-  return "";
+  const std::optional<RunStop> stop = RunHeadless(level.Dir, passes, expect);
+  if (expect.Difference()) {
+    const std::string hint =
+        "to see it: " + Command(level, "--headless --expect " + ShellWord(FileLabel(trace))) +
+        "\nif the change was meant: vantle --test " + ShellWord(level.Name) + " --update-expected";
+    return TraceProblem(trace, *expect.Difference(),
+                        static_cast<int32_t>(std::min<int64_t>(expect.DifferenceLine(), INT32_MAX)),
+                        hint);
+  }
+  if (stop)
+    return RunFault(level, "the run stopped: " + stop->Words, stop->Rules.Pass, stop->Rules);
+  return std::nullopt;
 }
 
 // --update-expected: the trace written afresh from a run of as many passes as it holds, once
 // the forecast shows that a run of that length does not fault. Says what it changed.
-std::string UpdateTrace(const std::filesystem::path& dir, const std::filesystem::path& trace,
-                        const Level& level, std::string& changed) {
-  try {
-    int64_t rows = 0;
-    {
-      TraceReader reader(trace);
-      rows = std::max<int64_t>(1, reader.CountRows());
-    }
-    const LevelForecast forecast = ForecastOf(level, rows);
-    if (forecast.Fault) {
-      return "not updated: a run of its " + std::to_string(rows) + " passes " + *forecast.Fault;
-    }
-    // The new trace is written beside the old one and put in its place only when it differs:
-    // neither is read whole, and the new file goes again on every other way out.
-    NewFileBeside fresh(trace);
-    std::optional<std::string> fault;
-    {
-      TraceRecorder recorder(fresh.Path().string(), FileLabel(trace));
-      fault = RunHeadless(dir, rows, recorder);
-    }
-    if (fault) return "not updated: the run stopped: " + *fault;
-    if (!SameBytes(fresh.Path(), trace)) {
-      fresh.Replace();
-      changed = FileLabel(trace) + " afresh (" + std::to_string(rows) + " passes)";
-    }
-    return "";
-  } catch (const std::exception& fault) {
-    return fault.what();
+std::optional<Diagnostic> UpdateTrace(const Checked& level, const std::filesystem::path& trace,
+                                      std::string& changed) {
+  int64_t rows = 0;
+  {
+    TraceReader reader(trace);
+    rows = std::max<int64_t>(1, reader.CountRows());
   }
+  const LevelForecast forecast = ForecastOf(level.Read, rows);
+  if (forecast.Fault) {
+    return RunFault(
+        level, "not updated: a run of its " + std::to_string(rows) + " passes " + *forecast.Fault,
+        *forecast.FaultPass, forecast.Rules);
+  }
+  // The new trace is written beside the old one and put in its place only when it differs:
+  // neither is read whole, and the new file goes again on every other way out.
+  NewFileBeside fresh(trace);
+  std::optional<RunStop> stop;
+  {
+    TraceRecorder recorder(fresh.Path().string(), FileLabel(trace));
+    stop = RunHeadless(level.Dir, rows, recorder);
+  }
+  if (stop) {
+    return RunFault(level, "not updated: the run stopped: " + stop->Words, stop->Rules.Pass,
+                    stop->Rules);
+  }
+  if (!SameBytes(fresh.Path(), trace)) {
+    fresh.Replace();
+    changed = FileLabel(trace) + " afresh (" + std::to_string(rows) + " passes)";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -137,13 +204,16 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
     level.emplace(ReadLevel(dir));
   } catch (const std::exception& fault) {
     verdict.Diagnostics.push_back(DiagnosticOfFault(fault));
-    verdict.Parts.push_back(CheckPart{"reading", fault.what(), SecondsSince(start)});
+    verdict.Diagnostics.back().Hint =
+        "to see it: vantle --dir " + ShellWord(verdict.Name) + " --check";
+    verdict.Parts.push_back(
+        CheckPart{"reading", fault.what(), SecondsSince(start), verdict.Diagnostics.back().Hint});
     return verdict;
   }
   for (const Warning& warning : level->Warnings) {
     verdict.Diagnostics.push_back(DiagnosticOfWarning(warning, verdict.Name));
   }
-  verdict.Parts.push_back(CheckPart{"reading", "", SecondsSince(start)});
+  verdict.Parts.push_back(CheckPart{"reading", "", SecondsSince(start), ""});
 
   start = std::chrono::steady_clock::now();
   const LevelForecast forecast = ForecastOf(*level, settings.Passes);
@@ -154,32 +224,40 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
   for (const Warning& warning : forecast.Future) {
     verdict.Diagnostics.push_back(DiagnosticOfWarning(warning, verdict.Name));
   }
-  if (forecast.Fault) {
-    verdict.Diagnostics.push_back(
-        Diagnostic{true, "", 0, 0, "forecast: " + *forecast.Fault,
-                   "vantle: " + verdict.Name + ": forecast: " + *forecast.Fault});
-  }
-  verdict.Parts.push_back(CheckPart{"forecast", forecast.Fault.value_or(""), SecondsSince(start)});
+  verdict.Parts.push_back(
+      CheckPart{"forecast", forecast.Fault.value_or(""), SecondsSince(start), ""});
   verdict.Summary = forecast.Summary;
+
+  const Checked checked{verdict.Name, dir, *level};
+  if (forecast.Fault) {
+    Diagnostic d =
+        RunFault(checked, "forecast: " + *forecast.Fault, *forecast.FaultPass, forecast.Rules);
+    verdict.Parts.back().Hint = d.Hint;
+    verdict.Diagnostics.push_back(std::move(d));
+  }
 
   const std::filesystem::path trace = dir / kExpectedTraceName;
   std::error_code error;
   if (std::filesystem::exists(trace, error)) {
     start = std::chrono::steady_clock::now();
-    std::string failure;
+    CheckPart part{kExpectedTraceName, "", 0, ""};
+    std::optional<Diagnostic> problem;
     try {
-      failure = settings.UpdateExpected ? UpdateTrace(dir, trace, *level, verdict.Changed)
-                                        : CompareWithTrace(dir, trace);
-      if (!failure.empty()) {
-        verdict.Diagnostics.push_back(Diagnostic{true, FileLabel(trace), 0, 0, failure,
-                                                 "vantle: " + FileLabel(trace) + ": " + failure});
-      }
+      problem = settings.UpdateExpected ? UpdateTrace(checked, trace, verdict.Changed)
+                                        : CompareWithTrace(checked, trace);
     } catch (const std::exception& fault) {
       // The fault names its file itself.
-      failure = fault.what();
-      verdict.Diagnostics.push_back(DiagnosticOfFault(fault));
+      problem = DiagnosticOfFault(fault);
+      problem->Hint =
+          "to see it: " + Command(checked, "--headless --expect " + ShellWord(FileLabel(trace)));
     }
-    verdict.Parts.push_back(CheckPart{kExpectedTraceName, failure, SecondsSince(start)});
+    if (problem) {
+      part.Failure = problem->Message;
+      part.Hint = problem->Hint;
+      verdict.Diagnostics.push_back(std::move(*problem));
+    }
+    part.Seconds = SecondsSince(start);
+    verdict.Parts.push_back(std::move(part));
   }
   for (const Diagnostic& d : verdict.Diagnostics) verdict.Warnings += d.Error ? 0 : 1;
   return verdict;

@@ -1,8 +1,12 @@
 #include "app/check/LevelDiscovery.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -33,34 +37,90 @@ bool Direct(const std::filesystem::path& name) {
   return !error && real == std::filesystem::absolute(name, error).lexically_normal();
 }
 
+using Identity = std::pair<dev_t, ino_t>;
+
+bool IdentityOf(const std::filesystem::path& name, Identity& identity) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) != 0) return false;
+  identity = {status.st_dev, status.st_ino};
+  return true;
+}
+
+// What one search finds: the levels, the links to levels it did not follow, and the
+// directories it could not enter.
+struct Search {
+  std::vector<std::filesystem::path> Levels;
+  std::vector<std::filesystem::path> Links;
+  std::vector<FoundLevel> Skipped;
+};
+
+// The directory's entries, found recursively; a directory that cannot be entered is skipped
+// unless it is a level itself (which its check then reads, or fails to).
+void Walk(const std::filesystem::path& dir, bool isLevel, Search& found) {
+  DIR* listing = access(dir.c_str(), R_OK | X_OK) == 0 ? opendir(dir.c_str()) : nullptr;
+  if (!listing) {
+    if (!isLevel) {
+      found.Skipped.push_back(
+          FoundLevel{Named(dir), std::string("cannot enter: ") + strerror(errno)});
+    }
+    return;
+  }
+  std::vector<std::filesystem::path> subdirectories;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::filesystem::path path = dir / name;
+    struct stat own {};
+    if (lstat(path.c_str(), &own) != 0) continue;
+    if (S_ISLNK(own.st_mode)) {
+      // A link back up would never end: it is not followed, only looked at.
+      struct stat target {};
+      if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode) && IsLevel(path)) {
+        found.Links.push_back(Named(path));
+      }
+    } else if (S_ISDIR(own.st_mode)) {
+      subdirectories.push_back(path);
+    }
+  }
+  closedir(listing);
+  std::sort(subdirectories.begin(), subdirectories.end());
+  for (const std::filesystem::path& sub : subdirectories) {
+    const bool level = IsLevel(sub);
+    if (level) found.Levels.push_back(Named(sub));
+    Walk(sub, level, found);
+  }
+}
+
 // One name for each directory, however many links lead to it: the name that goes through no
 // link when there is one, else the first in name order. names is sorted; so is the answer.
 std::vector<std::filesystem::path> OncePerDirectory(
     const std::vector<std::filesystem::path>& names) {
   std::vector<std::filesystem::path> once;
-  std::map<std::pair<dev_t, ino_t>, size_t> seen;  // a directory's place in once
+  std::map<Identity, size_t> seen;  // a directory's place in once
   for (const std::filesystem::path& name : names) {
-    struct stat status {};
-    if (stat(name.c_str(), &status) != 0) {
+    Identity identity;
+    if (!IdentityOf(name, identity)) {
       once.push_back(name);
       continue;
     }
-    const auto [at, isNew] = seen.try_emplace({status.st_dev, status.st_ino}, once.size());
+    const auto [at, isNew] = seen.try_emplace(identity, once.size());
     if (isNew) {
       once.push_back(name);
     } else if (!Direct(once[at->second]) && Direct(name)) {
       once[at->second] = name;
     }
   }
-  std::sort(once.begin(), once.end(),
-            [](const auto& a, const auto& b) { return a.string() < b.string(); });
   return once;
+}
+
+bool ByName(const FoundLevel& a, const FoundLevel& b) {
+  return a.Path.string() < b.Path.string();
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> FindLevels(const std::vector<std::filesystem::path>& dirs) {
-  std::vector<std::filesystem::path> levels;
+std::vector<FoundLevel> FindLevels(const std::vector<std::filesystem::path>& dirs) {
+  Search found;
   for (const std::filesystem::path& dir : dirs) {
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) {
@@ -68,21 +128,43 @@ std::vector<std::filesystem::path> FindLevels(const std::vector<std::filesystem:
                                         ? ": not a directory of levels"
                                         : ": no such directory"));
     }
-    const size_t before = levels.size();
-    if (IsLevel(dir)) levels.push_back(Named(dir));
-    // Symbolic links to directories are not followed: a link back up would never end.
-    std::filesystem::recursive_directory_iterator it(
-        dir, std::filesystem::directory_options::skip_permission_denied, error);
-    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      if (it->is_directory(error) && !it->is_symlink(error) && IsLevel(it->path())) {
-        levels.push_back(Named(it->path()));
-      }
-    }
-    if (levels.size() == before)
+    const size_t before = found.Levels.size() + found.Links.size() + found.Skipped.size();
+    const bool level = IsLevel(dir);
+    if (level) found.Levels.push_back(Named(dir));
+    Walk(dir, level, found);
+    if (found.Levels.size() + found.Links.size() + found.Skipped.size() == before)
       throw Fault(FileLabel(dir) + ": holds no level (map.txt and plonket.xml)");
   }
+  std::vector<std::filesystem::path>& levels = found.Levels;
   std::sort(levels.begin(), levels.end(),
             [](const auto& a, const auto& b) { return a.string() < b.string(); });
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  return OncePerDirectory(levels);
+  std::vector<FoundLevel> answer;
+  std::map<Identity, bool> checked;
+  for (const std::filesystem::path& level : OncePerDirectory(levels)) {
+    Identity identity;
+    if (IdentityOf(level, identity)) checked[identity] = true;
+    answer.push_back(FoundLevel{level, ""});
+  }
+  // A link to a level that is checked under another name says nothing more.
+  for (const std::filesystem::path& link : found.Links) {
+    Identity identity;
+    if (IdentityOf(link, identity) && checked.count(identity) != 0) continue;
+    answer.push_back(FoundLevel{link, "a link to a directory, not followed"});
+  }
+  answer.insert(answer.end(), found.Skipped.begin(), found.Skipped.end());
+  std::sort(answer.begin(), answer.end(), ByName);
+  answer.erase(
+      std::unique(answer.begin(), answer.end(),
+                  [](const FoundLevel& a, const FoundLevel& b) { return a.Path == b.Path; }),
+      answer.end());
+  return answer;
+}
+
+std::vector<FoundLevel> Slice(const std::vector<FoundLevel>& levels, int32_t k, int32_t n) {
+  std::vector<FoundLevel> slice;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (static_cast<int64_t>(i % static_cast<size_t>(n)) == k - 1) slice.push_back(levels[i]);
+  }
+  return slice;
 }

@@ -105,19 +105,20 @@ std::string Attribute(const char* name, const std::string& value) {
 
 std::string Seconds(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
+  std::snprintf(text, sizeof text, "%.6f", seconds);
   return text;
 }
 
 std::string Testcase(const std::string& level, const std::string& name, double seconds,
-                     const std::string& failure, const std::string& out) {
+                     const std::string& failure, const std::string& out,
+                     const std::string& hint = "") {
   std::string xml = "    <testcase" + Attribute("classname", level) + Attribute("name", name) +
                     Attribute("time", Seconds(seconds));
   if (failure.empty() && out.empty()) return xml + "/>\n";
   xml += ">\n";
   if (!failure.empty()) {
     xml += "      <failure" + Attribute("message", failure) + Attribute("type", "vantle") + ">" +
-           XmlText(name + ": " + failure) + "</failure>\n";
+           XmlText(name + ": " + failure + (hint.empty() ? "" : "\n" + hint)) + "</failure>\n";
   }
   if (!out.empty()) xml += "      <system-out>" + XmlText(out) + "</system-out>\n";
   return xml + "    </testcase>\n";
@@ -131,6 +132,7 @@ bool StrictWarnings(const LevelVerdict& verdict) {
 
 std::string VerdictLine(const LevelVerdict& verdict) {
   const std::string name = LineName(verdict.Name);
+  if (!verdict.Skipped.empty()) return "SKIP " + name + ": " + OneLine(verdict.Skipped);
   if (const std::optional<std::string> failure = verdict.Failure()) {
     return "FAIL " + name + ": " + OneLine(*failure);
   }
@@ -144,9 +146,10 @@ std::string ChangedLine(const LevelVerdict& verdict) {
   return "wrote " + OneLine(verdict.Changed);
 }
 
-std::string TallyLine(int64_t passed, int64_t failed, int64_t warned) {
+std::string TallyLine(int64_t passed, int64_t failed, int64_t warned, int64_t skipped) {
   return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed" +
-         (warned > 0 ? ", " + std::to_string(warned) + " warned" : "");
+         (warned > 0 ? ", " + std::to_string(warned) + " warned" : "") +
+         (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : "");
 }
 
 std::string GithubAnnotation(const Diagnostic& d, const std::string& level) {
@@ -157,12 +160,18 @@ std::string GithubAnnotation(const Diagnostic& d, const std::string& level) {
     if (d.Line > 0 && d.Column > 0) properties += ",col=" + std::to_string(d.Column);
   }
   // A message that names no file names its level.
-  const std::string message = properties.empty() ? level + ": " + d.Message : d.Message;
+  std::string message = properties.empty() ? level + ": " + d.Message : d.Message;
+  if (!d.Hint.empty()) message += "\n" + d.Hint;
   return std::string("::") + (d.Error ? "error" : "warning") + properties +
          "::" + GithubEscape(message, false);
 }
 
 std::string JunitTestcases(const LevelVerdict& verdict) {
+  if (!verdict.Skipped.empty()) {
+    return "    <testcase" + Attribute("classname", verdict.Name) + Attribute("name", "level") +
+           Attribute("time", Seconds(0)) + ">\n      <skipped" +
+           Attribute("message", verdict.Skipped) + "/>\n    </testcase>\n";
+  }
   std::string warnings;
   for (const Diagnostic& d : verdict.Diagnostics) {
     if (!d.Error) warnings += d.Text + "\n";
@@ -170,7 +179,7 @@ std::string JunitTestcases(const LevelVerdict& verdict) {
   std::string xml;
   for (const CheckPart& part : verdict.Parts) {
     xml += Testcase(verdict.Name, part.Name, part.Seconds, part.Failure,
-                    part.Name == "reading" ? warnings : "");
+                    part.Name == "reading" ? warnings : "", part.Hint);
   }
   if (StrictWarnings(verdict)) {
     xml +=
@@ -180,6 +189,7 @@ std::string JunitTestcases(const LevelVerdict& verdict) {
 }
 
 int64_t JunitTests(const LevelVerdict& verdict) {
+  if (!verdict.Skipped.empty()) return 1;
   return static_cast<int64_t>(verdict.Parts.size()) + (StrictWarnings(verdict) ? 1 : 0);
 }
 
@@ -189,8 +199,7 @@ int64_t JunitFailures(const LevelVerdict& verdict) {
   return failures;
 }
 
-std::string JunitReport(const std::string& testcases, int64_t tests, int64_t failures,
-                        double seconds) {
+std::string JunitReport(const std::string& testcases, const JunitSuite& suite) {
   char stamp[32] = "1970-01-01T00:00:00";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -198,15 +207,28 @@ std::string JunitReport(const std::string& testcases, int64_t tests, int64_t fai
   char name[256] = {};
   const std::string host =
       gethostname(name, sizeof name - 1) == 0 && name[0] != '\0' ? name : "localhost";
-  const std::string counts = Attribute("tests", std::to_string(tests)) +
-                             Attribute("failures", std::to_string(failures)) +
+  const std::string counts = Attribute("tests", std::to_string(suite.Tests)) +
+                             Attribute("failures", std::to_string(suite.Failures)) +
                              Attribute("errors", "0");
+  // Each slice's suite has a name and an id of its own, and says which slice it is.
+  std::string suiteName = "vantle --test";
+  std::string id = "0";
+  std::string properties;
+  if (suite.Shard) {
+    const std::string shard =
+        std::to_string(suite.Shard->first) + "/" + std::to_string(suite.Shard->second);
+    suiteName += " --shard " + shard;
+    id = std::to_string(suite.Shard->first - 1);
+    properties = "    <properties>\n      <property" + Attribute("name", "shard") +
+                 Attribute("value", shard) + "/>\n    </properties>\n";
+  }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + Attribute("name", "vantle") +
-         counts + Attribute("time", Seconds(seconds)) + ">\n  <testsuite" +
-         Attribute("name", "vantle --test") + counts + Attribute("skipped", "0") +
-         Attribute("time", Seconds(seconds)) + Attribute("timestamp", stamp) +
-         Attribute("hostname", host) + Attribute("id", "0") + Attribute("package", "vantle") +
-         ">\n" + testcases + "  </testsuite>\n</testsuites>\n";
+         counts + Attribute("time", Seconds(suite.Seconds)) + ">\n  <testsuite" +
+         Attribute("name", suiteName) + counts +
+         Attribute("skipped", std::to_string(suite.Skipped)) +
+         Attribute("time", Seconds(suite.Seconds)) + Attribute("timestamp", stamp) +
+         Attribute("hostname", host) + Attribute("id", id) + Attribute("package", "vantle") +
+         ">\n" + properties + testcases + "  </testsuite>\n</testsuites>\n";
 }
 
 std::string XmlText(const std::string& text) {

@@ -68,11 +68,13 @@ std::string Serialize(const LevelVerdict& verdict) {
   out.Put(verdict.Warnings);
   out.Put(verdict.Strict ? 1 : 0);
   out.Put(verdict.Changed);
+  out.Put(verdict.Skipped);
   out.Put(static_cast<int64_t>(verdict.Parts.size()));
   for (const CheckPart& part : verdict.Parts) {
     out.Put(part.Name);
     out.Put(part.Failure);
     out.Put(static_cast<int64_t>(part.Seconds * 1e6));
+    out.Put(part.Hint);
   }
   out.Put(static_cast<int64_t>(verdict.Diagnostics.size()));
   for (const Diagnostic& d : verdict.Diagnostics) {
@@ -82,6 +84,7 @@ std::string Serialize(const LevelVerdict& verdict) {
     out.Put(d.Column);
     out.Put(d.Message);
     out.Put(d.Text);
+    out.Put(d.Hint);
   }
   return out.Take();
 }
@@ -92,14 +95,16 @@ std::optional<LevelVerdict> Deserialize(const std::string& bytes) {
   int32_t strict = 0;
   size_t parts = 0;
   if (!in.Get(v.Name) || !in.Get(v.Summary) || !in.Get(v.Warnings) || !in.Get(strict) ||
-      !in.Get(v.Changed) || !in.Get(parts)) {
+      !in.Get(v.Changed) || !in.Get(v.Skipped) || !in.Get(parts)) {
     return std::nullopt;
   }
   v.Strict = strict != 0;
   for (size_t i = 0; i < parts; ++i) {
     CheckPart part;
     int64_t micros = 0;
-    if (!in.Get(part.Name) || !in.Get(part.Failure) || !in.Get(micros)) return std::nullopt;
+    if (!in.Get(part.Name) || !in.Get(part.Failure) || !in.Get(micros) || !in.Get(part.Hint)) {
+      return std::nullopt;
+    }
     part.Seconds = static_cast<double>(micros) / 1e6;
     v.Parts.push_back(std::move(part));
   }
@@ -109,7 +114,7 @@ std::optional<LevelVerdict> Deserialize(const std::string& bytes) {
     Diagnostic d;
     int32_t error = 0;
     if (!in.Get(error) || !in.Get(d.File) || !in.Get(d.Line) || !in.Get(d.Column) ||
-        !in.Get(d.Message) || !in.Get(d.Text)) {
+        !in.Get(d.Message) || !in.Get(d.Text) || !in.Get(d.Hint)) {
       return std::nullopt;
     }
     d.Error = error != 0;
@@ -120,7 +125,7 @@ std::optional<LevelVerdict> Deserialize(const std::string& bytes) {
 }
 
 Diagnostic DiagnosticOfFault(const std::exception& fault) {
-  Diagnostic d{true, "", 0, 0, fault.what(), std::string("vantle: ") + fault.what()};
+  Diagnostic d{true, "", 0, 0, fault.what(), std::string("vantle: ") + fault.what(), ""};
   const Fault* found = dynamic_cast<const Fault*>(&fault);
   if (const FaultPlace* place = found ? found->Place() : nullptr) {
     d.File = place->File;

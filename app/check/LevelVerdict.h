@@ -14,6 +14,7 @@ struct Diagnostic {
   int32_t Column = 0;
   std::string Message;  // without its place
   std::string Text;     // as the program writes it on the standard error stream
+  std::string Hint;     // for a failure: what reproduces it, a line or more; else empty
 };
 
 // One of the checks of a level: "reading", "forecast" or "expected.csv".
@@ -21,6 +22,7 @@ struct CheckPart {
   std::string Name;
   std::string Failure;  // empty when the check passed
   double Seconds = 0;
+  std::string Hint;  // for a failure: what reproduces it, a line or more; else empty
 };
 
 // What the checks of one level found.
@@ -32,6 +34,7 @@ struct LevelVerdict {
   int32_t Warnings = 0;
   bool Strict = false;  // a warning fails the level
   std::string Changed;  // what --update-expected did to the level's files, if anything
+  std::string Skipped;  // why the level could not be checked at all ("cannot enter: ..."), if so
 
   // The first failure, "expected.csv: pass 1999 differs: ...", or nothing.
   std::optional<std::string> Failure() const;

@@ -129,7 +129,7 @@ const std::vector<KnownOption>& OptionTable() {
        "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Check); }},
       {"test", nullptr,
-       "check every level under the directories given as arguments (default levels/)",
+       "check every level under the directories given (default: the level here, else levels/)",
        "--dump, --check and --test cannot be combined", false,
        [](Options& o, const char*) { return SetAction(o, A::Test); }},
       {"break", "EVENTS",
@@ -156,6 +156,21 @@ const std::vector<KnownOption>& OptionTable() {
        "--annotations needs a format: github", false,
        [](Options& o, const char* v) {
          return v != nullptr && std::string_view(v) == "github" && (o.Annotations = v, true);
+       }},
+      {"shard", "K/N",
+       "with --test: check only the K-th of N slices of the levels (for a CI matrix)",
+       "--shard needs K/N, two whole numbers with K from 1 to N (N at most 1000)", false,
+       [](Options& o, const char* v) {
+         const std::string_view text = v ? v : "";
+         const size_t slash = text.find('/');
+         if (slash == std::string_view::npos) return false;
+         const std::string k(text.substr(0, slash));
+         const std::string n(text.substr(slash + 1));
+         const auto slices = WholeNumber(n.c_str(), 1, 1000);
+         const auto slice = slices ? WholeNumber(k.c_str(), 1, *slices) : std::nullopt;
+         if (!slice) return false;
+         o.Shard = std::pair{static_cast<int32_t>(*slice), static_cast<int32_t>(*slices)};
+         return true;
        }},
       {"update-expected", nullptr,
        "with --test: write every level's expected.csv afresh from a run of it", "", false,
@@ -249,7 +264,7 @@ std::string Synopsis() {
          "       vantle [--dir DIR] --dump | --check [--passes N] [--strict]\n"
          "       vantle [--dir DIR] --until EVENT[,EVENT...] [--passes N]\n"
          "       vantle --test [-j N] [--passes N] [--strict] [--junit FILE]\n"
-         "              [--annotations github] [--update-expected] [DIR...]\n"
+         "              [--annotations github] [--update-expected] [--shard K/N] [DIR...]\n"
          "       vantle --lsp\n"
          "       vantle --help | --version\n";
 }
@@ -348,6 +363,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!test && chosen.Junit) return Wrong("--junit needs --test");
   if (!test && chosen.Annotations) return Wrong("--annotations needs --test");
   if (!test && chosen.UpdateExpected) return Wrong("--update-expected needs --test");
+  if (!test && chosen.Shard) return Wrong("--shard needs --test");
 
   if (chosen.Headless && !chosen.Passes && !chosen.Expect) {
     return Wrong("--headless needs --passes or --expect");

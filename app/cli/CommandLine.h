@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run/BreakEvents.h"
@@ -39,10 +40,11 @@ struct Options {
 
   // --test: every level under these directories (levels/ when none is given).
   std::vector<std::filesystem::path> TestDirs;
-  std::optional<int32_t> Jobs;                 // levels checked at once (default: every core)
-  std::optional<std::filesystem::path> Junit;  // a JUnit XML report of the levels
-  std::optional<std::string> Annotations;      // "github": workflow commands for CI
-  bool UpdateExpected = false;                 // write every golden trace afresh
+  std::optional<int32_t> Jobs;                       // levels checked at once (default: every core)
+  std::optional<std::filesystem::path> Junit;        // a JUnit XML report of the levels
+  std::optional<std::string> Annotations;            // "github": workflow commands for CI
+  bool UpdateExpected = false;                       // write every golden trace afresh
+  std::optional<std::pair<int32_t, int32_t>> Shard;  // --shard K/N: the K-th of N slices
 
   // A windowed run that only the user can end: faults are also shown in a message box.
   bool Interactive() const { return !Passes && !Headless && !Expect; }

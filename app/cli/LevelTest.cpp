@@ -13,7 +13,9 @@
 #include "app/check/LevelReports.h"
 #include "app/cli/PathChecks.h"
 #include "base/Fault.h"
+#include "base/Quote.h"
 #include "platform/SafeWrite.h"
+#include "playfield/Level.h"
 
 namespace {
 
@@ -48,9 +50,11 @@ class Progress {
 LevelVerdict Unfinished(const std::string& name, const std::string& why) {
   LevelVerdict verdict;
   verdict.Name = name;
-  verdict.Parts.push_back(CheckPart{"check", "the check stopped: " + why, 0});
+  const std::string hint = "to see it: vantle --test " + ShellWord(name) + " -j 1";
+  verdict.Parts.push_back(CheckPart{"check", "the check stopped: " + why, 0, hint});
   verdict.Diagnostics.push_back(Diagnostic{true, "", 0, 0, "the check stopped: " + why,
-                                           "vantle: " + name + ": the check stopped: " + why});
+                                           "vantle: " + name + ": the check stopped: " + why,
+                                           hint});
   return verdict;
 }
 
@@ -76,17 +80,49 @@ size_t LevelsAtOnce(const Options& options, size_t levels) {
   return used;
 }
 
+// The directories to look in: those given, else the level of the current directory when it
+// is one, else its levels/.
+std::vector<std::filesystem::path> WhereToLook(const Options& options) {
+  if (!options.TestDirs.empty()) return options.TestDirs;
+  std::error_code error;
+  if (std::filesystem::exists(kMapFileName, error) &&
+      std::filesystem::exists(kEnemyFileName, error)) {
+    return {"."};
+  }
+  return {"levels"};
+}
+
+// The hint lines of a failure, each indented under it on the standard error.
+std::string Indented(const std::string& hint) {
+  std::string text;
+  size_t at = 0;
+  while (at < hint.size()) {
+    const size_t end = std::min(hint.find('\n', at), hint.size());
+    text += "  " + hint.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 int RunLevelTest(const Options& options) {
-  std::vector<std::filesystem::path> levels;
+  std::vector<FoundLevel> found;
   try {
-    levels = FindLevels(options.TestDirs.empty() ? std::vector<std::filesystem::path>{"levels"}
-                                                 : options.TestDirs);
+    found = FindLevels(WhereToLook(options));
   } catch (const Fault& wrong) {
     std::cerr << "vantle: --test: " << wrong.what() << "\n"
               << Synopsis() << "Try 'vantle --help' for more.\n";
     return 2;
+  }
+  if (options.Shard) found = Slice(found, options.Shard->first, options.Shard->second);
+  // The levels to check, in name order among the directories skipped.
+  std::vector<std::filesystem::path> levels;
+  std::vector<size_t> placeOf;  // where each level's line goes among found's
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (!found[i].Skipped.empty()) continue;
+    levels.push_back(found[i].Path);
+    placeOf.push_back(i);
   }
   if (options.Junit) {
     try {
@@ -103,32 +139,57 @@ int RunLevelTest(const Options& options) {
 
   const auto start = std::chrono::steady_clock::now();
   Progress progress(levels.size());
-  // The answers that came before those ahead of them in name order wait here until their turn.
-  std::vector<std::optional<LevelVerdict>> waiting(levels.size());
+  // The answers that came before those ahead of them in name order wait here until their turn;
+  // the directories skipped have theirs from the start.
+  std::vector<std::optional<LevelVerdict>> waiting(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (found[i].Skipped.empty()) continue;
+    waiting[i] = LevelVerdict{};
+    waiting[i]->Name = found[i].Path.string();
+    waiting[i]->Skipped = found[i].Skipped;
+  }
   size_t next = 0, done = 0;
-  int64_t passed = 0, failed = 0, warned = 0, tests = 0, failures = 0;
+  int64_t passed = 0, failed = 0, warned = 0, skipped = 0, tests = 0, failures = 0;
   std::string testcases;
   const auto report = [&](const LevelVerdict& verdict) {
     progress.Clear();
-    for (const Diagnostic& d : verdict.Diagnostics) std::cerr << d.Text << "\n";
+    for (const Diagnostic& d : verdict.Diagnostics) std::cerr << d.Text << "\n" << Indented(d.Hint);
     std::cerr.flush();
     if (options.Annotations) {
       for (const Diagnostic& d : verdict.Diagnostics) {
         std::cout << GithubAnnotation(d, verdict.Name) << "\n";
       }
+      // A level left unchecked is seen in the pull request too.
+      if (!verdict.Skipped.empty()) {
+        const Diagnostic skip{false, "", 0, 0, "not checked: " + verdict.Skipped, "", ""};
+        std::cout << GithubAnnotation(skip, verdict.Name) << "\n";
+      }
     }
     if (!verdict.Changed.empty()) std::cout << ChangedLine(verdict) << "\n";
     std::cout << VerdictLine(verdict) << std::endl;
-    verdict.Failed() ? ++failed : ++passed;
-    if (!verdict.Failed() && verdict.Warnings > 0) ++warned;
+    if (!verdict.Skipped.empty()) {
+      ++skipped;
+    } else if (verdict.Failed()) {
+      ++failed;
+    } else {
+      ++passed;
+      if (verdict.Warnings > 0) ++warned;
+    }
     if (options.Junit) {
       testcases += JunitTestcases(verdict);
       tests += JunitTests(verdict);
       failures += JunitFailures(verdict);
     }
   };
+  const auto flush = [&] {
+    for (; next < found.size() && waiting[next]; ++next) {
+      report(*waiting[next]);
+      waiting[next].reset();
+    }
+  };
   try {
     const size_t asked = JobsOf(options);
+    flush();
     RunInChildren(
         levels.size(), LevelsAtOnce(options, levels.size()),
         [&](size_t i) { return Serialize(CheckLevel(levels[i], settings)); },
@@ -140,24 +201,27 @@ int RunLevelTest(const Options& options) {
             verdict =
                 Unfinished(name, result.Finished ? "its answer was cut short" : result.WhyNot);
           }
-          waiting[i] = std::move(verdict);
+          waiting[placeOf[i]] = std::move(verdict);
           ++done;
-          for (; next < levels.size() && waiting[next]; ++next) {
-            report(*waiting[next]);
-            waiting[next].reset();
-          }
+          flush();
           progress.Update(done, static_cast<size_t>(failed));
         },
         [&](size_t used, const std::string& why) {
           progress.Clear();
           SayFewer(used, asked, why);
         });
+    flush();
     progress.Clear();
-    std::cout << TallyLine(passed, failed, warned) << std::endl;
+    std::cout << TallyLine(passed, failed, warned, skipped) << std::endl;
     if (options.Junit) {
-      const double seconds =
+      JunitSuite suite;
+      suite.Tests = tests;
+      suite.Failures = failures;
+      suite.Skipped = skipped;
+      suite.Seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      SafeWrite(*options.Junit, JunitReport(testcases, tests, failures, seconds));
+      if (options.Shard) suite.Shard = options.Shard;
+      SafeWrite(*options.Junit, JunitReport(testcases, suite));
     }
   } catch (const std::exception& fault) {
     progress.Clear();

@@ -140,6 +140,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, const TileMap& map, int64_t 
     if (run.FaultPass()) {
       faultPass_ = run.FaultPass();
       fault_ = run.Fault();
+      faultFacts_ = run.FaultFacts();
       break;
     }
     const clsEnemy& now = run.Enemy();
@@ -187,6 +188,8 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
   MotionPasses(motion, map_, *animation.FaultCall % period);
   faultPass_ = repeat + *animation.FaultCall;
   fault_ = PassFaultMessage(*faultPass_, animation.Fault, motion.Cell);
+  faultFacts_ = FaultInRules{};
+  faultFacts_->Animation = true;
   round_.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Fault.h"
 #include "base/Warning.h"
 #include "enemy/Coord.h"
 #include "enemy/clsEnemy.h"
@@ -81,6 +82,9 @@ class ExactForecast {
   // "pass K: <what> (enemy at column C, row R)"; or none, and then the round.
   const std::optional<int64_t>& FaultPass() const { return faultPass_; }
   const std::optional<std::string>& Fault() const { return fault_; }
+
+  // Where in the rules the fault was found, as far as they said (none for the animation's).
+  const std::optional<FaultInRules>& FaultFacts() const { return faultFacts_; }
   const std::optional<Cycle>& Round() const { return round_; }
 
   // The round of the motion alone, also when the animation faults at a later pass: the turns,
@@ -110,6 +114,7 @@ class ExactForecast {
   TileMap map_;
   std::optional<int64_t> faultPass_;
   std::optional<std::string> fault_;
+  std::optional<FaultInRules> faultFacts_;
   std::optional<Cycle> round_;
   std::optional<Cycle> motionRound_;
   std::optional<clsEnemy> roundStart_;

@@ -34,6 +34,7 @@ bool Forecast::RunTo(int64_t last, int64_t passes) {
     // The pass under way faulted; the enemy stands as the rules left it, as in a real run.
     faultPass_ = lastPass_ + 1;
     fault_ = PassFaultMessage(*faultPass_, fault.what(), enemy_.Cell);
+    faultFacts_ = fault.InRules() ? *fault.InRules() : FaultInRules{};
     return true;
   }
   return lastPass_ >= last;

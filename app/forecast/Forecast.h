@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Fault.h"
 #include "base/Warning.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/EnemyPass.h"
@@ -62,6 +63,9 @@ class Forecast {
   const std::optional<int64_t>& FaultPass() const { return faultPass_; }
   const std::optional<std::string>& Fault() const { return fault_; }
 
+  // Where in the rules the fault was found, as far as they said (none for the animation's).
+  const std::optional<FaultInRules>& FaultFacts() const { return faultFacts_; }
+
   // The fault without its pass: "<what> (enemy at column C, row R)".
   std::string FaultAtCell() const;
 
@@ -78,6 +82,7 @@ class Forecast {
   std::optional<Pose> lastPose_;
   std::optional<int64_t> faultPass_;
   std::optional<std::string> fault_;
+  std::optional<FaultInRules> faultFacts_;
   std::optional<int64_t> outOfSightPass_;
   std::optional<Pose> outOfSightPose_;
   std::optional<std::string> outOfSightWarning_;

@@ -12,15 +12,18 @@ void TraceExpectation::PassEnded(const PassReport& pass) {
   const std::optional<TraceRow> expected = reader_.Next();
   if (!expected) {
     difference_ = RunLongerThanTrace(pass.Pass, pass.Pass - 1);
+    differenceLine_ = reader_.Line();
     return;
   }
   difference_ = TraceDifference(TraceRowOf(pass), *expected);
+  if (difference_) differenceLine_ = reader_.Line();
 }
 
 void TraceExpectation::RunEnded(const std::string* fault) {
   if (difference_ || fault) return;
   if (const std::optional<TraceRow> expected = reader_.Next()) {
     difference_ = RunShorterThanTrace(expected->Pass, lastPass_);
+    differenceLine_ = reader_.Line();
   }
 }
 
@@ -28,4 +31,5 @@ void TraceExpectation::Restart() {
   reader_ = TraceReader(path_);
   lastPass_ = 0;
   difference_.reset();
+  differenceLine_ = 0;
 }

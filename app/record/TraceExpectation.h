@@ -27,9 +27,14 @@ class TraceExpectation final : public PassObserver {
   // The first difference, "pass N differs: ...", or nothing while the run agrees.
   const std::optional<std::string>& Difference() const { return difference_; }
 
+  // The line of the trace where the first difference stands: the row that differs, or the
+  // last line of a trace that ends before the run.
+  int64_t DifferenceLine() const { return differenceLine_; }
+
  private:
   std::filesystem::path path_;
   TraceReader reader_;
   int64_t lastPass_ = 0;  // the last pass of the run compared
   std::optional<std::string> difference_;
+  int64_t differenceLine_ = 0;
 };

@@ -29,6 +29,9 @@ class TraceReader {
   // The next row, or nothing at the end of the trace (and on every later call).
   std::optional<TraceRow> Next();
 
+  // The line of the file that the last row read, or the header, stands on, counted from 1.
+  int64_t Line() const { return line_; }
+
   // How many rows the whole trace holds, checking each: a fresh pass over the file from its
   // start, so a file that grew since is counted anew. Next's place does not move.
   int64_t CountRows();

@@ -439,7 +439,13 @@ void Session::Faulted(const Fault& fault) {
   skimmedPass_ = false;
   if (skipped_) Land();
   EndRun(&message);
-  if (!filesChanged_) throw Fault(message);
+  if (!filesChanged_) {
+    // The same fault in the run's words, with what the rules said of where it was found.
+    if (!inThePass) throw fault;
+    FaultInRules rules = fault.InRules() ? *fault.InRules() : FaultInRules{};
+    rules.Pass = pass_;
+    throw Fault(message, rules);
+  }
   halted_ = message;
   seekTo_.reset();
   rewinding_ = false;

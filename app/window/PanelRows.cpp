@@ -73,15 +73,6 @@ PanelRow ValueRow(const std::vector<XmlStartTag>& tags, int32_t tagIndex, const 
   return row;
 }
 
-// The last section of the root with this name, as the last one read wins; -1 for none.
-int32_t LastSection(const std::vector<XmlStartTag>& tags, const std::string& name) {
-  int32_t found = -1;
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i].Depth == 1 && tags[i].Name == name) found = static_cast<int32_t>(i);
-  }
-  return found;
-}
-
 std::string TextParameter(const ScriptEntry& entry, int32_t index) {
   if (!entry.Params || index > entry.Params->Count()) return "";
   if (const auto* text = std::get_if<std::string>(&(*entry.Params)[index])) return *text;
