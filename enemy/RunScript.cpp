@@ -51,6 +51,7 @@ const Command& FindCommand(const std::string& name) {
 
 }  // namespace
 
+// RunScript: the block-event script, run once at each cell crossing.
 void clsEnemy::RunScript(const TileMap& Map) {
   int16_t cellIndex = 0;
   bool condition = false;

@@ -14,9 +14,10 @@
 
 class XmlDocument;
 
-// The one enemy: where it is, where it is heading, its animation counters, the start values of
-// its definition file and its block-event script. Plain state plus the operations that move it;
-// the window only reads it to draw.
+// clsEnemy: the game's one enemy ("cls" marks a class among the game's names).
+// Where it is, where it is heading, its animation counters, the start values of its definition
+// file and its block-event script. Plain state plus the operations that move it; the window
+// only reads it to draw.
 class clsEnemy {
  public:
   Coord Direction;           // the step added to Offset on every pass: X -1, 0 or 1; Y 0 or 1
@@ -75,6 +76,7 @@ class clsEnemy {
 // the loop that runs it with its numbers in registers: a headless run costs little more than
 // this arithmetic.
 
+// FrameInc: the enemy's motion in one pass, the step, the fall and the crossings.
 inline void clsEnemy::FrameInc(const TileMap& Map) {
   // Step.
   Offset.X = Add32(Offset.X, Direction.X);
@@ -121,11 +123,13 @@ inline void clsEnemy::FrameInc(const TileMap& Map) {
   }
 }
 
+// GetCoords: where the enemy is, in pixels counted from cell 1.
 inline void clsEnemy::GetCoords(int32_t& X, int32_t& Y) const {
   X = Add32(Mul32(kCellSize, Cell.X), Offset.X);
   Y = Add32(Mul32(kCellSize, Cell.Y), Offset.Y);
 }
 
+// GetFrame: the animation's tick of one pass, and the frame it shows.
 inline int16_t clsEnemy::GetFrame() {
   FrameTick = Add16(FrameTick, 1);
   if (FrameTick < FrameDelay) return CurrentFrame;

@@ -115,7 +115,9 @@ class Form1 {
   using CloseQuery = std::function<void(int16_t& Cancel)>;
   void AskBeforeClosing(CloseQuery query) { closeQuery_ = std::move(query); }
 
-  int16_t Quitting = 0;  // False is 0, True is -1
+  // Quitting: the window is closing, and the pass under way is the loop's last. False is 0,
+  // True is -1.
+  int16_t Quitting = 0;
 
  private:
   // Shows the window, reads the level and draws its map, and puts the enemy on its start.
