@@ -147,9 +147,9 @@ class SessionTest : public ::testing::Test {
   TempDir dir_;
 };
 
-// Works out the future in the middle of a run, as the window, the breakpoints and the editor
-// do: of the run itself from where its enemy stands, over the run's map, and of another level
-// with a map of its own. The present is only read.
+// Works out the future in the middle of a run, as the window and its breakpoints do: of the
+// run itself from where its enemy stands, over the run's map, and of another level with a map
+// of its own. The present is only read.
 class ForecastsAt final : public PassObserver {
  public:
   ForecastsAt(int64_t pass, const Session& session, const Level& other)
