@@ -27,6 +27,7 @@ class ForwardingScreen : public Screen {
   void OnKey(KeyHandler handler) override { real_->OnKey(std::move(handler)); }
   void OnMouse(MouseHandler handler) override { real_->OnMouse(std::move(handler)); }
   void OnWarning(WarningHandler handler) override { real_->OnWarning(std::move(handler)); }
+  void OnRescale(RescaleHandler handler) override { real_->OnRescale(std::move(handler)); }
   void SetCaption(const std::string& caption) override { real_->SetCaption(caption); }
   size_t Ask(const std::string& title, const std::string& question,
              const std::vector<std::string>& buttons) override {

@@ -121,8 +121,17 @@ class Screen {
   virtual size_t Ask(const std::string& title, const std::string& question,
                      const std::vector<std::string>& buttons) = 0;
 
-  // Window pixels per playfield pixel: 1 without a display.
+  // Window pixels per playfield pixel: 1 without a display. The window's own: it follows the
+  // window's size, the largest whole scale whose layout fits, and the zoom keys (Ctrl+= / - / 0,
+  // Ctrl with the wheel), which ask for the size of another scale. The inside lies centred in a
+  // window larger than its layout; the mouse's pixels are counted from the inside's corner.
   virtual int32_t Scale() const = 0;
+
+  // Hands the new scale to the handler, from inside PumpEvents, each time it changes. The panel
+  // shown then is shown no more: one at the new scale is to be given to ShowPanel. Back ends
+  // without a display never call it.
+  using RescaleHandler = std::function<void(int32_t scale)>;
+  virtual void OnRescale(RescaleHandler) {}
 
   // Shows the layer over the whole inside of the window (WindowGeometry.h), from the next
   // PumpEvents on; nullptr shows none. The layer is the inside at scale 1, one pixel to each

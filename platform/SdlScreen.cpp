@@ -140,7 +140,7 @@ std::optional<SDL_SysWMinfo> X11Side(SDL_Window* window) {
 
 // SDL tells the window manager that the user chose the window's position, and chooses the
 // centre of the screen for it. The window manager knows better where a new window goes, so the
-// window asks for its size only (fixed, as before) and leaves the position to it.
+// window asks for its size only and leaves the position to it.
 void LeavePositionToWindowManager(const SDL_SysWMinfo& x11) {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
@@ -265,6 +265,53 @@ bool IsCloseKey(const SDL_Keysym& key) {
   return (key.mod & KMOD_CTRL) != 0 && (key.sym == SDLK_q || key.sym == SDLK_w);
 }
 
+// What a zoom key asks of the window's scale, as in every editor: Ctrl+= (or Ctrl++) one
+// larger, Ctrl+- one smaller, Ctrl+0 back to the scale the window opened at.
+enum class Zoom { Stay, In, Out, Back };
+Zoom ZoomOf(const SDL_Keysym& key) {
+  if ((key.mod & KMOD_CTRL) == 0) return Zoom::Stay;
+  switch (key.sym) {
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+      return Zoom::In;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return Zoom::Out;
+    case SDLK_0:
+    case SDLK_KP_0:
+      return Zoom::Back;
+    default:
+      return Zoom::Stay;
+  }
+}
+
+// The window's size at a scale, as its layout has it: the inside, and the panel if shown.
+int LayoutWidthAt(int32_t scale, bool panel) {
+  return (kWindowInsideWidth + (panel ? kPanelWidth : 0)) * scale;
+}
+int LayoutHeightAt(int32_t scale) {
+  return kWindowInsideHeight * scale;
+}
+
+// The largest scale, up to most, whose layout fits in width x height; 1 when none does.
+int32_t LargestScaleIn(int width, int height, bool panel, int32_t most) {
+  for (int32_t scale = most; scale > kSmallestScale; --scale) {
+    if (LayoutWidthAt(scale, panel) <= width && LayoutHeightAt(scale) <= height) return scale;
+  }
+  return kSmallestScale;
+}
+
+// The part of the screen a window may take (without the desktop's panels), or nothing when
+// the display does not say.
+std::optional<SDL_Rect> UsableScreen(int display) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    return std::nullopt;
+  }
+  return usable;
+}
+
 [[noreturn]] void ThrowOpenFault() {
   throw Fault(std::string("cannot open the window: ") + SDL_GetError());
 }
@@ -307,9 +354,20 @@ class SdlScreen final : public Screen {
     // A window keeps the pace of its passes: the thread's sleeps end when asked, not up to
     // 50 us later as the kernel may otherwise let them.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // A window larger than the screen would open partly off it: it opens at the largest scale
+    // that fits, and says so once its warnings have somewhere to go.
+    if (const std::optional<SDL_Rect> usable = UsableScreen(0)) {
+      scale_ = LargestScaleIn(usable->w, usable->h, panel, scale);
+      if (scale_ != scale) {
+        pendingWarning_ = "--scale " + std::to_string(scale) + " does not fit the screen (" +
+                          std::to_string(usable->w) + " x " + std::to_string(usable->h) +
+                          "): the window opens at scale " + std::to_string(scale_);
+      }
+    }
+    startScale_ = scale_;
     window_.reset(SDL_CreateWindow("Vantle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   (kWindowInsideWidth + (panel ? kPanelWidth : 0)) * scale,
-                                   kWindowInsideHeight * scale, SDL_WINDOW_HIDDEN));
+                                   LayoutWidth(), LayoutHeightAt(scale_),
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
     if (!window_) ThrowOpenFault();
     if (const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get())) {
       watchedWindow = x11->info.x11.window;
@@ -336,6 +394,25 @@ class SdlScreen final : public Screen {
         closeRequested = true;
         continue;
       }
+      // The zoom keys and Ctrl with the wheel are the window's own, not the run's. A zoom or a
+      // new size counts at once: the mouse's events after it are at the new scale.
+      if (event.type == SDL_KEYDOWN && ZoomOf(event.key.keysym) != Zoom::Stay) {
+        const Zoom zoom = ZoomOf(event.key.keysym);
+        if (!closed_) {
+          ZoomTo(zoom == Zoom::Back ? startScale_ : scale_ + (zoom == Zoom::In ? 1 : -1));
+          exposed = Refit() || exposed;
+        }
+        continue;
+      }
+      if (event.type == SDL_MOUSEWHEEL && (SDL_GetModState() & KMOD_CTRL) != 0) {
+        const int32_t notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (!closed_ && notches != 0) {
+          ZoomTo(scale_ + notches);
+          exposed = Refit() || exposed;
+        }
+        continue;
+      }
       if (event.type == SDL_KEYDOWN) HandOn(event.key.keysym, false);
       if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_BACKSPACE) {
         HandOn(event.key.keysym, true);
@@ -348,8 +425,11 @@ class SdlScreen final : public Screen {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
+          exposed = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           exposed = true;
+          if (!closed_) Refit();
           break;
         default:
           break;
@@ -409,7 +489,14 @@ class SdlScreen final : public Screen {
 
   void OnMouse(MouseHandler handler) override { mouseHandler_ = std::move(handler); }
 
-  void OnWarning(WarningHandler handler) override { warningHandler_ = std::move(handler); }
+  void OnWarning(WarningHandler handler) override {
+    warningHandler_ = std::move(handler);
+    if (warningHandler_ && !pendingWarning_.empty()) {
+      warningHandler_(std::exchange(pendingWarning_, std::string()));
+    }
+  }
+
+  void OnRescale(RescaleHandler handler) override { rescaleHandler_ = std::move(handler); }
 
   void SetCaption(const std::string& caption) override {
     SDL_SetWindowTitle(window_.get(), caption.c_str());
@@ -491,11 +578,11 @@ class SdlScreen final : public Screen {
       case SDL_MOUSEBUTTONUP:
         mouseHandler_(MouseEvent{
             event.type == SDL_MOUSEBUTTONDOWN ? MouseEvent::Kind::Press : MouseEvent::Kind::Release,
-            ButtonOf(event.button.button), event.button.x, event.button.y});
+            ButtonOf(event.button.button), event.button.x - insideX_, event.button.y - insideY_});
         break;
       case SDL_MOUSEMOTION:
         mouseHandler_(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton,
-                                 event.motion.x, event.motion.y});
+                                 event.motion.x - insideX_, event.motion.y - insideY_});
         break;
       case SDL_MOUSEWHEEL: {
         // The wheel's event tells no place: the pointer is where it turned.
@@ -504,8 +591,8 @@ class SdlScreen final : public Screen {
         const int32_t notches =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (notches != 0) {
-          mouseHandler_(
-              MouseEvent{MouseEvent::Kind::Wheel, MouseEvent::Button::NoButton, x, y, notches});
+          mouseHandler_(MouseEvent{MouseEvent::Kind::Wheel, MouseEvent::Button::NoButton,
+                                   x - insideX_, y - insideY_, notches});
         }
         break;
       }
@@ -520,6 +607,54 @@ class SdlScreen final : public Screen {
     const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get());
     if (!x11) return nullptr;
     return std::make_unique<BoxPlacement>(x11->info.x11.display, x11->info.x11.window);
+  }
+
+  // Asks for the window's size at the scale, as near as the screen allows; the scale itself
+  // follows from the size the window gets (Refit). A window made larger stays on the screen.
+  void ZoomTo(int32_t wanted) {
+    int32_t scale = std::clamp(wanted, kSmallestScale, kLargestScale);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_.get()));
+    const std::optional<SDL_Rect> usable = UsableScreen(display);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) {
+      top = left = bottom = right = 0;
+    }
+    if (usable) {
+      scale =
+          LargestScaleIn(usable->w - left - right, usable->h - top - bottom, panelShown_, scale);
+    }
+    const int width = LayoutWidthAt(scale, panelShown_), height = LayoutHeightAt(scale);
+    SDL_SetWindowSize(window_.get(), width, height);
+    if (!usable) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_.get(), &x, &y);
+    const int keptX = std::clamp(x, usable->x + left,
+                                 std::max(usable->x + left, usable->x + usable->w - right - width));
+    const int keptY = std::clamp(
+        y, usable->y + top, std::max(usable->y + top, usable->y + usable->h - bottom - height));
+    if (keptX != x || keptY != y) SDL_SetWindowPosition(window_.get(), keptX, keptY);
+  }
+
+  // Fits the layout to the window's size as it is now: the largest whole scale whose layout
+  // fits, or 1, centred; a window smaller than the layout at scale 1 shows its top-left part.
+  // Whether the scale or the place of the inside changed, and the window is to be drawn whole.
+  bool Refit() {
+    const SDL_Surface* surface = Surface();
+    const int32_t scale = LargestScaleIn(surface->w, surface->h, panelShown_, kLargestScale);
+    const int32_t x = std::max(0, (surface->w - LayoutWidthAt(scale, panelShown_)) / 2);
+    const int32_t y = std::max(0, (surface->h - LayoutHeightAt(scale)) / 2);
+    const bool moved = x != insideX_ || y != insideY_;
+    insideX_ = x;
+    insideY_ = y;
+    if (scale == scale_) return moved;
+    scale_ = scale;
+    // The panel is drawn at the window's scale: the old one is shown no more, and the program
+    // is asked for one at the new scale.
+    panel_ = nullptr;
+    panelChangedTop_ = 0;
+    panelChangedBottom_ = kPanelHeight * scale_;
+    if (rescaleHandler_) rescaleHandler_(scale_);
+    return true;
   }
 
   // Runs the Unload handler; the window closes unless the handler set the cancel flag.
@@ -572,12 +707,14 @@ class SdlScreen final : public Screen {
                                uint32_t{BackRed} << 16 | BackGreen << 8 | BackBlue};
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    const SurfaceHandle view = InsideView(surface);
     std::vector<SDL_Rect> sent;
     for (const Rect& area : areas) {
       if (area.Width <= 0 || area.Height <= 0) continue;
       const SDL_Rect from{area.X, area.Y, area.Width, area.Height};
-      DrawInside(surface, from, scale_, inside);
-      const SDL_Rect to{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
+      DrawInside(view ? view.get() : surface, from, scale_, inside);
+      const SDL_Rect to{insideX_ + from.x * scale_, insideY_ + from.y * scale_, from.w * scale_,
+                        from.h * scale_};
       SDL_Rect shown;
       if (SDL_IntersectRect(&to, &bounds, &shown) == SDL_TRUE) sent.push_back(shown);
     }
@@ -593,6 +730,20 @@ class SdlScreen final : public Screen {
                                                       static_cast<int>(sent.size())) != 0) {
       ThrowDrawFault();
     }
+  }
+
+  // The part of the window's surface from the inside's top-left corner on, sharing its pixels,
+  // when the inside is not at the window's corner; nothing when it is.
+  SurfaceHandle InsideView(SDL_Surface* surface) const {
+    if (insideX_ == 0 && insideY_ == 0) return nullptr;
+    const int bytes = surface->format->BytesPerPixel;
+    SurfaceHandle view(SDL_CreateRGBSurfaceWithFormatFrom(
+        static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(insideY_) * surface->pitch +
+            static_cast<ptrdiff_t>(insideX_) * bytes,
+        std::max(0, surface->w - insideX_), std::max(0, surface->h - insideY_),
+        surface->format->BitsPerPixel, surface->pitch, surface->format->format));
+    if (!view) ThrowDrawFault();
+    return view;
   }
 
   // The window's surface, at the window's size. Another program may give the window a size
@@ -624,9 +775,7 @@ class SdlScreen final : public Screen {
   }
 
   // The window's width as its layout has it, at its scale.
-  int LayoutWidth() const {
-    return (kWindowInsideWidth + (panelShown_ ? kPanelWidth : 0)) * scale_;
-  }
+  int LayoutWidth() const { return LayoutWidthAt(scale_, panelShown_); }
 
   // Whether the window's surface is another than the last repaint drew in, or of another size.
   bool IsNew(const SDL_Surface* surface) const {
@@ -661,7 +810,8 @@ class SdlScreen final : public Screen {
     const int32_t top = std::exchange(panelChangedTop_, kPanelHeight * scale_);
     const int32_t bottom = std::exchange(panelChangedBottom_, 0);
     if (!panelShown_ || top >= bottom) return SDL_Rect{0, 0, 0, 0};
-    SDL_Rect area{kWindowInsideWidth * scale_, top, kPanelWidth * scale_, bottom - top};
+    SDL_Rect area{insideX_ + kWindowInsideWidth * scale_, insideY_ + top, kPanelWidth * scale_,
+                  bottom - top};
     if (!panel_) {
       if (SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) !=
           0) {
@@ -687,7 +837,12 @@ class SdlScreen final : public Screen {
     throw Fault(std::string("cannot draw the window: ") + SDL_GetError());
   }
 
-  int32_t scale_;
+  int32_t scale_;       // as the window's size allows now
+  int32_t startScale_;  // the window opened at, which Ctrl+0 goes back to
+  // Where the inside's top-left corner lies in the window: centred in a window larger than the
+  // layout.
+  int32_t insideX_ = 0;
+  int32_t insideY_ = 0;
   SdlVideo video_;  // first in, last out: SDL outlives the window
   WindowHandle window_;
   SDL_Surface* drawnSurface_ = nullptr;  // the window surface the background was filled in
@@ -697,6 +852,8 @@ class SdlScreen final : public Screen {
   KeyHandler keyHandler_;
   MouseHandler mouseHandler_;
   WarningHandler warningHandler_;
+  std::string pendingWarning_;  // said once the warnings have a handler
+  RescaleHandler rescaleHandler_;
   SleepWork sleepWork_;
   std::exception_ptr sleepFault_;  // what the work of the last sleep faulted with
   SdlOverlay overlay_;

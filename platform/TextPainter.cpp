@@ -70,6 +70,9 @@ char32_t PointAt(const std::string& utf8, size_t at, size_t& length) {
 
 using CoverageHandle = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
+// Coverage from which a pixel reads as ink, or as the ring of a letter.
+constexpr uint8_t kInk = 160;
+
 // Texts drawn once are drawn again from their coverage: labels and the lines of the status
 // line come back pass after pass. The cache forgets everything when it is full.
 constexpr size_t kCachedTexts = 512;
@@ -206,8 +209,49 @@ struct TextPainter::Font {
     std::unique_ptr<Coverage>& known = asciiCoverage[character];
     if (!known) {
       known = std::make_unique<Coverage>(Rendered(std::string(1, static_cast<char>(character))));
+      if (character == '0') MarkTheZero(*known);
     }
     return *known;
+  }
+
+  // The font's zero has a dot inside, which sets it apart from the letter O; at the small sizes
+  // of the status line and the panel at scale 1 it is drawn as a pixel or two of grey that the
+  // eye misses. There the zero gets a slash across its inside, from the bottom left to the top
+  // right, in full ink, as the zeros of terminal fonts have.
+  static void MarkTheZero(Coverage& zero) {
+    const auto at = [&zero](int32_t x, int32_t y) -> uint8_t& {
+      return zero.Covered[static_cast<size_t>(y) * static_cast<size_t>(zero.Width) +
+                          static_cast<size_t>(x)];
+    };
+    // The rows of the ring, and in each the columns of its sides.
+    int32_t top = -1, bottom = -1;
+    std::vector<std::pair<int32_t, int32_t>> sides(static_cast<size_t>(zero.Height), {-1, -1});
+    for (int32_t y = 0; y < zero.Height; ++y) {
+      for (int32_t x = 0; x < zero.Width; ++x) {
+        if (at(x, y) < kInk) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        auto& [left, right] = sides[static_cast<size_t>(y)];
+        if (left < 0) left = x;
+        right = x;
+      }
+    }
+    // The inside, between the ring's top and bottom rows.
+    const int32_t first = top + 1, last = bottom - 1;
+    if (top < 0 || last < first) return;
+    int32_t strong = 0;
+    for (int32_t y = first; y <= last; ++y) {
+      const auto [left, right] = sides[static_cast<size_t>(y)];
+      for (int32_t x = left + 1; x < right; ++x) strong += at(x, y) >= kInk ? 1 : 0;
+    }
+    if (strong >= 3) return;  // the dot is seen as it is
+    for (int32_t y = first; y <= last; ++y) {
+      const auto [left, right] = sides[static_cast<size_t>(y)];
+      if (right - left < 2) continue;
+      // From the inside's left column at the last row to its right column at the first.
+      const int32_t span = right - left - 2, rows = std::max(1, last - first);
+      at(left + 1 + (span * (last - y) + rows / 2) / rows, y) = 255;
+    }
   }
 
   // A line of text as drawn over an opaque background of one colour: its box, from Left

@@ -51,7 +51,7 @@ std::string Definition(int x, int y, int frames = 3, int delay = 5) {
 
 class EditWindowTest : public VantleWindowTest {
  protected:
-  EditWindowTest() {
+  explicit EditWindowTest(const std::string& screen = "1024x768x24") : VantleWindowTest(screen) {
     level_.Write("map.txt", kPacingFloor);
     level_.Write("plonket.xml", Definition(3, 5));
   }
@@ -59,8 +59,9 @@ class EditWindowTest : public VantleWindowTest {
   std::filesystem::path MapPath() const { return level_.Path() / "map.txt"; }
   std::filesystem::path DefinitionPath() const { return level_.Path() / "plonket.xml"; }
 
-  void Open() {
-    Start({"--edit"});
+  void Open(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), "--edit");
+    Start(options);
     WaitUntil("its window is shown", [&] {
       window_ = x_->FindWindow("Vantle", vantle_->Id());
       const std::optional<WindowArea> area = window_ ? x_->AreaOf(*window_) : std::nullopt;
@@ -660,5 +661,110 @@ const QuestionPlace kQuestionPlaces[] = {
 
 INSTANTIATE_TEST_SUITE_P(Places, EditQuestionPlaceTest, ::testing::ValuesIn(kQuestionPlaces),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The window of --edit, 646 x 373 at scale 1 with its panel, on a screen that holds it at
+// scale 3 but not at 4.
+class ZoomWindowTest : public EditWindowTest {
+ protected:
+  ZoomWindowTest() : EditWindowTest("2000x1200x24") {}
+
+  // Waits until the window is of the size, with every key before handled.
+  void ExpectSize(int32_t width, int32_t height) {
+    Settle();
+    std::optional<WindowArea> area;
+    WaitUntil(
+        "the window is " + std::to_string(width) + " x " + std::to_string(height),
+        [&] {
+          area = x_->AreaOf(*window_);
+          return area && area->Width == width && area->Height == height;
+        },
+        [&] {
+          return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) : "";
+        });
+    EXPECT_LE(area->X + area->Width, 2000) << "the window is partly off the screen";
+    EXPECT_LE(area->Y + area->Height, 1200) << "the window is partly off the screen";
+  }
+
+  // The pointer over the middle of a cell of the playfield drawn at the scale, its inside's
+  // corner at (left, top) of the window; a click there.
+  void MoveAt(int32_t scale, int32_t left, int32_t top, int column, int row) {
+    Xdotool({"mousemove", "--window", std::to_string(*window_),
+             std::to_string(left + (4 + 32 * (column - 1) + 16) * scale),
+             std::to_string(top + (4 + 32 * (row - 1) + 16) * scale)});
+  }
+  void ClickAt(int32_t scale, int32_t left, int32_t top, int column, int row) {
+    MoveAt(scale, left, top, column, row);
+    Xdotool({"click", "1"});
+  }
+
+  // Whether the cell is framed in the breakpoint's red at the scale, on its left edge.
+  bool FramedAt(int32_t scale, int column, int row) {
+    const std::optional<WindowArea> area = x_->AreaOf(*window_);
+    if (!area) return false;
+    const Snapshot shot = x_->Grab(*area);
+    return shot.At((4 + 32 * (column - 1)) * scale + scale / 2,
+                   (4 + 32 * (row - 1) + 16) * scale) == 0xE02020;
+  }
+
+  // Whether the panel shows its text at the scale: its column of the window, from the inside's
+  // right edge on, has pixels of the panel's dark background and of a light text.
+  bool PanelDrawnAt(int32_t scale, int32_t left, int32_t top) {
+    const std::optional<WindowArea> area = x_->AreaOf(*window_);
+    if (!area) return false;
+    const Snapshot shot = x_->Grab(*area);
+    bool dark = false, light = false;
+    for (int32_t y = top; y < top + 373 * scale && y < shot.Height; ++y) {
+      for (int32_t x = left + 326 * scale; x < left + 646 * scale && x < shot.Width; ++x) {
+        const uint32_t colour = shot.At(x, y);
+        dark = dark || colour == 0x202428;
+        light = light || ((colour >> 16) & 0xFF) > 0xC0;
+      }
+    }
+    return dark && light;
+  }
+};
+
+// Ctrl with the wheel, Ctrl+= and Ctrl+- zoom by whole scales as far as the screen holds the
+// window, a size given by another program shows the largest scale that fits, centred, and
+// Ctrl+0 goes back to the scale the window opened at. A click paints the cell under the
+// pointer at every scale, and the panel is drawn at each.
+TEST_F(ZoomWindowTest, ZoomsByWholeScalesAndClicksLandOnTheCellUnderThePointer) {
+  Open({"--scale", "2"});
+  ExpectSize(1292, 746);
+  ClickAt(2, 0, 0, 2, 2);
+  Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+  Xdotool({"keydown", "ctrl", "click", "4", "keyup", "ctrl"});
+  ExpectSize(1938, 1119);
+  Type({"ctrl+equal"});  // scale 4 would not fit the screen
+  ExpectSize(1938, 1119);
+  ClickAt(3, 0, 0, 9, 3);
+  MoveAt(3, 0, 0, 5, 5);  // on the enemy's way: the breakpoint holds there
+  Type({"F9"});
+  WaitUntil("F9 frames the cell under the pointer", [&] { return FramedAt(3, 5, 5); });
+  WaitUntil("the panel is drawn at scale 3", [&] { return PanelDrawnAt(3, 0, 0); });
+  Type({"ctrl+minus", "ctrl+minus"});
+  ExpectSize(646, 373);
+  ClickAt(1, 0, 0, 1, 1);
+  // Larger than scale 2 needs, smaller than scale 3: scale 2, centred.
+  Xdotool({"windowsize", "--sync", std::to_string(*window_), "1500", "1000"});
+  ExpectSize(1500, 1000);
+  ClickAt(2, (1500 - 1292) / 2, (1000 - 746) / 2, 4, 8);
+  WaitUntil("the panel is drawn at scale 2, centred",
+            [&] { return PanelDrawnAt(2, (1500 - 1292) / 2, (1000 - 746) / 2); });
+  // Clicks in the margin right of the panel, all the way down (a line of its text is 26 pixels
+  // high), turn none of its values.
+  for (int32_t y = (1000 - 746) / 2; y < (1000 + 746) / 2; y += 20) {
+    Xdotool({"mousemove", "--window", std::to_string(*window_), "1450", std::to_string(y), "click",
+             "1"});
+  }
+  Type({"ctrl+0"});
+  ExpectSize(1292, 746);
+  ClickAt(2, 0, 0, 7, 9);
+  SaveAndExpectMap(FloorWith({{2, 2, 1}, {9, 3, 1}, {1, 1, 1}, {4, 8, 1}, {7, 9, 1}}));
+  EXPECT_EQ(Slurp(DefinitionPath()), Definition(3, 5));
+  x_->RequestClose(*window_);
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(Err(), "");
+}
 
 }  // namespace

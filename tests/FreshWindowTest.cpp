@@ -31,8 +31,14 @@ struct Design {
   TileMap Map;
   Coord Start;
   int32_t Delay = 5;
+  // Five frames, past the sprite sheet's three: a warning the panel lists whatever is edited.
+  int32_t Frames = 5;
+  // Sections the definition holds whose names are one slip from a section's: a warning each,
+  // nothing more.
+  int32_t Ignored = 0;
   bool SameDefinition(const Design& other) const {
-    return Start == other.Start && Delay == other.Delay;
+    return Start == other.Start && Delay == other.Delay && Frames == other.Frames &&
+           Ignored == other.Ignored;
   }
   friend bool operator==(const Design&, const Design&) = default;
 };
@@ -42,10 +48,11 @@ std::string MapTextOf(const Design& design) {
 }
 
 std::string DefinitionOf(const Design& design) {
-  // Five frames, past the sprite sheet's three: a warning the panel lists whatever is edited.
   std::string text = UsualPlonket(design.Start.X, design.Start.Y);
-  text.replace(text.find("frames=\"3\""), 10, "frames=\"5\"");
+  text.replace(text.find("frames=\"3\""), 10, "frames=\"" + std::to_string(design.Frames) + "\"");
   text.replace(text.find("delay=\"5\""), 9, "delay=\"" + std::to_string(design.Delay) + "\"");
+  for (int32_t i = 0; i < design.Ignored; ++i)
+    text.insert(text.rfind("</plonket>"), "  <animatio/>\n");
   return text;
 }
 
@@ -83,6 +90,8 @@ struct Model {
     if (!DefinitionEdited()) {
       now.Start = Read.Start = Disk.Start;
       now.Delay = Read.Delay = Disk.Delay;
+      now.Frames = Read.Frames = Disk.Frames;
+      now.Ignored = Read.Ignored = Disk.Ignored;
     }
     Arrive(now);
   }
@@ -179,8 +188,9 @@ struct Shown {
     Xdotool({"mouseup", "1"});
   }
 
-  // Turns delay by wheel notches over its row, where the panel of the level shows it.
-  void TurnDelay(const Design& shown, int32_t notches) const {
+  // Turns delay by wheel notches over its row, where the panel of the level shows it, its
+  // content scrolled up by scroll pixels.
+  void TurnDelay(const Design& shown, int32_t notches, int32_t scroll = 0) const {
     // Where the panel shows it: the rows above it laid out as the window's panel lays them out.
     const PanelPainter painter(Scale);
     const Level level = LevelOf(shown);
@@ -189,7 +199,7 @@ struct Shown {
     for (size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].Value != ValueAddress{2, "delay"}) continue;
       MoveTo((kWindowInsideWidth + kPanelWidth / 3) * Scale,
-             boxes[i].Top + painter.LineHeight() / 2);
+             boxes[i].Top - scroll + painter.LineHeight() / 2);
       Xdotool({"click", "--delay", "40", "--repeat", std::to_string(std::abs(notches)),
                notches > 0 ? "4" : "5"});
       return;
@@ -213,6 +223,15 @@ struct Shown {
     return shot.Pixels;
   }
   bool Marked() const { return X.FindWindow("Vantle *", Program.Id()).has_value(); }
+
+  // A notch of the wheel down over the panel's first line, which names no value at the top
+  // (a warning or a heading): the content scrolls up by three lines. How far that is.
+  int32_t ScrollPanel() const {
+    const PanelPainter painter(Scale);
+    MoveTo((kWindowInsideWidth + kPanelWidth / 3) * Scale, 4 * Scale + painter.LineHeight() / 2);
+    Xdotool({"click", "5"});
+    return 3 * painter.LineHeight();
+  }
 
   // The window's own words cleared: the editor's last word (a digit), the notice (any key but
   // those that change only what is shown, then H twice to show it so).
@@ -310,6 +329,8 @@ class FreshWindowTest : public VantleWindowTest {
     for (int64_t pass = 0; pass < model.Pass; pass += kPassesOfACell)
       steps.push_back("shift+Right");
     fresh.Keys(steps);
+    // Scrolled last, on the state the window came to.
+    if (scrolled_) fresh.ScrollPanel();
     fresh.Quiet();
     std::vector<uint32_t> pixels = fresh.Pixels();
     for (int still = 0; still < 3;) {
@@ -462,6 +483,62 @@ class FreshWindowTest : public VantleWindowTest {
     }
   }
 
+  // The window's pixels once they have stopped changing.
+  static std::vector<uint32_t> Settled(const Shown& window) {
+    std::vector<uint32_t> pixels = window.Pixels();
+    for (int still = 0; still < 3;) {
+      std::this_thread::sleep_for(100ms);
+      std::vector<uint32_t> again = window.Pixels();
+      still = again == pixels ? still + 1 : 0;
+      pixels = std::move(again);
+    }
+    return pixels;
+  }
+
+  // The window's pixels once they show the state asked for and have stopped changing.
+  std::vector<uint32_t> Shows(const Shown& window, const std::string& what,
+                              const std::function<bool(const std::vector<uint32_t>&)>& state) {
+    WaitUntil(what, [&] { return state(window.Pixels()); });
+    return Settled(window);
+  }
+
+  // Wheel notches down over the panel's last line, which shows no value below the values: the
+  // content scrolled to its end. The window's pixels then.
+  std::vector<uint32_t> ScrollToFoot(const Shown& window) {
+    const PanelPainter painter(scale_);
+    window.MoveTo((kWindowInsideWidth + kPanelWidth / 3) * scale_,
+                  kPanelHeight * scale_ - painter.LineHeight() / 2);
+    window.Xdotool({"click", "--delay", "40", "--repeat", "12", "5"});
+    // At the end, and only there, the mark of more below is gone (a notch moves three lines):
+    // whole, none of it is left.
+    std::vector<uint32_t> pixels =
+        Shows(window, "the content is scrolled to its end",
+              [this](const std::vector<uint32_t>& shown) { return MarkBelow(shown) != true; });
+    EXPECT_EQ(MarkBelow(pixels), false) << "a part of the mark of more below, at the end";
+    return pixels;
+  }
+
+  // Whether the panel's mark of more below stands at its foot on the right, whole: nothing when
+  // only some of it does, or ink of it lies beside it.
+  std::optional<bool> MarkBelow(const std::vector<uint32_t>& pixels) const {
+    constexpr uint32_t kMoreInk = 0x8898A8;
+    const int32_t width = (kWindowInsideWidth + kPanelWidth) * scale_;
+    const int32_t right = width - scale_, foot = kPanelHeight * scale_ - scale_;
+    const int32_t side = 4 * scale_;
+    int32_t inside = 0, beside = 0;
+    // The corner around the mark, a pixel of the scale wider each way.
+    for (int32_t y = foot - side - scale_; y < foot + scale_; ++y) {
+      for (int32_t x = right - side - scale_; x < width; ++x) {
+        if (pixels.at(static_cast<size_t>(y * width + x)) != kMoreInk) continue;
+        const bool in = x >= right - side && x < right && y >= foot - side && y < foot;
+        ++(in ? inside : beside);
+      }
+    }
+    if (beside == 0 && inside == 0) return false;
+    if (beside == 0 && inside == side * side) return true;
+    return std::nullopt;
+  }
+
   // How many saves of another program the window has told of on standard error.
   size_t Told() const {
     const std::string err = Err();
@@ -532,6 +609,7 @@ class FreshWindowTest : public VantleWindowTest {
   }
 
   int32_t scale_ = 1;
+  bool scrolled_ = false;  // whether the window's panel was scrolled a notch down
   XServer freshServer_{kScreen};
   XDisplay freshX_{freshServer_.Name()};
   Design start_;
@@ -546,6 +624,104 @@ TEST_F(FreshWindowTest, AfterEveryGestureTheWindowIsAFreshOnesOfTheSameState) {
     vantle_->Kill(SIGKILL);
   }
 }
+
+// The panel's tests at both scales: the text wraps at each scale's own widths.
+class ScaledFreshWindowTest : public FreshWindowTest,
+                              public ::testing::WithParamInterface<int32_t> {
+ protected:
+  ScaledFreshWindowTest() { scale_ = GetParam(); }
+};
+
+// A panel scrolled a notch down shows the rows that change where they stand as a fresh window
+// scrolled alike shows them: the forecast's words, the script's entry that ran and the log's
+// lines of the passes stepped to, and delay turned by the wheel where the scrolled panel shows it.
+TEST_P(ScaledFreshWindowTest, AScrolledPanelShowsTheRowsThatChangeInPlace) {
+  level_.Write("map.txt", MapTextOf(start_));
+  level_.Write("plonket.xml", DefinitionOf(start_));
+  Model model{start_, start_, {start_}, 0, 0, std::nullopt, std::nullopt};
+  window_ = OpenHeld(server_, *x_, vantle_, level_.Path());
+  const Shown window = Gestured();
+  const int32_t scroll = window.ScrollPanel();
+  scrolled_ = true;
+  ExpectAsFresh(model, "a notch down");
+  std::string done = "a notch down:";
+  for (int32_t step = 0; step < 2 && !HasFailure(); ++step) {
+    window.Keys({"shift+Right"});
+    model.Pass += kPassesOfACell;
+    ExpectAsFresh(model, done += " step");
+  }
+  for (const int32_t notches : {1, -1, -1}) {
+    if (HasFailure()) return;
+    Design next = model.Now();
+    window.TurnDelay(next, notches, scroll);
+    next.Delay += notches;
+    model.Arrive(next);
+    ExpectAsFresh(model, done += " turn");
+  }
+}
+
+// A panel scrolled to its foot, its content's end a line above it and no mark of more below,
+// whose content grows by another program's saves of warnings: the mark shows, whole, and goes
+// when they go; with one warning the window shows what a window that came to the same state
+// by the shortest way shows.
+TEST_P(ScaledFreshWindowTest, APanelGrownToItsFootShowsItsMoreBelowMarkWhole) {
+  start_.Frames = 3;  // no warning but those added
+  const auto open = [&](XServer& server, XDisplay& x, std::unique_ptr<ChildProcess>& program,
+                        TempDir& dir, int32_t ignored) {
+    Design design = start_;
+    design.Ignored = ignored;
+    dir.Write("map.txt", MapTextOf(design));
+    dir.Write("plonket.xml", DefinitionOf(design));
+    const XWindowId window = OpenHeld(server, x, program, dir.Path());
+    const Shown shown{server, x, *program, window, scale_};
+    shown.Quiet();
+    return shown;
+  };
+  const auto save = [&](TempDir& dir, int32_t ignored) {
+    Design design = start_;
+    design.Ignored = ignored;
+    const std::filesystem::path temporary = dir.Write(".plonket.xml.swp", DefinitionOf(design));
+    std::filesystem::rename(temporary, dir.Path() / "plonket.xml");
+  };
+  // Once something of the mark shows: the warnings are in the panel.
+  const auto marked = [this](const std::vector<uint32_t>& pixels) {
+    return MarkBelow(pixels) != false;
+  };
+  const Shown window = open(server_, *x_, vantle_, level_, 0);
+  window_ = window.Window;
+  const int32_t width = x_->AreaOf(*window_)->Width;
+  const std::vector<uint32_t> atTheEnd = ScrollToFoot(window);
+  save(level_, 2);
+  EXPECT_EQ(MarkBelow(Shows(window, "two warnings are added", marked)), true)
+      << "the mark of more below, after two warnings were added";
+  save(level_, 0);
+  std::vector<uint32_t> seen;
+  const Clock::time_point deadline = Clock::now() + 5s;
+  while ((seen = window.Pixels()) != atTheEnd && Clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(seen, atTheEnd) << "the warnings taken away again: "
+                            << WhereTheyDiffer(seen, atTheEnd, width);
+  save(level_, 1);
+  EXPECT_EQ(MarkBelow(Shows(window, "a warning is added", marked)), true)
+      << "the mark of more below, after a warning was added";
+
+  TempDir freshDir;
+  std::unique_ptr<ChildProcess> freshProgram;
+  const Shown fresh = open(freshServer_, freshX_, freshProgram, freshDir, 0);
+  ScrollToFoot(fresh);
+  save(freshDir, 1);
+  const std::vector<uint32_t> expected = Shows(fresh, "a warning is added", marked);
+  const Clock::time_point until = Clock::now() + 5s;
+  while ((seen = window.Pixels()) != expected && Clock::now() < until) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(seen, expected) << "as a fresh window of the state: "
+                            << WhereTheyDiffer(seen, expected, width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledFreshWindowTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
 // The same at scale 2, where the panel's text wraps at its own widths: one sequence.
 TEST_F(FreshWindowTest, AfterEveryGestureTheWindowAtScaleTwoIsAFreshOnes) {

@@ -577,6 +577,30 @@ TEST_F(LiveWindowTest, TheTimelineAtScaleTwoGoesToThePassUnderThePointer) {
   EXPECT_EQ(Close(), 0);
 }
 
+// A window opened at scale 1 and made larger by another program shows scale 2, centred: a click
+// on the timeline goes to the pass under the pointer there.
+TEST_F(LiveWindowTest, TheTimelineOfAWindowMadeLargerGoesToThePassUnderThePointer) {
+  Open({"--status"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  // At the screen's corner, so that the pointer can reach the window's foot.
+  Xdotool({"windowmove", "--sync", std::to_string(*window_), "0", "0"});
+  Xdotool({"windowsize", "--sync", std::to_string(*window_), "1000", "760"});
+  Type({"F12"});
+  WaitUntil("the window saved its picture",
+            [&] { return std::filesystem::exists(level_.Path() / "vantle-0001.png"); });
+  const int32_t left = (1000 - 652) / 2, top = (760 - 746) / 2;
+  const TimelineScale across(1, furthest + LiveForecast::kDefaultPasses);
+  const int32_t column = across.XOf(furthest + 1000);
+  const auto pass = static_cast<size_t>(across.PassAt(column));
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(left + 2 * column + 1),
+           std::to_string(top + 2 * 368), "click", "1"});
+  WaitForRows(pass);
+  EXPECT_EQ(SettledRows(), pass);
+  EXPECT_EQ(Close(), 0);
+}
+
 // The timeline of a run that will fault ends at the fault: a click at its end goes to the last
 // pass before it, and the run goes on holding there.
 TEST_F(LiveWindowTest, TheTimelineEndsAtTheFaultAndGoesNoFurtherThanThePassBefore) {

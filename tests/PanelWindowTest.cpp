@@ -19,13 +19,15 @@ using namespace window_test;
 constexpr uint32_t kWarningMark = 0xFFA000;
 constexpr uint32_t kFaultMark = 0xFF3030;
 constexpr uint32_t kPanelBack = 0x202428;
-// The size of the screen of the tests' X server.
-constexpr int32_t kTestScreenWidth = 1024;
-constexpr int32_t kTestScreenHeight = 768;
+// The size of the screen of the tests' X server: a window with the panel at scale 2 fits it.
+constexpr int32_t kTestScreenWidth = 1600;
+constexpr int32_t kTestScreenHeight = 1200;
+const std::string kTestScreen =
+    std::to_string(kTestScreenWidth) + "x" + std::to_string(kTestScreenHeight) + "x24";
 
 class PanelWindowTest : public VantleWindowTest {
  protected:
-  PanelWindowTest() {
+  PanelWindowTest() : VantleWindowTest(kTestScreen) {
     level_.Write("map.txt", kPacingFloor);
     level_.Write("plonket.xml", UsualPlonket(3, 5));
   }
@@ -65,7 +67,8 @@ TEST_F(PanelWindowTest, OnlyThePanelsOptionsWidenTheWindow) {
     const std::string named = c.Options.empty() ? "no option" : c.Options[0];
     EXPECT_EQ(area->Width, c.Width) << named;
     EXPECT_EQ(area->Height, c.Height) << named;
-    EXPECT_EQ(x_->FixedSizeOf(window), std::make_pair(c.Width, c.Height)) << named;
+    // The window is resizable: another size shows the layout at another scale.
+    EXPECT_EQ(x_->FixedSizeOf(window), std::nullopt) << named;
     x_->RequestClose(window);
     EXPECT_EQ(ExitStatus(), 0) << named << ": " << Err();
   }
@@ -294,7 +297,7 @@ class PanelTurnTest : public ::testing::TestWithParam<int32_t> {
     return std::exchange(turned_, {});
   }
 
-  XServer server_;
+  XServer server_{kTestScreen};
   XDisplay x_{server_.Name()};
   Level level_ = ReadLevel(LevelFiles{"map.txt", kPacingFloor, "plonket.xml", UsualPlonket()});
   Picture picMain_{kPlayfieldSide, kPlayfieldSide, 0xFFFFFF};

@@ -214,3 +214,43 @@ TEST(TextPainterInPlaceTest, ALineDrawnInPlaceOfAnotherIsTheLineDrawnAfresh) {
 }
 
 }  // namespace
+
+// The letters the designer must not mistake for one another, at the sizes the panel (11) and
+// the status strip (10) use at scale 1: O and the digit 0, l and the digit 1. Each pair differs
+// in pixels that one of the two inks and the other leaves blank, enough to see.
+TEST(TextPainterLookAlikes, OAndZeroAndLAndOneAreToldApartAtScale1) {
+  // How much of each pixel of the character's box is ink, 0 to 255.
+  const auto coverage = [](const TextPainter& text, const std::string& character) {
+    Layer layer;
+    layer.Width = text.Width("M") + 4;
+    layer.Height = text.LineHeight();
+    layer.Pixels.assign(size_t(layer.Width * layer.Height), 0);
+    text.Draw(layer, 2, 0, character, 0xFFFFFFFF);
+    return layer;
+  };
+  const auto picture = [](const Layer& layer) {
+    std::string rows;
+    for (int32_t y = 0; y < layer.Height; ++y) {
+      for (int32_t x = 0; x < layer.Width; ++x) {
+        const uint32_t ink = layer.Pixels[size_t(y * layer.Width + x)] >> 24;
+        rows += ink >= 160 ? '#' : ink >= 64 ? '+' : '.';
+      }
+      rows += '\n';
+    }
+    return rows;
+  };
+  for (const int32_t size : {10, 11}) {
+    const TextPainter text(size);
+    for (const auto& [a, b] : {std::pair{"O", "0"}, std::pair{"l", "1"}}) {
+      const Layer first = coverage(text, a), second = coverage(text, b);
+      int32_t apart = 0;
+      for (size_t i = 0; i < first.Pixels.size(); ++i) {
+        const uint32_t one = first.Pixels[i] >> 24, other = second.Pixels[i] >> 24;
+        if ((one >= 160 && other < 64) || (other >= 160 && one < 64)) ++apart;
+      }
+      EXPECT_GE(apart, 4) << a << " and " << b << " at " << size << " pixels look alike:\n"
+                          << picture(first) << "\n"
+                          << picture(second);
+    }
+  }
+}

@@ -259,8 +259,7 @@ TEST_P(WindowScaleTest, ShowsTheMapAndTheEnemyWhereTheTraceHasIt) {
   const WindowArea area = *x_->AreaOf(window);
   EXPECT_EQ(area.Width, InsideWidth * scale);
   EXPECT_EQ(area.Height, InsideHeight * scale);
-  EXPECT_EQ(x_->FixedSizeOf(window), std::make_pair(area.Width, area.Height))
-      << "the window must not be resizable";
+  EXPECT_EQ(x_->FixedSizeOf(window), std::nullopt) << "the window is resizable";
   EXPECT_FALSE(x_->AsksForPosition(window)) << "the window manager chooses the window's position";
 
   // Until the first repaint the window shows the black screen behind it, and the first
@@ -303,6 +302,46 @@ TEST_P(WindowScaleTest, ShowsTheMapAndTheEnemyWhereTheTraceHasIt) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, WindowScaleTest, ::testing::Values(1, 2),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
+
+// A --scale whose window the screen (1024 x 768 here) cannot hold opens at the largest scale
+// that fits, saying so once; one that fits opens as asked, silently. The window lies wholly on
+// the screen either way.
+TEST_F(WindowTest, AScaleLargerThanTheScreenOpensAtTheLargestThatFits) {
+  struct Case {
+    std::vector<std::string> Options;
+    int32_t Width, Height;
+    std::string Err;
+  };
+  const Case cases[] = {
+      {{"--scale", "8"},
+       652,
+       746,
+       "vantle: --scale 8 does not fit the screen (1024 x 768): the window opens at scale 2\n"},
+      {{"--panel", "--scale", "2"},
+       646,
+       373,
+       "vantle: --scale 2 does not fit the screen (1024 x 768): the window opens at scale 1\n"},
+      {{"--scale", "2"}, 652, 746, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.Options;
+    options.insert(options.end(), {"--passes", Endless});
+    Start(options);
+    const XWindowId window = WaitForWindow(true);
+    const std::optional<WindowArea> area = x_->AreaOf(window);
+    ASSERT_TRUE(area);
+    const std::string named = c.Options[1];
+    EXPECT_EQ(area->Width, c.Width) << named;
+    EXPECT_EQ(area->Height, c.Height) << named;
+    EXPECT_GE(area->X, 0) << named;
+    EXPECT_GE(area->Y, 0) << named;
+    EXPECT_LE(area->X + area->Width, 1024) << named;
+    EXPECT_LE(area->Y + area->Height, 768) << named;
+    x_->RequestClose(window);
+    EXPECT_EQ(ExitStatus(), 0) << named;
+    EXPECT_EQ(Err(), c.Err) << named;
+  }
+}
 
 class WindowMomentTest : public WindowTest, public ::testing::WithParamInterface<Moment> {};
 
@@ -396,8 +435,9 @@ constexpr int32_t ScreenWidth = 1024;
 constexpr int32_t ScreenHeight = 768;
 
 // A window made smaller or larger than its layout by another program (xdotool windowsize)
-// goes on: it draws what fits its new size, the overlay and the help included, its background
-// to its far corner, answers its keys, and closes with status 0 and every pass traced.
+// goes on: it draws its layout at the scale that fits its new size, the overlay and the help
+// included, its background to its far corner, answers its keys, and closes with status 0 and
+// every pass traced.
 TEST_P(WindowResizeTest, GoesOnAtAnySize) {
   const ResizeCase size = GetParam();
   std::vector<std::string> options{"--scale", std::to_string(size.Scale)};
@@ -433,10 +473,20 @@ TEST_P(WindowResizeTest, GoesOnAtAnySize) {
   EXPECT_EQ(area->Height, height);
   const WindowArea seen{area->X, area->Y, std::min(area->Width, ScreenWidth - area->X),
                         std::min(area->Height, ScreenHeight - area->Y), true};
-  // The far corner is the window's background when it lies beyond the playfield (and there is
-  // no panel there), and drawn in any case: not the black screen behind the window.
-  const int32_t playfieldEnd = (PlayfieldLeft + PlayfieldSize) * size.Scale;
-  const bool farBeyond = !size.Edit && (seen.Width > playfieldEnd || seen.Height > playfieldEnd);
+  // The window fits its layout to the size it was given: the largest whole scale whose layout
+  // fits, or 1, centred (800 x 900 at scale 1 shows the window at scale 2). The far corner is
+  // the window's background when it lies beyond the playfield (and there is no panel there),
+  // and drawn in any case: not the black screen behind the window.
+  const int32_t layoutWidth = InsideWidth + (size.Edit ? 320 : 0);
+  int32_t fitted = 1;
+  for (int32_t scale = 8; scale > 1 && fitted == 1; --scale) {
+    if (layoutWidth * scale <= width && InsideHeight * scale <= height) fitted = scale;
+  }
+  const int32_t left = std::max(0, (width - layoutWidth * fitted) / 2);
+  const int32_t top = std::max(0, (height - InsideHeight * fitted) / 2);
+  const int32_t playfieldEnd = (PlayfieldLeft + PlayfieldSize) * fitted;
+  const bool farBeyond =
+      !size.Edit && (seen.Width > left + playfieldEnd || seen.Height > top + playfieldEnd);
   const auto drawn = [&](uint32_t color) {
     return farBeyond ? IsLightGrey(color) : color != Black;
   };

@@ -204,6 +204,11 @@ int Run(const Options& options) {
           editing->TurnValue(value, steps);
         });
       }
+      // A zoom or a resize of the window changes its scale: the panel and F9 follow it.
+      screen->OnRescale([&live, &breakpoints](int32_t scale) {
+        breakpoints->Rescale(scale);
+        live->Rescaled();
+      });
       screen->OnMouse([&live, &editing, &breakpoints](const MouseEvent& event) {
         // F9 follows the pointer wherever it is; the panel and the timeline below the playfield
         // take their own clicks; the playfield is the editor's.

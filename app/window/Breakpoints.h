@@ -37,6 +37,9 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   // Where the pointer is, for F9.
   void Mouse(const MouseEvent& event);
 
+  // The window's scale from now on, when the window was zoomed.
+  void Rescale(int32_t scale) { scale_ = scale; }
+
   // Who else hears, once for each sentence, of a --break cell the whole future never enters
   // (the standard error): "--break enter:6,8: never: ...".
   void ReportNeverTo(std::function<void(const std::string&)> report) {

@@ -15,13 +15,32 @@ constexpr int32_t kLinesANotch = 3;
 }  // namespace
 
 InspectorPanel::InspectorPanel(Screen& screen)
-    : screen_(screen), scale_(screen.Scale()), painter_(scale_), layer_(painter_.MakePanelLayer()) {
+    : screen_(screen),
+      scale_(screen.Scale()),
+      painter_(std::in_place, scale_),
+      layer_(painter_->MakePanelLayer()) {
+  Paint();
+}
+
+void InspectorPanel::Rescale() {
+  const int32_t from = std::exchange(scale_, screen_.Scale());
+  if (scale_ == from) return;
+  painter_.emplace(scale_);
+  layer_ = painter_->MakePanelLayer();
+  sent_.clear();  // the new layer goes to the window whole
+  // The rows are laid out afresh at the new scale, the same row at the top as before.
+  boxes_ = painter_->Layout(rows_);
+  logRoom_ = 0;
+  KeepTheLogsRoom(rows_, boxes_);
+  scroll_ = scroll_ / from * scale_;
+  if (held_) held_->second = held_->second / from * scale_;
+  HoldOrScroll();
   Paint();
 }
 
 void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
   if (rows == rows_ && definition == definition_) return;
-  std::vector<PanelBox> boxes = painter_.Layout(rows);
+  std::vector<PanelBox> boxes = painter_->Layout(rows);
   KeepTheLogsRoom(rows, boxes);
   rows_ = std::move(rows);
   boxes_ = std::move(boxes);
@@ -36,7 +55,10 @@ void InspectorPanel::Show(std::vector<PanelRow> rows, std::string definition) {
 }
 
 bool InspectorPanel::Mouse(const MouseEvent& event) {
-  const bool over = event.X >= kWindowInsideWidth * scale_;
+  // The window's margins around a layout smaller than the window are no one's.
+  const bool over = event.X >= kWindowInsideWidth * scale_ &&
+                    event.X < kWindowInsideWidth * scale_ + layer_.Width && event.Y >= 0 &&
+                    event.Y < layer_.Height;
   switch (event.What) {
     case MouseEvent::Kind::Press:
       if (!over) return false;
@@ -69,7 +91,7 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
       if (turn_ && row && rows_[*row].Value && !rows_[*row].Choice) {
         Turn(*rows_[*row].Value, event.Notches);
       } else {
-        ScrollBy(-event.Notches * kLinesANotch * painter_.LineHeight());
+        ScrollBy(-event.Notches * kLinesANotch * painter_->LineHeight());
         Paint();
       }
       return true;
@@ -154,7 +176,7 @@ void InspectorPanel::KeepTheLogsRoom(const std::vector<PanelRow>& rows,
 
 void InspectorPanel::ScrollBy(int32_t pixels) {
   const int32_t most =
-      std::max(0, PanelPainter::ContentHeight(boxes_) + painter_.LineHeight() - layer_.Height);
+      std::max(0, PanelPainter::ContentHeight(boxes_) + painter_->LineHeight() - layer_.Height);
   scroll_ = std::clamp(scroll_ + pixels, 0, most);
 }
 
@@ -172,7 +194,9 @@ void InspectorPanel::ScrollTo(const ValueAddress& value) {
 }
 
 std::optional<size_t> InspectorPanel::RowAt(int32_t windowX, int32_t windowY) const {
-  if (windowX < kWindowInsideWidth * scale_ || windowY < 0 || windowY >= layer_.Height) {
+  if (windowX < kWindowInsideWidth * scale_ ||
+      windowX >= kWindowInsideWidth * scale_ + layer_.Width || windowY < 0 ||
+      windowY >= layer_.Height) {
     return std::nullopt;
   }
   const int32_t y = windowY + scroll_;
@@ -184,7 +208,7 @@ std::optional<size_t> InspectorPanel::RowAt(int32_t windowX, int32_t windowY) co
 
 std::optional<std::pair<int32_t, int32_t>> InspectorPanel::WindowPointOf(size_t row) const {
   if (row >= boxes_.size()) return std::nullopt;
-  const int32_t y = boxes_[row].Top - scroll_ + painter_.LineHeight() / 2;
+  const int32_t y = boxes_[row].Top - scroll_ + painter_->LineHeight() / 2;
   if (y < 0 || y >= layer_.Height) return std::nullopt;
   return std::make_pair(kWindowInsideWidth * scale_ + layer_.Width / 3, y);
 }
@@ -192,7 +216,7 @@ std::optional<std::pair<int32_t, int32_t>> InspectorPanel::WindowPointOf(size_t 
 void InspectorPanel::Paint() {
   // The panel is drawn whole, so that what it shows is always what a fresh drawing of the same
   // rows shows; only the pixel rows that differ from those sent last go to the display.
-  painter_.Paint(layer_, rows_, boxes_, scroll_, selected_);
+  painter_->Paint(layer_, rows_, boxes_, scroll_, selected_);
   const auto width = static_cast<size_t>(layer_.Width);
   const auto differs = [&](int32_t y) {
     const auto at = static_cast<size_t>(y) * width;

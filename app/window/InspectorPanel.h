@@ -28,6 +28,9 @@ class InspectorPanel {
   // only when what it shows changed, and sent to the display where its pixels changed.
   void Show(std::vector<PanelRow> rows, std::string definition);
 
+  // Draws the panel afresh at the window's scale, when that changed.
+  void Rescale();
+
   // A mouse event of the window: whether it was the panel's (over it, or a drag begun there).
   bool Mouse(const MouseEvent& event);
 
@@ -60,7 +63,7 @@ class InspectorPanel {
 
   Screen& screen_;
   int32_t scale_;
-  PanelPainter painter_;
+  std::optional<PanelPainter> painter_;  // at the window's scale, made anew when it changes
   Layer layer_;
   std::vector<uint32_t> sent_;  // the panel's pixels as last sent to the display
   std::vector<PanelRow> rows_;

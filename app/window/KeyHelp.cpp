@@ -44,6 +44,7 @@ const std::vector<KeyHelpLine>& WindowKeys() {
       {"O", "ghosts on trail and path"},
       {"F12", "save the window's picture"},
       {"H, F1", "this help on / off"},
+      {"Ctrl+= / - / 0", "zoom in / out / back"},
       {"Ctrl+Q, Ctrl+W", "close the window"},
       {"left/right button", "paint / clear", true},
       {"middle button", "pick a cell's value", true},

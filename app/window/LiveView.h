@@ -48,6 +48,11 @@ class LiveView final : public PassObserver, public Narrator {
     if (panel_) panel_->SetTurnValue(std::move(turn));
   }
 
+  // The window's scale changed: the panel is drawn afresh at it.
+  void Rescaled() {
+    if (panel_) panel_->Rescale();
+  }
+
   // A mouse event of the window: whether the panel took it.
   bool PanelMouse(const MouseEvent& event);
 
