@@ -14,6 +14,7 @@
 #include "base/DidYouMean.h"
 #include "base/Fault.h"
 #include "base/Quote.h"
+#include "enemy/AttributesRead.h"
 #include "enemy/Conversions.h"
 #include "enemy/Geometry.h"
 #include "enemy/TileMap.h"
@@ -28,7 +29,6 @@ constexpr std::array<std::string_view, 2> kDirections{"Left", "Right"};
 constexpr std::array<std::string_view, 1> kItems{"nextBlock"};
 constexpr std::array<std::string_view, 1> kOperands{"NotEqual"};
 constexpr std::array<std::string_view, 1> kTurns{"Reverse"};
-
 // The window works a frame's place on the sprite sheet out in 16 bits, so from frame 993 on
 // that place overflows.
 constexpr int32_t kUndrawableFrame = INT16_MAX / kBoxWidth + 1;
@@ -174,17 +174,33 @@ class DefinitionChecker {
     if (!IsElement(section)) return;
     const std::string name = section.NodeName();
     if (name == "properties") {
+      Unread(section);
       if (properties_) Replaces(*properties_, section);
       const std::optional<std::string> direction = section.GetNamedItem("Direction");
       if (direction && (*direction == "Left" || *direction == "Right")) direction_ = section;
       properties_ = section;
     } else if (name == "animation") {
+      Unread(section);
       animation_ = section;
     } else if (name == "nextBlock") {
       sawNextBlock_ = true;
       for (const XmlNode& child : section.ChildNodes()) ScriptChild(child);
     } else if (std::optional<std::string> meant = MeantElement(name, kSections)) {
       At(section, "<" + name + "> is not a section name and is ignored" + *meant);
+    }
+  }
+
+  // An attribute one slip from one the reader reads is never read itself: the rules read names
+  // exactly. (Were the one meant missing, the reader would refuse the file and say so.)
+  void Unread(const XmlNode& element) {
+    const std::span<const std::string_view> known = AttributesRead(element.NodeName());
+    for (const std::string& written : element.AttributeNames()) {
+      if (const std::optional<std::string> meant = DidYouMean(written, known)) {
+        AtAttribute(element, written.c_str(),
+                    "<" + element.NodeName() + "> has " + Quote(written) + " beside " +
+                        Quote(*meant) + ": the rules read only " + Quote(*meant) + ", so " +
+                        Quote(written) + " does nothing; take it out");
+      }
     }
   }
 
@@ -220,10 +236,10 @@ class DefinitionChecker {
       const std::optional<int32_t> value = Number(properties, name, ToInt32);
       if (!text || !value || !HasFraction(*text)) continue;
       const std::string rounded = std::to_string(*value);
-      warnings.push_back(Warning{file_, properties.Line(), properties.Column(),
-                                 std::string(name) + " " + Quote(*text) +
-                                     " is not a whole number: the start " + what + " is " +
-                                     rounded + " (rounded, halves to even); write " + rounded});
+      warnings.push_back(
+          Warning{file_, properties.AttributeLine(name), properties.AttributeColumn(name),
+                  std::string(name) + " " + Quote(*text) + " is not a whole number: the start " +
+                      what + " is " + rounded + " (rounded, halves to even); write " + rounded});
     }
     return warnings;
   }
@@ -239,9 +255,10 @@ class DefinitionChecker {
                                      ? "the enemy keeps the direction of an earlier <properties>"
                                      : "the enemy stands still";
       const std::string screenSide = *meant == "Left" ? "right" : "left";
-      At(properties, "Direction " + Quote(*direction) +
-                         " is neither \"Left\" nor \"Right\": " + effect + "; did you mean \"" +
-                         *meant + "\"? (it walks towards the " + screenSide + " of the screen)");
+      AtAttribute(properties, "Direction",
+                  "Direction " + Quote(*direction) +
+                      " is neither \"Left\" nor \"Right\": " + effect + "; did you mean \"" +
+                      *meant + "\"? (it walks towards the " + screenSide + " of the screen)");
     }
   }
 
@@ -255,19 +272,22 @@ class DefinitionChecker {
       return;
     }
     sawIf_ = true;
+    Unread(child);
     if (const std::optional<std::string> item = child.GetNamedItem("Item");
         item && *item != "nextBlock") {
-      At(child, "Item " + Quote(*item) +
-                    " does not look at the cell ahead: this <if> checks the cell an earlier <if> "
-                    "looked at, or an always empty one" +
-                    MeantValue(*item, kItems, "only \"nextBlock\" looks ahead"));
+      AtAttribute(child, "Item",
+                  "Item " + Quote(*item) +
+                      " does not look at the cell ahead: this <if> checks the cell an earlier <if> "
+                      "looked at, or an always empty one" +
+                      MeantValue(*item, kItems, "only \"nextBlock\" looks ahead"));
     }
     if (const std::optional<std::string> operand = child.GetNamedItem("Operand");
         operand && *operand != "NotEqual") {
-      At(child, "Operand " + Quote(*operand) +
-                    " never matches: the commands of this <if> run only after an earlier <if> "
-                    "matched" +
-                    MeantValue(*operand, kOperands, "\"NotEqual\" is the one comparison"));
+      AtAttribute(child, "Operand",
+                  "Operand " + Quote(*operand) +
+                      " never matches: the commands of this <if> run only after an earlier <if> "
+                      "matched" +
+                      MeantValue(*operand, kOperands, "\"NotEqual\" is the one comparison"));
     }
     // The commands run up to the first that ends them, in any letter case: the reader's own
     // "EndIf" after the last child, or one the designer wrote, after which none runs.
@@ -308,9 +328,11 @@ class DefinitionChecker {
          "program stops the first time the script runs; put every <if> directly in "
          "<nextBlock>");
     } else if (name == "setDirection") {
+      Unread(command);
       const std::optional<std::string> turn = command.GetNamedItem("XValue");
       if (turn && *turn != "Reverse") {
-        At(command, "XValue " + Quote(*turn) + " does nothing" +
+        AtAttribute(command, "XValue",
+                    "XValue " + Quote(*turn) + " does nothing" +
                         MeantValue(*turn, kTurns, "only \"Reverse\" turns the enemy around"));
       }
     } else if (key == "setdirection") {
@@ -332,17 +354,19 @@ class DefinitionChecker {
     if (!frames) return;
     const int32_t last = *frames - 2;
     if (last < 1) {
-      At(animation, "frames is " + std::to_string(*frames) +
-                        ": the cycle shows frame 0 alone, so the enemy never animates; frames "
-                        "counts one more than the frames shown, so 4 shows all three of the "
-                        "sprite sheet");
+      AtAttribute(animation, "frames",
+                  "frames is " + std::to_string(*frames) +
+                      ": the cycle shows frame 0 alone, so the enemy never animates; frames "
+                      "counts one more than the frames shown, so 4 shows all three of the "
+                      "sprite sheet");
       return;
     }
     if (const std::optional<int32_t> delay = Number(animation, "delay", ToInt16);
         delay && *delay < 1) {
-      At(animation, "delay is " + std::to_string(*delay) +
-                        ": the frame changes on every pass, as with delay 1; delay is the "
-                        "number of passes each frame shows, 1 or more");
+      AtAttribute(animation, "delay",
+                  "delay is " + std::to_string(*delay) +
+                      ": the frame changes on every pass, as with delay 1; delay is the "
+                      "number of passes each frame shows, 1 or more");
     }
     if (last < kSheetFrames) return;
     const int32_t lastBlank = std::min(last, kUndrawableFrame - 1);
@@ -354,11 +378,17 @@ class DefinitionChecker {
     if (last >= kUndrawableFrame) {
       message += ", and frame " + std::to_string(kUndrawableFrame) + " stops the program";
     }
-    At(animation, message);
+    AtAttribute(animation, "frames", message);
   }
 
   void At(const XmlNode& element, std::string message) {
     warnings_.push_back(Warning{file_, element.Line(), element.Column(), std::move(message)});
+  }
+
+  // A warning about one attribute's value, told where the attribute stands.
+  void AtAttribute(const XmlNode& element, const char* attribute, std::string message) {
+    warnings_.push_back(Warning{file_, element.AttributeLine(attribute),
+                                element.AttributeColumn(attribute), std::move(message)});
   }
 
   const std::string& file_;

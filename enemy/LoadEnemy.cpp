@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <span>
 #include <string>
 
 #include "base/DidYouMean.h"
 #include "base/Fault.h"
 #include "base/Quote.h"
+#include "enemy/AttributesRead.h"
 #include "enemy/Conversions.h"
 #include "enemy/clsEnemy.h"
 #include "platform/XmlDocument.h"
@@ -15,12 +18,23 @@ class AttributeReader {
  public:
   explicit AttributeReader(std::string file) : file_(std::move(file)) {}
 
+  // A missing attribute whose name the element writes with a slip ("dealy", "XVlaue") is
+  // told at that attribute, with the name meant.
   std::string Text(const XmlNode& element, const char* name) const {
     std::optional<std::string> value = element.GetNamedItem(name);
-    if (!value) {
-      throw FaultAt(element, "<" + element.NodeName() + "> has no \"" + name + "\" attribute");
+    if (value) return *std::move(value);
+    const std::string missing = "<" + element.NodeName() + "> has no \"" + name + "\" attribute";
+    const std::string_view meant[] = {name};
+    const std::span<const std::string_view> read = AttributesRead(element.NodeName());
+    for (const std::string& written : element.AttributeNames()) {
+      if (std::find(read.begin(), read.end(), written) != read.end()) continue;  // read itself
+      if (DidYouMean(written, meant)) {
+        throw Fault(
+            FaultPlace{file_, element.AttributeLine(written), element.AttributeColumn(written)},
+            missing + ", but has \"" + written + "\": did you mean \"" + name + "\"?");
+      }
     }
-    return *std::move(value);
+    throw FaultAt(element, missing);
   }
 
   template <typename Convert>

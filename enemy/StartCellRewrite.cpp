@@ -57,50 +57,6 @@ bool Plain(const XmlCodeUnits& units, const ValueSpan& span) {
 
 }  // namespace
 
-StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& label, Coord start) {
-  const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);
-  if (!units) return Refused("the start is not saved: the file's encoding cannot be rewritten");
-  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
-  // The last <properties> under the root sets the start: the last one read wins.
-  const auto properties = std::find_if(tags.rbegin(), tags.rend(), [](const TagSpans& tag) {
-    return tag.Depth == 1 && tag.Name == "properties";
-  });
-  if (properties == tags.rend()) {
-    return Refused("the start is not saved: no <properties> in the file sets it");
-  }
-  const std::optional<ValueSpan> x = properties->Find("XValue");
-  const std::optional<ValueSpan> y = properties->Find("YValue");
-  for (const auto& [span, name] : {std::pair{x, "XValue"}, std::pair{y, "YValue"}}) {
-    if (!span) {
-      return Refused(std::string("the start is not saved: <properties> has no ") + name +
-                     " written in the file");
-    }
-    if (!Plain(*units, *span)) {
-      return Refused(std::string("the start is not saved: ") + name +
-                     " of <properties> comes from a reference");
-    }
-  }
-  // The two values are replaced from the later one back, so the earlier one's place holds.
-  std::vector<std::pair<ValueSpan, int32_t>> edits{{*x, start.X}, {*y, start.Y}};
-  std::sort(edits.begin(), edits.end(),
-            [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
-  std::string out(bytes);
-  for (const auto& [span, value] : edits) {
-    const size_t from = units->ByteAt(span.Begin);
-    out.replace(from, units->ByteAt(span.End) - from, units->Encode(std::to_string(value)));
-  }
-  try {
-    const clsEnemy before = Read(bytes, label);
-    const clsEnemy after = Read(out, label);
-    if (after.StartCell != start || !SameButStart(before, after)) {
-      return Refused("the start is not saved: the file sets it in a way that cannot be rewritten");
-    }
-  } catch (const Fault& fault) {
-    return Refused(std::string("the start is not saved: ") + fault.what());
-  }
-  return StartCellRewrite{std::move(out), ""};
-}
-
 namespace {
 
 // The units of a value as text: ASCII as it is, any other character as '?'.
@@ -145,7 +101,8 @@ std::optional<std::string> CheckRewrite(std::string_view before, std::string_vie
   Elements(is.FirstChild(), now);
   // Elements from an entity's text have no tag of their own in the file.
   if (old.size() != tags.size() || now.size() != tags.size()) {
-    return "the file has elements from entities, whose values cannot be rewritten";
+    return "the elements read from the file are not its tags one for one (elements of an "
+           "entity, or tags the parser does not read), so its values cannot be rewritten";
   }
   for (size_t i = 0; i < tags.size(); ++i) {
     if (old[i].NodeName() != now[i].NodeName()) return "the file's elements change";
@@ -167,6 +124,58 @@ std::optional<std::string> CheckRewrite(std::string_view before, std::string_vie
 }
 
 }  // namespace
+
+StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& label, Coord start) {
+  const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);
+  if (!units) return Refused("the start is not saved: the file's encoding cannot be rewritten");
+  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  // The last <properties> under the root sets the start: the last one read wins.
+  const auto properties = std::find_if(tags.rbegin(), tags.rend(), [](const TagSpans& tag) {
+    return tag.Depth == 1 && tag.Name == "properties";
+  });
+  if (properties == tags.rend()) {
+    return Refused("the start is not saved: no <properties> in the file sets it");
+  }
+  const std::optional<ValueSpan> x = properties->Find("XValue");
+  const std::optional<ValueSpan> y = properties->Find("YValue");
+  for (const auto& [span, name] : {std::pair{x, "XValue"}, std::pair{y, "YValue"}}) {
+    if (!span) {
+      return Refused(std::string("the start is not saved: <properties> has no ") + name +
+                     " written in the file");
+    }
+    if (!Plain(*units, *span)) {
+      return Refused(std::string("the start is not saved: ") + name +
+                     " of <properties> comes from a reference");
+    }
+  }
+  // The two values are replaced from the later one back, so the earlier one's place holds.
+  std::vector<std::pair<ValueSpan, int32_t>> edits{{*x, start.X}, {*y, start.Y}};
+  std::sort(edits.begin(), edits.end(),
+            [](const auto& a, const auto& b) { return a.first.Begin > b.first.Begin; });
+  std::string out(bytes);
+  for (const auto& [span, value] : edits) {
+    const size_t from = units->ByteAt(span.Begin);
+    out.replace(from, units->ByteAt(span.End) - from, units->Encode(std::to_string(value)));
+  }
+  const auto element = static_cast<int32_t>(tags.rend() - properties - 1);
+  const std::vector<AttributeValue> values{{element, "XValue", std::to_string(start.X)},
+                                           {element, "YValue", std::to_string(start.Y)}};
+  try {
+    // Every tag the rewrite found must be an element the parser read, so that no byte the
+    // parser never saw is rewritten.
+    if (const std::optional<std::string> why = CheckRewrite(bytes, out, label, tags, values)) {
+      return Refused("the start is not saved: " + *why);
+    }
+    const clsEnemy before = Read(bytes, label);
+    const clsEnemy after = Read(out, label);
+    if (after.StartCell != start || !SameButStart(before, after)) {
+      return Refused("the start is not saved: the file sets it in a way that cannot be rewritten");
+    }
+  } catch (const Fault& fault) {
+    return Refused(std::string("the start is not saved: ") + fault.what());
+  }
+  return StartCellRewrite{std::move(out), ""};
+}
 
 std::optional<int32_t> StartElement(std::string_view bytes) {
   const std::optional<XmlCodeUnits> units = CodeUnitsOf(bytes);

@@ -18,11 +18,11 @@ class TagFinder {
     std::vector<int32_t> open;  // the tags whose elements enclose the markup that comes next
     while (SkipTo('<')) {
       if (At("<!--")) {
-        SkipPast("-->");
+        SkipMarkup("<!--", "-->");
       } else if (At("<?")) {
-        SkipPast("?>");
+        SkipMarkup("<?", "?>");
       } else if (At("<![CDATA[")) {
-        SkipPast("]]>");
+        SkipMarkup("<![CDATA[", "]]>");
       } else if (At("<!")) {
         SkipDoctype();
       } else if (At("</")) {
@@ -59,6 +59,12 @@ class TagFinder {
     while (at_ < u_.size() && !At(end)) ++at_;
     at_ = std::min(u_.size(), at_ + end.size());
   }
+  // Steps over markup from its opening to just after its end mark, which is looked for past the
+  // opening only, as the parser looks for it: "<!-->" ends no comment.
+  void SkipMarkup(std::string_view open, std::string_view end) {
+    at_ = std::min(u_.size(), at_ + open.size());
+    SkipPast(end);
+  }
   void SkipSpace() {
     while (at_ < u_.size() && IsSpace(u_[at_])) ++at_;
   }
@@ -71,10 +77,10 @@ class TagFinder {
     for (at_ += 2; at_ < u_.size(); ++at_) {
       const uint32_t c = u_[at_];
       if (At("<!--")) {
-        SkipPast("-->");
+        SkipMarkup("<!--", "-->");
         --at_;
       } else if (At("<?")) {
-        SkipPast("?>");
+        SkipMarkup("<?", "?>");
         --at_;
       } else if (c == '"' || c == '\'') {
         ++at_;

@@ -1,6 +1,7 @@
 // Feeds any bytes to a new enemy's LoadEnemy as plonket.xml. Loading either completes or is a
 // Fault; a completed load leaves the enemy on its start cell with its start step, the
-// animation at its start, and entry 0 of the script unused. Beside the definition lie two
+// animation at its start, and entry 0 of the script unused. A document that parses has every
+// start tag the program's own pass finds read by the parser. Beside the definition lie two
 // files that an external entity or DTD could name; neither may ever be opened.
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "base/Fault.h"
 #include "enemy/clsEnemy.h"
 #include "fuzz/FuzzFiles.h"
+#include "platform/XmlDocument.h"
+#include "platform/XmlStartTags.h"
 
 namespace {
 
@@ -46,6 +49,29 @@ class OutsideFiles {
   int watch_;
 };
 
+// The elements of the tree under node, itself included.
+size_t ElementsUnder(const XmlNode& node) {
+  size_t count = 1;
+  for (const XmlNode& child : node.ChildNodes()) {
+    if (child.IsElement()) count += ElementsUnder(child);
+  }
+  return count;
+}
+
+// Every start tag the program's own pass finds in a document that parses is an element the
+// parser read: an entity's text may add elements, but nothing may leave a tag unread (as the
+// parser leaves what follows a NUL after the root, or a byte beyond a declared US-ASCII).
+void ExpectEveryTagRead(const std::string& bytes) {
+  XmlDocument document;
+  try {
+    document.LoadBytes(bytes, "plonket.xml");
+  } catch (const Fault&) {
+    return;
+  }
+  Expect(FindStartTags(bytes).size() <= ElementsUnder(document.FirstChild()),
+         "every start tag of a document that parses is read by the parser");
+}
+
 bool Same(const Coord& a, const Coord& b) {
   return a.X == b.X && a.Y == b.Y;
 }
@@ -64,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loaded = false;
   }
   Expect(!outside.Opened(), "nothing outside the definition file is read");
+  ExpectEveryTagRead(std::string(reinterpret_cast<const char*>(data), size));
   if (!loaded) return 0;
   Expect(Same(enemy.Cell, enemy.StartCell), "a loaded enemy stands on its start cell");
   Expect(Same(enemy.Direction, enemy.StartDirection), "a loaded enemy takes its start step");

@@ -16,6 +16,8 @@
 #include "base/Fault.h"
 #include "base/Quote.h"
 #include "base/TextFile.h"
+#include "platform/XmlEncodingCheck.h"
+#include "platform/XmlInputGuard.h"
 #include "platform/XmlStartTags.h"
 
 namespace {
@@ -32,10 +34,12 @@ using ErrorRecord = const xmlError;
 using ErrorRecord = xmlError;
 #endif
 
-// Where an element's '<' stands in its file, counted from 1; column 0 when not known.
+// Where an element's '<' stands in its file, counted from 1; column 0 when not known. With the
+// places of the attributes its tag writes, each where its name begins.
 struct Place {
   int32_t Line = 0;
   int32_t Column = 0;
+  std::vector<XmlAttributeText> Attributes;
 };
 
 std::string Text(const char* text) {
@@ -234,8 +238,9 @@ void PlaceElements(std::string_view bytes, const std::vector<Opened>& elements,
     if (element->_private) continue;
     matching = matching && tags[i].EndLine == elements[i].EndLine &&
                tags[i].Name == WrittenName(element->ns, element->name);
-    element->_private = &places.emplace_back(matching ? Place{tags[i].Line, tags[i].Column}
-                                                      : Place{elements[i].EndLine, 0});
+    element->_private =
+        &places.emplace_back(matching ? Place{tags[i].Line, tags[i].Column, tags[i].Attributes}
+                                      : Place{elements[i].EndLine, 0, {}});
   }
 }
 
@@ -273,11 +278,41 @@ const Place* PlaceOf(const xmlNode* node) {
 // name where it stopped, ours what was left open and where it began, on the same line, as every
 // fault is one line. Only when our pass finds it on the line the parser stopped at, so that both
 // tell of the same mistake.
-std::string LeftOpen(std::string_view bytes, const ParseState& state) {
-  if (state.FaultLine <= 0) return "";
-  const std::optional<XmlLeftOpen> open = FindLeftOpen(bytes);
-  if (!open || open->Line != state.FaultLine) return "";
+std::string LeftOpen(const std::optional<XmlLeftOpen>& open, const ParseState& state) {
+  if (state.FaultLine <= 0 || !open || open->Line != state.FaultLine) return "";
   return "; " + open->Words;
+}
+
+// The parser's words after ours, with the place it stopped at told from the line ours are at.
+std::string ParserWords(const ParseState& state, int32_t toldAt) {
+  std::string place;
+  if (state.FaultLine > 0 && state.FaultLine != toldAt) {
+    place = " at line " + std::to_string(state.FaultLine) +
+            (state.FaultColumn > 0 ? ", column " + std::to_string(state.FaultColumn) : "");
+  } else if (state.FaultLine > 0 && state.FaultColumn > 0) {
+    place = " at column " + std::to_string(state.FaultColumn);
+  }
+  return "; the XML parser stopped" + place + ": " + *state.FirstFault;
+}
+
+// The message of a document that did not parse. Where the mistake is plainly elsewhere than
+// where the parser stopped (a quote left open, a declaration naming an encoding the file is not
+// in), our words lead at its place and the parser's follow; else the parser's lead, with what
+// was left open where it stopped.
+Fault ParseFault(std::string_view bytes, const std::string& label, const ParseState& state) {
+  const std::optional<XmlLeftOpen> open = FindLeftOpen(bytes);
+  std::optional<XmlRefusal> lead;
+  if (open && !open->Lead.empty() && state.FaultLine > 0 && open->Line == state.FaultLine) {
+    lead = XmlRefusal{open->QuoteLine, open->QuoteColumn, open->Lead};
+  } else {
+    lead = FindEncodingMismatch(UnitsOf(bytes));
+  }
+  if (!lead) {
+    return Fault(FaultPlace{label, state.FaultLine, state.FaultColumn},
+                 *state.FirstFault + LeftOpen(open, state));
+  }
+  return Fault(FaultPlace{label, lead->Line, lead->Column},
+               lead->Words + ParserWords(state, lead->Line));
 }
 
 struct DocumentFree {
@@ -321,6 +356,15 @@ std::vector<XmlNode> XmlNode::ChildNodes() const {
   return children;
 }
 
+std::vector<std::string> XmlNode::AttributeNames() const {
+  std::vector<std::string> names;
+  if (node_->type != XML_ELEMENT_NODE) return names;
+  for (const xmlAttr* attribute = node_->properties; attribute; attribute = attribute->next) {
+    names.push_back(WrittenName(attribute->ns, attribute->name));
+  }
+  return names;
+}
+
 std::optional<std::string> XmlNode::GetNamedItem(std::string_view name) const {
   if (node_->type != XML_ELEMENT_NODE) return std::nullopt;
   for (xmlAttr* attribute = node_->properties; attribute; attribute = attribute->next) {
@@ -352,6 +396,29 @@ int32_t XmlNode::Column() const {
   return place ? place->Column : 0;
 }
 
+namespace {
+
+// The place of the attribute written under name in the element's own tag, if it has one.
+const XmlAttributeText* AttributeOf(const xmlNode* node, std::string_view name) {
+  if (node->type != XML_ELEMENT_NODE || !node->_private) return nullptr;
+  for (const XmlAttributeText& attribute : static_cast<const Place*>(node->_private)->Attributes) {
+    if (attribute.Name == name) return &attribute;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t XmlNode::AttributeLine(std::string_view name) const {
+  const XmlAttributeText* attribute = AttributeOf(node_, name);
+  return attribute ? attribute->Line : Line();
+}
+
+int32_t XmlNode::AttributeColumn(std::string_view name) const {
+  const XmlAttributeText* attribute = AttributeOf(node_, name);
+  return attribute ? attribute->Column : Column();
+}
+
 struct XmlDocument::Impl {
   std::deque<Place> places;  // where each element's '<' stands; the elements point here
   std::unique_ptr<xmlDoc, DocumentFree> doc;
@@ -367,6 +434,10 @@ void XmlDocument::Load(const std::filesystem::path& path) {
 
 void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
   if (bytes.size() > kLargestInputFile) throw FileTooLarge(label);
+  // What the parser would misread or take too long over never reaches it.
+  if (const std::optional<XmlRefusal> refused = FindRefusedInput(bytes)) {
+    throw Fault(FaultPlace{label, refused->Line, refused->Column}, refused->Words);
+  }
   xmlInitParser();
   auto loaded = std::make_unique<Impl>();
   xmlSAXHandler sax = Handlers();
@@ -379,10 +450,7 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
     loaded->doc.reset(xmlCtxtReadMemory(parser.get(), bytes.data(), static_cast<int>(bytes.size()),
                                         label.c_str(), nullptr, kParseOptions));
   }
-  if (state.FirstFault) {
-    throw Fault(FaultPlace{label, state.FaultLine, state.FaultColumn},
-                *state.FirstFault + LeftOpen(bytes, state));
-  }
+  if (state.FirstFault) throw ParseFault(bytes, label, state);
   if (!loaded->doc) throw Fault(FaultPlace{label}, "the XML parser gave no document");
   PlaceElements(bytes, state.Elements, loaded->places);
   impl_ = std::move(loaded);

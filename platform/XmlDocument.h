@@ -24,6 +24,10 @@ class XmlNode {
   // The node's children in document order. Text of white space only gives no node.
   std::vector<XmlNode> ChildNodes() const;
 
+  // The names of the element's attributes as written, in the order the parser keeps them
+  // (namespace declarations not among them); none for a node that is no element.
+  std::vector<std::string> AttributeNames() const;
+
   // The value of the attribute whose name is exactly name (references resolved), or nothing.
   std::optional<std::string> GetNamedItem(std::string_view name) const;
 
@@ -36,6 +40,12 @@ class XmlNode {
   // of the element that holds the reference; other nodes give the parser's line and column 0.
   int32_t Line() const;
   int32_t Column() const;
+
+  // Where the attribute written in the element's tag under exactly name begins: the line and
+  // column of its name's first character. An attribute the tag does not write (a default of
+  // the DTD), or one of an element without a place of its own, gives the element's place.
+  int32_t AttributeLine(std::string_view name) const;
+  int32_t AttributeColumn(std::string_view name) const;
 
  private:
   friend class XmlDocument;

@@ -116,6 +116,13 @@ class Cursor {
     for (size_t i = 0; i < end.size() && !AtEnd(); ++i) Advance();
   }
 
+  // Steps over markup, the cursor at its opening, to just after its end mark. The end is
+  // looked for past the opening only, as the parser looks for it: "<!-->" ends no comment.
+  void SkipMarkup(std::string_view open, std::string_view end) {
+    for (size_t i = 0; i < open.size() && !AtEnd(); ++i) Advance();
+    SkipPast(end);
+  }
+
  private:
   std::string_view text_;
   size_t at_ = 0;
@@ -143,9 +150,9 @@ void SkipDoctype(Cursor& cursor) {
     if (IsQuote(c)) {
       SkipLiteral(cursor);
     } else if (cursor.LookingAt("<!--")) {
-      cursor.SkipPast("-->");
+      cursor.SkipMarkup("<!--", "-->");
     } else if (cursor.LookingAt("<?")) {
-      cursor.SkipPast("?>");
+      cursor.SkipMarkup("<?", "?>");
     } else {
       cursor.Advance();
       if (c == '[') inSubset = true;
@@ -220,11 +227,11 @@ class OpenScan {
       if (cursor_.Peek() != '<') {
         cursor_.Advance();
       } else if (cursor_.LookingAt("<!--")) {
-        Markup("the comment", "-->");
+        Markup("the comment", "<!--", "-->");
       } else if (cursor_.LookingAt("<![CDATA[")) {
-        Markup("the CDATA section", "]]>");
+        Markup("the CDATA section", "<![CDATA[", "]]>");
       } else if (cursor_.LookingAt("<?")) {
-        Markup("the processing instruction", "?>");
+        Markup("the processing instruction", "<?", "?>");
       } else if (cursor_.LookingAt("<!")) {
         SkipDoctype(cursor_);
       } else if (cursor_.LookingAt("</")) {
@@ -246,7 +253,9 @@ class OpenScan {
     int32_t Line;
   };
 
-  void Found(std::string words) { found_ = XmlLeftOpen{cursor_.Line(), std::move(words)}; }
+  void Found(std::string words) {
+    found_ = XmlLeftOpen{cursor_.Line(), std::move(words), 0, 0, {}};
+  }
 
   std::string Name() {
     std::string name;
@@ -263,10 +272,10 @@ class OpenScan {
   }
 
   // Steps over markup that runs to its end mark; one without it runs to the end of the text.
-  void Markup(const std::string& what, std::string_view end) {
+  void Markup(const std::string& what, std::string_view open, std::string_view end) {
     const int32_t line = cursor_.Line(), column = cursor_.Column();
-    const bool ends = cursor_.Rest().find(end, 2) != std::string_view::npos;
-    cursor_.SkipPast(end);
+    const bool ends = cursor_.Rest().find(end, open.size()) != std::string_view::npos;
+    cursor_.SkipMarkup(open, end);
     if (!ends) {
       Found(what + " that begins at " + PlaceWords(line, column, cursor_.Line()) + " has no \"" +
             std::string(end) + "\"");
@@ -280,11 +289,14 @@ class OpenScan {
     const std::string name = Name();
     const std::string tag = "</" + name + "> at " + PlaceWords(line, column, line);
     if (open_.empty()) {
-      found_ = XmlLeftOpen{line, "the end tag " + tag + " closes no element"};
+      found_ = XmlLeftOpen{line, "the end tag " + tag + " closes no element", 0, 0, {}};
     } else if (open_.back().Name != name) {
-      found_ =
-          XmlLeftOpen{line, "the <" + open_.back().Name + "> opened at line " +
-                                std::to_string(open_.back().Line) + " is not closed before " + tag};
+      found_ = XmlLeftOpen{line,
+                           "the <" + open_.back().Name + "> opened at line " +
+                               std::to_string(open_.back().Line) + " is not closed before " + tag,
+                           0,
+                           0,
+                           {}};
     } else {
       open_.pop_back();
       cursor_.SkipPast(">");
@@ -333,6 +345,9 @@ class OpenScan {
     const auto notClosed = [&] {
       Found("the value of \"" + attribute + "\" opened at " +
             PlaceWords(line, column, cursor_.Line()) + " is not closed");
+      found_->QuoteLine = line;
+      found_->QuoteColumn = column;
+      found_->Lead = "the value of \"" + attribute + "\" is not closed";
     };
     cursor_.Advance();
     if (less < close) {
@@ -390,11 +405,11 @@ std::vector<XmlStartTag> FindStartTags(std::string_view bytes) {
     if (cursor.Peek() != '<') {
       cursor.Advance();
     } else if (cursor.LookingAt("<!--")) {
-      cursor.SkipPast("-->");
+      cursor.SkipMarkup("<!--", "-->");
     } else if (cursor.LookingAt("<![CDATA[")) {
-      cursor.SkipPast("]]>");
+      cursor.SkipMarkup("<![CDATA[", "]]>");
     } else if (cursor.LookingAt("<?")) {
-      cursor.SkipPast("?>");
+      cursor.SkipMarkup("<?", "?>");
     } else if (cursor.LookingAt("<!")) {
       SkipDoctype(cursor);
     } else if (cursor.LookingAt("</")) {

@@ -45,5 +45,10 @@ std::vector<XmlStartTag> FindStartTags(std::string_view bytes);
 struct XmlLeftOpen {
   int32_t Line = 0;
   std::string Words;
+  // For a value whose quote is not closed, where that quote stands and the words to lead with
+  // there: the mistake is at the quote, wherever the parser stopped. Empty words otherwise.
+  int32_t QuoteLine = 0;
+  int32_t QuoteColumn = 0;
+  std::string Lead;
 };
 std::optional<XmlLeftOpen> FindLeftOpen(std::string_view bytes);

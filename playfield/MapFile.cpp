@@ -64,7 +64,7 @@ class MapReader {
 
   char Get() {
     const char c = static_cast<char>(in_.get());
-    if (c == kMapLineEnd) {
+    if (EndsMapLine(c, in_.peek())) {
       ++line_;
       column_ = 1;
     } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {

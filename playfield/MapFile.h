@@ -9,11 +9,18 @@
 #include "enemy/TileMap.h"
 
 // What stands between the numbers of map.txt: blanks, tabs, carriage returns and line ends, and
-// at most one comma between two numbers. A line end also begins the next line of the file.
+// at most one comma between two numbers. A line end, or a carriage return alone, also begins
+// the next line of the file.
 inline constexpr char kMapComma = ',';
 inline constexpr char kMapLineEnd = '\n';
 constexpr bool IsMapSeparator(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == kMapLineEnd || c == kMapComma;
+}
+
+// Whether c, followed by next, ends a line: a line end, or a carriage return alone, as some
+// editors end lines. Of a carriage return and a line end together only the line end counts.
+constexpr bool EndsMapLine(int c, int next) {
+  return c == kMapLineEnd || (c == '\r' && next != kMapLineEnd);
 }
 
 // Reads map.txt into the map: whole numbers separated by commas, spaces or line ends, the k-th

@@ -21,13 +21,14 @@ std::vector<Line> NumberedLines(std::string_view text) {
   std::vector<Line> lines;
   int32_t number = 1;
   bool inNumber = false;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (!IsMapSeparator(c) && !inNumber) {
       if (lines.empty() || lines.back().Number != number) lines.push_back(Line{number, 0});
       ++lines.back().Count;
     }
     inNumber = !IsMapSeparator(c);
-    if (c == kMapLineEnd) ++number;
+    if (EndsMapLine(c, i + 1 < text.size() ? text[i + 1] : '\0')) ++number;
   }
   return lines;
 }

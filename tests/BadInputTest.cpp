@@ -209,7 +209,7 @@ const std::vector<Case> kStartUpCases = {
     // plonket.xml: not well-formed XML
     {"definition binary garbage", Text(kFloor),
      Text(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), "--check", 1,
-     "{dir}/plonket.xml:1:1: ", "Start tag expected"},
+     "{dir}/plonket.xml:3:1: ", "the file holds a NUL character"},
     {"definition with a mismatched tag", Text(kFloor),
      Text("<plonket>\n  <nextBlock>\n  </nextblock>\n</plonket>\n"), "--check", 1,
      "{dir}/plonket.xml:3:15: ", "Opening and ending tag mismatch: nextBlock line 2 and nextblock"},
@@ -227,17 +227,21 @@ const std::vector<Case> kStartUpCases = {
      "{dir}/plonket.xml:2:40: ", "attributes construct error"},
     {"definition labelled UTF-16 but written in UTF-8", Text(kFloor),
      Text("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kWalker), "--check", 1,
-     "{dir}/plonket.xml:1:38: ", "Document labelled UTF-16 but has UTF-8 content"},
+     "{dir}/plonket.xml:1:31: ",
+     "the declaration says the file is in UTF-16, but its first bytes show an encoding of one "
+     "byte a character, such as UTF-8: name the encoding it is saved in, or none; the XML parser "
+     "stopped at column 38: Document labelled UTF-16 but has UTF-8 content"},
     {"definition with bytes that are not UTF-8", Text(kFloor),
      Text(Enemy(3, 2, "Le\xC3\x28t", kTurnAtBlocks)), "--check", 1,
-     "{dir}/plonket.xml:2:65: ", "Input is not proper UTF-8"},
+     "{dir}/plonket.xml:2:65: ", "the byte 0xC3 is not UTF-8"},
     {"definition in an unknown encoding", Text(kFloor),
      Text("<?xml version=\"1.0\" encoding=\"KLINGON\"?>\n" + kWalker), "--check", 1,
      "{dir}/plonket.xml:1:39: ", "Unsupported encoding KLINGON"},
     {"definition with a billion laughs", Text(kFloor), Text(kBillionLaughs), "--check", 1,
      "{dir}/plonket.xml:15:69: ", "Detected an entity reference loop", true},
     {"definition using one large entity many times", Text(kFloor), Text(kQuadraticBlowUp),
-     "--check", 1, "{dir}/plonket.xml:6:514: ", "Detected an entity reference loop", true},
+     "--check", 1, "{dir}/plonket.xml:2:1: ",
+     "the DOCTYPE that begins here is longer than 65536 characters, the most it may be", true},
 
     // plonket.xml: nothing outside the file is read
     {"definition with an external entity", Text(kFloor),
@@ -269,7 +273,8 @@ const std::vector<Case> kStartUpCases = {
      R"({dir}/plonket.xml:2:3: <properties> has no "Direction" attribute)"},
     {"properties with xvalue in lower case", Text(kFloor),
      Text(Plonket("  <properties Gravity=\"1\" xvalue=\"3\" YValue=\"2\" Direction=\"Left\"/>\n")),
-     "--check", 1, R"({dir}/plonket.xml:2:3: <properties> has no "XValue" attribute)"},
+     "--check", 1,
+     R"({dir}/plonket.xml:2:27: <properties> has no "XValue" attribute, but has "xvalue": did you mean "XValue"?)"},
     {"animation without delay", Text(kFloor), Text(Plonket("  <animation frames=\"3\"/>\n")),
      "--check", 1, R"({dir}/plonket.xml:2:3: <animation> has no "delay" attribute)"},
     {"if without Operand", Text(kFloor),

@@ -529,9 +529,20 @@ TEST_F(DefinitionTest, FaultsNameFileLineColumnAndAttribute) {
        4, 3, "<properties> has no \"XValue\" attribute"},
       {"<plonket>\n  <properties Direction=\"Left\" XValue=\"x\"/>\n</plonket>\n", 2, 3,
        "<properties> has no \"Gravity\" attribute"},
+      // A missing attribute that the tag writes with a slip is told at that attribute; one the
+      // reader reads itself is no slip ("YValue" for a missing "XValue").
       {"<plonket>\n  <properties gravity=\"True\" XValue=\"3\" YValue=\"2\" Direction=\"Left\"/>"
        "\n</plonket>\n",
-       2, 3, "<properties> has no \"Gravity\" attribute"},
+       2, 15,
+       "<properties> has no \"Gravity\" attribute, but has \"gravity\": did you mean \"Gravity\"?"},
+      {"<plonket>\n  <properties Gravity=\"True\" XVlaue=\"3\" YValue=\"2\" Direction=\"Left\"/>"
+       "\n</plonket>\n",
+       2, 30,
+       "<properties> has no \"XValue\" attribute, but has \"XVlaue\": did you mean \"XValue\"?"},
+      {"<plonket><animation frames=\"3\" dealy=\"5\"/></plonket>", 1, 32,
+       "<animation> has no \"delay\" attribute, but has \"dealy\": did you mean \"delay\"?"},
+      {"<plonket><animation frames=\"3\" pause=\"5\"/></plonket>", 1, 10,
+       "<animation> has no \"delay\" attribute"},
       {"<plonket>\n  <properties Gravity=\"True\" XValue=\"3\" Direction=\"Left\"/>\n</plonket>\n",
        2, 3, "<properties> has no \"YValue\" attribute"},
       {"<plonket>\n  <properties Gravity=\"True\" XValue=\"3\" YValue=\"2\"/>\n</plonket>\n", 2, 3,

@@ -238,12 +238,12 @@ TEST(LanguageServer, DiagnosesTheUnsavedBufferWithTheForecastOnTheRoot) {
   client.Notify("textDocument/didOpen", Open(room.definitionUri, typed));
   json published = client.DiagnosticsOf(room.definitionUri);
   EXPECT_EQ(published["version"], 1);
-  const auto [propertiesLine, propertiesColumn] = Find(typed, "<properties");
+  const auto [directionLine, directionColumn] = Find(typed, "Direction=");
   const json* direction = WithMessage(published["diagnostics"], "did you mean \"Left\"?");
   ASSERT_NE(direction, nullptr) << published;
   EXPECT_EQ((*direction)["severity"], 2);
   EXPECT_EQ((*direction)["range"],
-            Range(propertiesLine, propertiesColumn, propertiesColumn + 11));  // "<properties"
+            Range(directionLine, directionColumn, directionColumn + 16));  // Direction="Lfet"
   // It stands still, for ever: information, on the root's start tag.
   const json* verdict = WithMessage(published["diagnostics"], VerdictOf(typed, room.map));
   ASSERT_NE(verdict, nullptr) << published;
@@ -394,6 +394,7 @@ TEST(LanguageServer, QuickFixesMakeTheEditTheWarningAsksAndNothingElse) {
   const std::string ifLine = "<if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\">";
   const Case cases[] = {
       {"a direction", false, Replaced(room, "\"Left\"", "\"Lfet\""), room},
+      {"an attribute's name", false, Replaced(room, "delay=", "dealy="), room},
       {"a section's name", false, Replaced(room, "<animation", "<animaton"), room},
       {"a section's name in both its tags", false,
        Replaced(Replaced(room, "<nextBlock>", "<nextBlok>"), "</nextBlock>", "</nextBlok>"), room},

@@ -83,6 +83,11 @@ TEST(StartCellRewriteTest, ChangesOnlyTheTwoValues) {
       {"UTF-8, declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + comment,
        RewriteCase::Utf8, false},
       {"UTF-8 with mark", comment, RewriteCase::Utf8, true},
+      // A comment's end is looked for past its opening: "<!-->" opens one and ends none.
+      {"a comment opened by <!-->",
+       "<!--> <plonket><properties Gravity=\"True\" XValue=\"1\" YValue=\"1\" "
+       "Direction=\"Left\"/></plonket> -->\n",
+       RewriteCase::Utf8, false},
       {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?>\n", RewriteCase::Utf8, false},
       {"UTF-16 LE, declaration", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + comment,
        RewriteCase::Utf16Le, true},
@@ -142,6 +147,42 @@ TEST(StartCellRewriteTest, RefusesWhatCannotBeRewrittenExactly) {
     const StartCellRewrite rewrite = RewriteStartCell(c.Bytes, "plonket.xml", Coord{6, 7});
     EXPECT_FALSE(rewrite.Bytes);
     EXPECT_NE(rewrite.WhyNot.find(c.Why), std::string::npos) << rewrite.WhyNot;
+  }
+}
+
+// A NUL ends what the parser reads, so tags after one are read by nobody but the rewrite's own
+// pass over the bytes: neither the start nor any other value is written there, nor in a file
+// whose reading the parser would end as silently. The second file
+// is the input a long fuzzing run of the rewrite stopped on (two bytes of start, then the file).
+TEST(StartCellRewriteTest, RewritesNothingPastWhatTheParserReads) {
+  const std::string hidden =
+      "<plonket><properties Gravity=\"True\" XValue=\"3\" YValue=\"5\" Direction=\"Left\"/>"
+      "<animation frames=\"3\" delay=\"5\"/></plonket>\n" +
+      std::string(1, '\0') +
+      "<x><properties Gravity=\"True\" XValue=\"1\" YValue=\"1\" Direction=\"Left\"/></x>";
+  std::ifstream found(VANTLE_SOURCE_DIR "/fuzz/corpus/startcell/nul-after-root.bin",
+                      std::ios::binary);
+  std::stringstream finding;
+  finding << found.rdbuf();
+  ASSERT_GT(finding.str().size(), 2u);
+  // A byte beyond US-ASCII in a file that declares it stops the parser's reading as silently.
+  std::string ascii = "<?xml version='1.0' encoding='US-ASCII'?>" + hidden;
+  ascii[ascii.find('\0')] = '\xE9';
+  const struct {
+    std::string Bytes;
+    int32_t Element;  // a tag past what the parser reads, or (the finding) before it
+    const char* Why;
+  } files[] = {{hidden, 4, "a NUL character"},
+               {finding.str().substr(2), 0, "a NUL character"},
+               {ascii, 4, "the byte 0xE9 is not US-ASCII"}};
+  for (const auto& file : files) {
+    const StartCellRewrite start = RewriteStartCell(file.Bytes, "plonket.xml", Coord{6, 7});
+    EXPECT_FALSE(start.Bytes);
+    EXPECT_NE(start.WhyNot.find(file.Why), std::string::npos) << start.WhyNot;
+    const StartCellRewrite value =
+        RewriteValues(file.Bytes, "plonket.xml", {{file.Element, "XValue", "2"}});
+    EXPECT_FALSE(value.Bytes);
+    EXPECT_NE(value.WhyNot.find(file.Why), std::string::npos) << value.WhyNot;
   }
 }
 

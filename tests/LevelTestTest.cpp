@@ -119,7 +119,7 @@ TEST(LevelTest, BrokenCopyFailsLevelByLevelInNameOrder) {
               "vantle: levels/pit/expected.csv:2000: pass 1999 differs: frame 1, expected 0\n"
               "  to see it: vantle --dir levels/pit --headless --expect levels/pit/expected.csv\n"
               "  if the change was meant: vantle --test levels/pit --update-expected\n"
-              "levels/warny/plonket.xml:4:3: warning: frames is 7: the cycle shows frames 0 to 5 "
+              "levels/warny/plonket.xml:4:14: warning: frames is 7: the cycle shows frames 0 to 5 "
               "but the sprite sheet has frames 0 to 2, so the enemy blinks out of sight while "
               "frames 3 to 5 are shown\n")
         << jobs;
@@ -231,7 +231,7 @@ TEST(LevelTest, JunitReportIsValidAndNamesEachFailure) {
   EXPECT_NE(xml.find("<testcase classname=\"levels/a&amp;b&lt;&quot;c\xEF\xBF\xBD&quot;\""),
             std::string::npos);
   // The warnings go with the reading, in its system-out.
-  EXPECT_NE(xml.find("<system-out>levels/warny/plonket.xml:4:3: warning: frames is 7"),
+  EXPECT_NE(xml.find("<system-out>levels/warny/plonket.xml:4:14: warning: frames is 7"),
             std::string::npos);
   EXPECT_EQ(NewFilesBeside(report), std::vector<std::string>{});
 }
@@ -302,7 +302,7 @@ TEST(LevelTest, GithubAnnotationsPointAtTheLineAndAreEscaped) {
            "::error file=levels/pit/expected.csv,line=2000::pass 1999 differs: frame 1, expected "
            "0%0Ato see it: vantle --dir levels/pit --headless --expect levels/pit/expected.csv%0A"
            "if the change was meant: vantle --test levels/pit --update-expected\n",
-           "::warning file=levels/warny/plonket.xml,line=4,col=3::frames is 7: the cycle",
+           "::warning file=levels/warny/plonket.xml,line=4,col=14::frames is 7: the cycle",
        }) {
     EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\nin\n" << result.Out;
   }
@@ -698,7 +698,7 @@ TEST(LevelTest, AnnotationsPointAtTheFileWhateverItsNameHolds) {
   for (const char* line : {
            "::error file=levels/a%3A b/map.txt,line=1,col=5::\"x\" is not a whole number%0Ato "
            "see it: vantle --dir 'levels/a: b' --check\n",
-           "::warning file=levels/c%3A3%3A d/plonket.xml,line=3,col=3::frames is 7: the cycle",
+           "::warning file=levels/c%3A3%3A d/plonket.xml,line=3,col=14::frames is 7: the cycle",
            "::error file=levels/c%3A3%3A d/expected.csv,line=1,col=6::the header has \"x\" where",
            "::error file=levels/e%3A 2/plonket.xml,line=2,col=3::<properties> has no \"YValue\" "
            "attribute%0A",

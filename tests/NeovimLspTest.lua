@@ -59,9 +59,9 @@ run(function()
     end
     return false
   end, 20), 'no warning for the misspelt direction')
-  local column = before:find('<properties', 1, true) - 1
+  local column = before:find('Direction=', 1, true) - 1
   check(warning.lnum == line - 1 and warning.col == column,
-        ('the warning is at %d:%d, not at <properties (%d:%d)'):format(warning.lnum, warning.col, line - 1, column))
+        ('the warning is at %d:%d, not at Direction= (%d:%d)'):format(warning.lnum, warning.col, line - 1, column))
   check(warning.severity == vim.diagnostic.severity.WARN, 'the warning is not a warning')
 
   -- The quick fix, as the client asks for it and applies it.

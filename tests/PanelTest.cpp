@@ -543,7 +543,7 @@ TEST(InspectorPanelTest, AClickOnAWarningSelectsItsValue) {
     }
     ADD_FAILURE() << "no row " << begins;
   };
-  click(PanelRow::Kind::Warning, "plonket.xml:2:3: warning: Direction");
+  click(PanelRow::Kind::Warning, "plonket.xml:2:52: warning: Direction");
   EXPECT_EQ(panel.Selected(), (ValueAddress{1, "Direction"}));
   EXPECT_FALSE(panel.Picture().Pixels == before) << "the selected value is shown so";
   click(PanelRow::Kind::Value, "Gravity");

@@ -130,8 +130,9 @@ TEST(MapFile, TheGivenMapIsFilled) {
 TEST(MapFile, FaultsNameLineAndColumn) {
   const std::string twoLines = "1,2,3,4,5,6,7,8,9,10\n1,2,3,4,5,6,7,8,9,10\n";
   const std::string twoCrlfLines = "1,2,3,4,5,6,7,8,9,10\r\n1,2,3,4,5,6,7,8,9,10\r\n";
-  std::string hundredOnOneLine;
+  std::string hundredOnOneLine, fourCrLines;
   for (int k = 0; k < 101; ++k) hundredOnOneLine += "1 ";
+  for (int k = 0; k < 4; ++k) fourCrLines += "1,2,3,4,5,6,7,8,9,10\r";
   const struct {
     const char* what;
     std::string content;
@@ -140,6 +141,12 @@ TEST(MapFile, FaultsNameLineAndColumn) {
       {"a letter", twoLines + "10,2,3,4,5,6,x,8\n", ":3:14: \"x\" is not a whole number"},
       {"a letter, CRLF line ends", twoCrlfLines + "10,2,3,4,5,6,x,8\r\n",
        ":3:14: \"x\" is not a whole number"},
+      // A carriage return alone ends a line as some editors write them; with a line end after
+      // it, the two end one line.
+      {"a letter on row 5, CR line ends", fourCrLines + "1,2,3,x\r",
+       ":5:7: \"x\" is not a whole number"},
+      {"a letter after a blank line of each kind", "1\r\r\n\r2,x\n",
+       ":4:3: \"x\" is not a whole number"},
       {"a fraction", "1,1.5,2\n", ":1:3: \"1.5\" is not a whole number"},
       {"a number run into letters", "4 7x\n", ":1:3: \"7x\" is not a whole number"},
       {"one above the 16-bit range", "32768\n", ":1:1: \"32768\" is outside -32768..32767"},

@@ -165,7 +165,8 @@ TEST(ValueSaveTest, RefusesValuesThatAreNotWrittenPlainly) {
        "&anim;" +
            body,
        {3, "Value"},
-       "the file has elements from entities, whose values cannot be rewritten"},
+       "the elements read from the file are not its tags one for one (elements of an entity, or "
+       "tags the parser does not read), so its values cannot be rewritten"},
       {"an attribute the rules never read",
        "<plonket><animation frames=\"3\" delay=\"5\" "
        "speed=\"2\"/>" +

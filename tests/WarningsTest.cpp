@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,10 @@ TEST(WarningsTest, MapWarnsOfShiftedAndMissingCells) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Lines(MapWarnings(c.Text, "map.txt")), c.Expected) << "map:\n" << c.Text;
+    // Lines ended by a carriage return alone are lines all the same.
+    std::string cr = c.Text;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    EXPECT_EQ(Lines(MapWarnings(cr, "map.txt")), c.Expected) << "map:\n" << cr;
   }
 }
 
@@ -171,7 +176,25 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
     std::string Content;
     std::string Expected;
   };
+  const auto unread = [](const std::string& element, const std::string& written,
+                         const std::string& read) {
+    return "warning: <" + element + "> has \"" + written + "\" beside \"" + read +
+           "\": the rules read only \"" + read + "\", so \"" + written +
+           "\" does nothing; take it out\n";
+  };
   const Case cases[] = {
+      // An attribute one slip from one the rules read, beside it, is told at its own place;
+      // one that is no slip is none of the rules' business.
+      {Plonket{.Properties = R"(<properties Gravity="True" XValue="3" YValue="2" )"
+                             R"(Direction="Left" direction="Right"/>)",
+               .Animation = R"(<animation frames="3" delay="5" Delay="2" speed="2"/>)",
+               .If = R"(<if Item="nextBlock" Operand="NotEqual" Value="0" value="1">)",
+               .Command = R"(<setDirection XValue="Reverse" YValue="0" Yvalue="1"/>)"}
+           .Text(),
+       "plonket.xml:2:69: " + unread("properties", "direction", "Direction") +
+           "plonket.xml:3:35: " + unread("animation", "Delay", "delay") +
+           "plonket.xml:5:55: " + unread("if", "value", "Value") +
+           "plonket.xml:6:49: " + unread("setDirection", "Yvalue", "YValue")},
       // Names one slip from a section, an if or a command.
       {Plonket{.Properties =
                    R"(<propertes Gravity="True" XValue="3" YValue="2" Direction="Left"/>)"}
@@ -211,37 +234,37 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
        "commands of this <if> run; the one command is <setDirection>\n"},
       // Values the rules read but never act on.
       {Plonket{.If = R"(<if Item="nextblok" Operand="NotEqual" Value="0">)"}.Text(),
-       "plonket.xml:5:5: warning: Item \"nextblok\" does not look at the cell ahead: this <if> "
+       "plonket.xml:5:9: warning: Item \"nextblok\" does not look at the cell ahead: this <if> "
        "checks the cell an earlier <if> looked at, or an always empty one; did you mean "
        "\"nextBlock\"?\n"},
       {Plonket{.If = R"(<if Item="ahead" Operand="Equal" Value="0">)"}.Text(),
-       "plonket.xml:5:5: warning: Item \"ahead\" does not look at the cell ahead: this <if> "
+       "plonket.xml:5:9: warning: Item \"ahead\" does not look at the cell ahead: this <if> "
        "checks the cell an earlier <if> looked at, or an always empty one; only \"nextBlock\" "
        "looks ahead\n"
-       "plonket.xml:5:5: warning: Operand \"Equal\" never matches: the commands of this <if> run "
+       "plonket.xml:5:22: warning: Operand \"Equal\" never matches: the commands of this <if> run "
        "only after an earlier <if> matched; \"NotEqual\" is the one comparison\n"},
       {Plonket{.If = R"(<if Item="nextBlock" Operand="Notequal" Value="0">)"}.Text(),
-       "plonket.xml:5:5: warning: Operand \"Notequal\" never matches: the commands of this <if> "
+       "plonket.xml:5:26: warning: Operand \"Notequal\" never matches: the commands of this <if> "
        "run only after an earlier <if> matched; did you mean \"NotEqual\"?\n"},
       {Plonket{.Command = R"(<setDirection XValue="reverse" YValue="0"/>)"}.Text(),
-       "plonket.xml:6:7: warning: XValue \"reverse\" does nothing; did you mean \"Reverse\"?\n"},
+       "plonket.xml:6:21: warning: XValue \"reverse\" does nothing; did you mean \"Reverse\"?\n"},
       {Plonket{.Command = R"(<setDirection XValue="Turn" YValue="0"/>)"}.Text(),
-       "plonket.xml:6:7: warning: XValue \"Turn\" does nothing; only \"Reverse\" turns the enemy "
+       "plonket.xml:6:21: warning: XValue \"Turn\" does nothing; only \"Reverse\" turns the enemy "
        "around\n"},
       {Plonket{.Properties =
                    R"(<properties Gravity="True" XValue="3" YValue="2" Direction="left"/>)"}
            .Text(),
-       "plonket.xml:2:3: warning: Direction \"left\" is neither \"Left\" nor \"Right\": the enemy "
+       "plonket.xml:2:52: warning: Direction \"left\" is neither \"Left\" nor \"Right\": the enemy "
        "stands still; did you mean \"Left\"? (it walks towards the right of the screen)\n"},
       {Plonket{.Properties =
                    R"(<properties Gravity="True" XValue="3" YValue="2" Direction="Rigth"/>)"}
            .Text(),
-       "plonket.xml:2:3: warning: Direction \"Rigth\" is neither \"Left\" nor \"Right\": the "
+       "plonket.xml:2:52: warning: Direction \"Rigth\" is neither \"Left\" nor \"Right\": the "
        "enemy stands still; did you mean \"Right\"? (it walks towards the left of the screen)\n"},
       {Plonket{.Properties =
                    R"(<properties Gravity="True" XValue="3" YValue="2" Direction="Left "/>)"}
            .Text(),
-       "plonket.xml:2:3: warning: Direction \"Left \" is neither \"Left\" nor \"Right\": the "
+       "plonket.xml:2:52: warning: Direction \"Left \" is neither \"Left\" nor \"Right\": the "
        "enemy stands still; did you mean \"Left\"? (it walks towards the right of the screen)\n"},
       // The last properties section counts, and it keeps an earlier one's direction.
       {R"(<plonket>
@@ -253,7 +276,7 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
 )",
        "plonket.xml:3:3: warning: this <properties> replaces the start cell (column 3, row 2) of "
        "the one at line 2: only the last counts; keep one <properties> section\n"
-       "plonket.xml:3:3: warning: Direction \"LEFT\" is neither \"Left\" nor \"Right\": the "
+       "plonket.xml:3:52: warning: Direction \"LEFT\" is neither \"Left\" nor \"Right\": the "
        "enemy keeps the direction of an earlier <properties>; did you mean \"Left\"? (it walks "
        "towards the right of the screen)\n"},
       // Start cells the rules cannot use.
@@ -280,7 +303,7 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
        "plonket.xml:3:3: warning: this <properties> replaces the start cell (column 3, row 9) and "
        "the Direction \"Left\" of the one at line 2: only the last counts; keep one <properties> "
        "section\n"
-       "plonket.xml:3:3: warning: XValue \"3.4\" is not a whole number: the start column is 3 "
+       "plonket.xml:3:30: warning: XValue \"3.4\" is not a whole number: the start column is 3 "
        "(rounded, halves to even); write 3\n"},
       // A value that does not convert is the reader's fault, not a warning.
       {Plonket{.Properties =
@@ -289,13 +312,13 @@ TEST(WarningsTest, DefinitionWarnsOfLikelyMistakes) {
        ""},
       // Frame counts past the three frames of the sprite sheet.
       {Plonket{.Animation = R"(<animation frames="5" delay="5"/>)"}.Text(),
-       "plonket.xml:3:3: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
+       "plonket.xml:3:14: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
        "has frames 0 to 2, so the enemy blinks out of sight while frame 3 is shown\n"},
       {Plonket{.Animation = R"(<animation frames="8" delay="5"/>)"}.Text(),
-       "plonket.xml:3:3: warning: frames is 8: the cycle shows frames 0 to 6 but the sprite sheet "
+       "plonket.xml:3:14: warning: frames is 8: the cycle shows frames 0 to 6 but the sprite sheet "
        "has frames 0 to 2, so the enemy blinks out of sight while frames 3 to 6 are shown\n"},
       {Plonket{.Animation = R"(<animation frames="2000" delay="5"/>)"}.Text(),
-       "plonket.xml:3:3: warning: frames is 2000: the cycle shows frames 0 to 1998 but the sprite "
+       "plonket.xml:3:14: warning: frames is 2000: the cycle shows frames 0 to 1998 but the sprite "
        "sheet has frames 0 to 2, so the enemy blinks out of sight while frames 3 to 992 are "
        "shown, and frame 993 stops the program\n"},
       {Plonket{.Animation = R"(<animation frames="4" delay="5"/>)"}.Text(), ""},
@@ -371,26 +394,26 @@ TEST(WarningsTest, AnEditedLevelWarnsOfItself) {
   const Level read = ReadLevel(files);
   const std::string map = Lines(MapWarnings(files.MapText, "map.txt"));
   const std::string direction =
-      "plonket.xml:2:3: warning: Direction \"left\" is neither \"Left\" nor \"Right\": the enemy "
+      "plonket.xml:2:52: warning: Direction \"left\" is neither \"Left\" nor \"Right\": the enemy "
       "stands still; did you mean \"Left\"? (it walks towards the right of the screen)\n";
   const std::string frames =
-      "plonket.xml:3:3: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
+      "plonket.xml:3:14: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
       "has frames 0 to 2, so the enemy blinks out of sight while frame 3 is shown\n";
   const std::string startPrefix = "plonket.xml:2:3: warning: the start cell, ";
   ASSERT_NE(map, "");
-  EXPECT_EQ(Lines(read.Warnings), map + direction + startPrefix +
+  EXPECT_EQ(Lines(read.Warnings), map + startPrefix +
                                       "column 3, row 9, is on row 9: the falling rule looks two "
                                       "rows below it, outside the map, and stops the program at "
                                       "pass 1 or 2\n" +
-                                      frames);
+                                      direction + frames);
 
   const Level moved = EditedLevel(read, read.Map, Coord{5, 10});
   EXPECT_EQ(moved.Enemy.Cell, (Coord{5, 10}));
   EXPECT_EQ(Lines(moved.Warnings),
-            map + direction + startPrefix +
+            map + startPrefix +
                 "column 5, row 10, is on the bottom row: the falling rule looks at the cell below "
                 "it, outside the map, and stops the program at pass 1\n" +
-                frames);
+                direction + frames);
   TileMap painted = read.Map;
   painted.Set(MapIndex(1, 1), 1);
   EXPECT_EQ(Lines(EditedLevel(read, painted, Coord{5, 2}).Warnings), direction + frames);
@@ -478,12 +501,12 @@ TEST(WarningsTest, DefinitionWarnsOfOverridesFractionsFramesAndCommands) {
        "keep one <properties> section\n"},
       // Start values with a fraction are rounded, halves to even; a zero fraction is whole.
       {Plonket{.Properties = properties("2.5", "3.5", "Left")}.Text(),
-       "plonket.xml:2:3: warning: XValue \"2.5\" is not a whole number: the start column is 2 "
+       "plonket.xml:2:30: warning: XValue \"2.5\" is not a whole number: the start column is 2 "
        "(rounded, halves to even); write 2\n"
-       "plonket.xml:2:3: warning: YValue \"3.5\" is not a whole number: the start row is 4 "
+       "plonket.xml:2:43: warning: YValue \"3.5\" is not a whole number: the start row is 4 "
        "(rounded, halves to even); write 4\n"},
       {Plonket{.Properties = properties(" 4.51", "2.000", "Left")}.Text(),
-       "plonket.xml:2:3: warning: XValue \" 4.51\" is not a whole number: the start column is 5 "
+       "plonket.xml:2:30: warning: XValue \" 4.51\" is not a whole number: the start column is 5 "
        "(rounded, halves to even); write 5\n"},
       // Only the start that counts is told of: the earlier one is replaced.
       {Plonket{.Properties = properties("2.5", "2", "Left") + properties("3", "2", "Left")}.Text(),
@@ -492,21 +515,21 @@ TEST(WarningsTest, DefinitionWarnsOfOverridesFractionsFramesAndCommands) {
        "<properties> section\n"},
       // Two frames or fewer show frame 0 alone; the delay then changes nothing.
       {Plonket{.Animation = R"(<animation frames="2" delay="0"/>)"}.Text(),
-       "plonket.xml:3:3: warning: frames is 2: the cycle shows frame 0 alone, so the enemy never "
+       "plonket.xml:3:14: warning: frames is 2: the cycle shows frame 0 alone, so the enemy never "
        "animates; frames counts one more than the frames shown, so 4 shows all three of the "
        "sprite sheet\n"},
       {Plonket{.Animation = R"(<animation frames="-4" delay="5"/>)"}.Text(),
-       "plonket.xml:3:3: warning: frames is -4: the cycle shows frame 0 alone, so the enemy never "
+       "plonket.xml:3:14: warning: frames is -4: the cycle shows frame 0 alone, so the enemy never "
        "animates; frames counts one more than the frames shown, so 4 shows all three of the "
        "sprite sheet\n"},
       {Plonket{.Animation = R"(<animation frames="3" delay="0"/>)"}.Text(),
-       "plonket.xml:3:3: warning: delay is 0: the frame changes on every pass, as with delay 1; "
+       "plonket.xml:3:25: warning: delay is 0: the frame changes on every pass, as with delay 1; "
        "delay is the number of passes each frame shows, 1 or more\n"},
       {Plonket{.Animation = R"(<animation frames="5" delay="-2"/>)"}.Text(),
-       "plonket.xml:3:3: warning: delay is -2: the frame changes on every pass, as with delay 1; "
-       "delay is the number of passes each frame shows, 1 or more\n"
-       "plonket.xml:3:3: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
-       "has frames 0 to 2, so the enemy blinks out of sight while frame 3 is shown\n"},
+       "plonket.xml:3:14: warning: frames is 5: the cycle shows frames 0 to 3 but the sprite sheet "
+       "has frames 0 to 2, so the enemy blinks out of sight while frame 3 is shown\n"
+       "plonket.xml:3:25: warning: delay is -2: the frame changes on every pass, as with delay 1; "
+       "delay is the number of passes each frame shows, 1 or more\n"},
       {Plonket{.Animation = R"(<animation frames="3" delay="1"/>)"}.Text(), ""},
       // Every child of an <if> that is no command stops the program; did-you-mean names only
       // what a designer writes, never the reader's own EndIf.
@@ -573,17 +596,17 @@ TEST(WarningsTest, AStartInsideABlockIsToldWithTheMap) {
                                        R"(Direction="Left"/>)"}
                      .Text()});
   const std::string fraction =
-      "plonket.xml:2:3: warning: XValue \"2.5\" is not a whole number: the start column is 2 "
+      "plonket.xml:2:30: warning: XValue \"2.5\" is not a whole number: the start column is 2 "
       "(rounded, halves to even); write 2\n";
   EXPECT_EQ(Lines(read.Warnings), fraction);
   TileMap painted = read.Map;
   painted.Set(MapIndex(2, 2), 7);
   EXPECT_EQ(Lines(EditedLevel(read, painted, Coord{2, 2}).Warnings),
-            fraction +
-                "plonket.xml:2:3: warning: the start cell, column 2, row 2, holds a block (value "
-                "7): the enemy starts inside it, drawn over it, and falls through it, since the "
-                "falling rule looks only at the cells below; start it on the empty cell above, "
-                "column 2, row 1\n");
+            "plonket.xml:2:3: warning: the start cell, column 2, row 2, holds a block (value "
+            "7): the enemy starts inside it, drawn over it, and falls through it, since the "
+            "falling rule looks only at the cells below; start it on the empty cell above, "
+            "column 2, row 1\n" +
+                fraction);
   // Moved, the start is written whole at the next save; moved onto the block, it is told.
   EXPECT_EQ(Lines(EditedLevel(read, read.Map, Coord{4, 2}).Warnings), "");
   EXPECT_NE(Lines(EditedLevel(read, painted, Coord{2, 2}).Warnings).find("holds a block"),

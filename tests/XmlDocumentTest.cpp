@@ -59,6 +59,13 @@ std::string Utf16BeUnmarked(const std::string& utf8) {
   return out;
 }
 
+// count attributes a1="1" a2="1" ..., each after a blank.
+std::string Attributes(int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) out += " a" + std::to_string(i) + "=\"1\"";
+  return out;
+}
+
 class XmlDocumentTest : public ::testing::Test {
  protected:
   // Writes content to plonket.xml and loads it.
@@ -188,6 +195,9 @@ TEST_F(XmlDocumentTest, ElementsArePlacedPastMarkupHoldingBracketsInEveryEncodin
        {"plonket@6:3", "a@6:12"}},
       {"<plonket>\n  <!-- <a/> --><![CDATA[]><b/>]]><?c <d/>?><a x='>'\n     y=\"'\"/></plonket>",
        {"plonket@1:1", "c@2:0", "a@2:44"}},  // a processing instruction has no column
+      // A comment's end is looked for past its opening: "<!-->" opens one and ends none.
+      {"<!-->\n<a/> -->\n<plonket>\n  <!--> <b/> <?c <d/> -->\n  <?c?> <e/><?c ?> <f/></plonket>",
+       {"plonket@3:1", "c@5:0", "e@5:9", "c@5:0", "f@5:20"}},
       // A CR alone is a character, not the end of a line.
       {"<plonket>\r<a/>\r\n\t<b\r/></plonket>", {"plonket@1:1", "a@1:11", "b@2:2"}},
       {"<?xml version='1.0' encoding='windows-1252'?>\n<plonket>\x80\x80<a/></plonket>",
@@ -272,10 +282,9 @@ TEST_F(XmlDocumentTest, AFileThatCannotBeReadOrIsNotWellFormedIsAFaultNamingItsP
        ":2:4: PCDATA invalid Char value 1"},
       {"truncated.xml", "<plonket>\n  <a/>\n", ":3:1: Premature end of data in tag plonket line 1"},
       {"cut-tag.xml", "<plonket>\n  <a x='1'", ":2:11: attributes construct error"},
-      {"bad-utf-8.xml", "<plonket>\n  \xFF\n</plonket>\n",
-       ":2:3: Input is not proper UTF-8, indicate encoding ! Bytes: 0xFF 0x0A"},
+      {"bad-utf-8.xml", "<plonket>\n  \xFF\n</plonket>\n", ":2:3: the byte 0xFF is not UTF-8"},
       {"bad-utf-16.xml", Utf16Le("<plonket>") + std::string{'\0', '\xD8', 'A', '\0'},
-       ": input conversion failed"},  // a lone surrogate
+       ":1:10: 0xD800 is the first half of a UTF-16 character"},  // a lone surrogate
       {"unknown-encoding.xml", "<?xml version='1.0' encoding='klingon'?><plonket/>",
        ":1:39: Unsupported encoding klingon"},
       {"undeclared-entity.xml", "<plonket>\n  &nope;</plonket>", ":2:9: Entity 'nope' not defined"},
@@ -314,9 +323,15 @@ TEST_F(XmlDocumentTest, EntityExpansionIsBounded) {
   for (int k = 0; k < 2000; ++k) copies += "&big;";
   const std::string quadratic =
       "<!DOCTYPE plonket [<!ENTITY big '" + std::string(10000, 'x') + "'>]>\n<plonket";
+  // Within the most references a file may make, the parser's own bound holds.
+  std::string most;
+  for (int k = 0; k < 256; ++k) most += "&big;";
+  const std::string large =
+      "<!DOCTYPE plonket [<!ENTITY big '" + std::string(60000, 'x') + "'>]>\n<plonket";
   for (const std::string& content :
        {laughs + "<plonket>&l9;</plonket>", laughs + "<plonket a='&l9;'/>",
-        quadratic + ">" + copies + "</plonket>", quadratic + " a='" + copies + "'/>"}) {
+        quadratic + ">" + copies + "</plonket>", quadratic + " a='" + copies + "'/>",
+        large + ">" + most + "</plonket>", large + " a='" + most + "'/>"}) {
     EXPECT_THROW(Load(content), Fault) << content.substr(content.size() - 40);
   }
 }
@@ -397,7 +412,8 @@ TEST_F(XmlDocumentTest, LoadBytesReadsAsLoadOfTheSameBytes) {
 }
 
 // A document that does not parse keeps the parser's place and words, and adds in plain words what
-// was left open and where it began, when our pass finds it where the parser stopped.
+// was left open and where it began, when our pass finds it where the parser stopped. A quote left
+// open is told first at the quote, where the mistake is, and the parser's words follow.
 TEST_F(XmlDocumentTest, AFaultSaysWhatWasLeftOpenAndWhereItBegan) {
   struct Case {
     std::string Content;
@@ -406,19 +422,19 @@ TEST_F(XmlDocumentTest, AFaultSaysWhatWasLeftOpenAndWhereItBegan) {
   const Case cases[] = {
       // A quote left open takes the next value's opening quote as its end.
       {"<plonket>\n  <if Item=\"nextBlock\" Operand=\"NotEqual Value=\"0\"/>\n</plonket>\n",
-       ":2:49: attributes construct error; the value of \"Operand\" opened at column 32 is not "
-       "closed"},
+       ":2:32: the value of \"Operand\" is not closed; the XML parser stopped at column 49: "
+       "attributes construct error"},
       {"<plonket>\n  <if Item=\"nextBlock Operand=\"NotEqual\" Value=\"0\"/>\n</plonket>\n",
-       ":2:32: attributes construct error; the value of \"Item\" opened at column 12 is not "
-       "closed"},
+       ":2:12: the value of \"Item\" is not closed; the XML parser stopped at column 32: "
+       "attributes construct error"},
       // ... or runs on into the markup of the next line, or to the end of the file.
       {"<plonket>\n  <if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0>\n"
        "    <setDirection XValue=\"Reverse\" YValue=\"0\"/>\n  </if>\n</plonket>\n",
-       ":3:5: Unescaped '<' not allowed in attributes values; the value of \"Value\" opened at "
-       "line 2, column 49 is not closed"},
+       ":2:49: the value of \"Value\" is not closed; the XML parser stopped at line 3, column 5: "
+       "Unescaped '<' not allowed in attributes values"},
       {"<plonket>\n  <if Value='0/>\n",
-       ":3:1: AttValue: ' expected; the value of \"Value\" opened at line 2, column 13 is not "
-       "closed"},
+       ":2:13: the value of \"Value\" is not closed; the XML parser stopped at line 3, column 1: "
+       "AttValue: ' expected"},
       // A closed value with a '<' in it, and two values without a blank between them.
       {"<plonket>\n  <if Value=\"1<2\"/>\n</plonket>\n",
        ":2:15: Unescaped '<' not allowed in attributes values; the value of \"Value\" opened at "
@@ -458,8 +474,8 @@ TEST_F(XmlDocumentTest, AFaultSaysWhatWasLeftOpenAndWhereItBegan) {
        "closed before </iff> at column 3"},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<plonket>\n  <\xE9 v=\"0>\n  <a/>\n"
        "</plonket>\n",
-       ":4:3: Unescaped '<' not allowed in attributes values; the value of \"v\" opened at line 3, "
-       "column 8 is not closed"},
+       ":3:8: the value of \"v\" is not closed; the XML parser stopped at line 4, column 3: "
+       "Unescaped '<' not allowed in attributes values"},
       // Where the parser stopped at something else first, its words stand alone.
       {"<plonket>\n  &nope;\n  <a>\n", ":2:9: Entity 'nope' not defined"},
       {"<plonket>\n  a\x01z\n  <a>\n</plonket>\n", ":2:4: PCDATA invalid Char value 1"},
@@ -470,6 +486,162 @@ TEST_F(XmlDocumentTest, AFaultSaysWhatWasLeftOpenAndWhereItBegan) {
     EXPECT_EQ(FaultOf([&] { document_.Load(path); }), path.string() + c.Message) << c.Content;
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// What the parser would misread or take too long over is refused before the parser sees it, at
+// its own line and column: a NUL anywhere (the parser would stop reading at one after the root,
+// so what follows would pass unread) and a tag with more attributes than a tag may have.
+TEST_F(XmlDocumentTest, WhatTheParserWouldMisreadIsRefusedBeforeItAtItsPlace) {
+  const std::string nul(1, '\0');
+  const std::string nulWords =
+      "the file holds a NUL character (a zero byte), which XML allows nowhere";
+  const std::string many = "<plonket>\n  <if" + Attributes(65) + "/>\n</plonket>\n";
+  std::string names = "<plonket>\n", namespaces = "<plonket>\n";
+  for (int i = 0; i <= 341; ++i) {
+    names += "<e" + std::to_string(i) + " a" + std::to_string(i) + "='1'/><?p" + std::to_string(i) +
+             "?>";
+  }
+  for (int i = 0; i <= 1021; ++i) namespaces += "<x xmlns='u" + std::to_string(i) + "'/>";
+  const auto pastNames = [](const std::string& name) {
+    return "\"" + name +
+           "\" is name number 1025 of the file, past the 1024 different names (of elements, "
+           "attributes, entities, namespaces and processing instructions) a file may use";
+  };
+  const std::string tooMany =
+      "the tag <if> that begins at column 3 has more than 64 attributes, the most a tag may "
+      "have: this is attribute number 65";
+  struct Case {
+    std::string Content;
+    std::string Message;  // the whole message after the file's name
+  };
+  const Case cases[] = {
+      {"<plonket/>\n" + nul + " <anything/> & more", ":2:1: " + nulWords},
+      {"<plonket>\n  <if Value='1" + nul + "'/>\n</plonket>\n", ":2:15: " + nulWords},
+      {"<plonket>\xC3\xA9" + nul + "</plonket>", ":1:11: " + nulWords},  // a column is a character
+      {Utf16Le("<plonket/>\n") + nul + nul + Utf16Le("<a/>").substr(2), ":2:1: " + nulWords},
+      {Utf16Le("<plonket>") + std::string("\x3D\xD8\x00\xDE", 4) + nul + nul,
+       ":1:11: " + nulWords},  // a pair
+      {Utf16BeUnmarked("<?xml version='1.0'?><plonket>\n\xC3\xA9") + nul + nul,
+       ":2:2: " + nulWords},
+      {many, ":2:" + std::to_string(many.find("a65") - many.find('\n')) + ": " + tooMany},
+      {"<plonket\n" + Repeat(" x='1'\n", 64) + "  y='2'/>",
+       ":66:3: the tag <plonket> that begins at line 1, column 1 has more than 64 attributes, the "
+       "most a tag may have: this is attribute number 65"},
+      // Names of every kind count together; the 1,025th different one is refused.
+      {names,
+       ":2:" + std::to_string(names.find("e341") - names.find('\n')) + ": " + pastNames("e341")},
+      {namespaces, ":2:" + std::to_string(namespaces.find("u1021") - namespaces.find('\n')) + ": " +
+                       pastNames("u1021")},
+      // References to entities count in text and values alike.
+      {"<!DOCTYPE plonket [<!ENTITY e 'y'>]>\n<plonket a='" + Repeat("&e;", 100) + "'>" +
+           Repeat("&e;", 156) + "\n&e;</plonket>",
+       ":3:1: this is reference number 257 to an entity (&e;), past the 256 a file may make"},
+      {"<!DOCTYPE plonket [\n<!-- " + std::string(64 << 10, 'x') + " -->]>\n<plonket/>",
+       ":1:1: the DOCTYPE that begins here is longer than 65536 characters, the most it may be"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = dir_.Write("plonket.xml", c.Content);
+    EXPECT_EQ(FaultOf([&] { document_.Load(path); }), path.string() + c.Message)
+        << c.Content.substr(0, 60);
+    EXPECT_EQ(FaultOf([&] { document_.LoadBytes(c.Content, "plonket.xml"); }),
+              "plonket.xml" + c.Message);
+  }
+}
+
+// Only what the parser keeps counts towards a limit: 64 attributes in a tag, many more over
+// several tags or in comments, instructions, CDATA, the DOCTYPE and text; a name used again and
+// again; the references every document may make without a DOCTYPE; a DOCTYPE just short enough.
+TEST_F(XmlDocumentTest, TheLimitsCountOnlyWhatTheParserKeeps) {
+  const std::string sixtyFour = "<if" + Attributes(64) + "/>";
+  const std::string many = Repeat(" b='1'", 200);
+  const std::string documents[] = {
+      "<plonket>" + sixtyFour + sixtyFour + "</plonket>",
+      "<plonket><!--" + many + "--><?pi" + many + "?><![CDATA[<x" + many + ">]]>x" + many +
+          "</plonket>",
+      "<!DOCTYPE plonket [<!ENTITY e \"<x" + many + ">\">]><plonket a='>'" + Attributes(63) + "/>",
+      "<plonket>" + Repeat("<if Value='0'><?pi?></if>", 2000) + "</plonket>",
+      "<plonket v='" + Repeat("&amp;&#65;&lt;", 1000) + "'>" +
+          Repeat("&gt;&quot;&apos;&#x42;<!-- &e; --><![CDATA[&e;]]>", 1000) + "</plonket>",
+      "<!DOCTYPE plonket [\n<!-- " + std::string((64 << 10) - 30, 'x') + " -->]>\n<plonket/>",
+      "<plonket><!--><x" + Attributes(65) + "/>--></plonket>",
+  };
+  for (const std::string& bytes : documents) {
+    EXPECT_EQ(FaultOf([&] { document_.LoadBytes(bytes, "plonket.xml"); }), "no fault")
+        << bytes.substr(0, 80);
+  }
+}
+// A character its encoding does not allow is told at its line and column in plain words, with
+// what to do, before the parser sees it: the parser tells some without a place and stops
+// reading at a byte beyond US-ASCII without a word. A declaration that names an encoding the
+// file is not in leads the parser's words at the name.
+TEST_F(XmlDocumentTest, AnEncodingFaultIsToldAtItsPlaceInPlainWords) {
+  const std::string notUtf8 =
+      " is not UTF-8, and a file that names no encoding in an XML "
+      "declaration is read as UTF-8: save the file as UTF-8, or name the "
+      "encoding it is saved in (such as ISO-8859-1) in its XML declaration";
+  const std::string notDeclared =
+      ", which the file's declaration says it is in: save the file as UTF-8, or name the encoding "
+      "it is saved in (such as ISO-8859-1) in its XML declaration";
+  const std::string utf8 = "<?xml version='1.0' encoding='utf-8'?>\n";
+  const std::string ascii = "<?xml version='1.0' encoding='US-ASCII'?>\n";
+  const std::string usual =
+      "<plonket><properties Gravity='True' XValue='3' YValue='5' "
+      "Direction='Left'/><animation frames='3' delay='8'/></plonket>\n";
+  const std::string surrogate = "half of a UTF-16 character whose ";
+  struct Case {
+    std::string Content;
+    std::string Message;  // the whole message after the file's name
+  };
+  const Case cases[] = {
+      {"<plonket>\n  caf\xE9\n</plonket>\n", ":2:6: the byte 0xE9" + notUtf8},
+      {utf8 + "<plonket>\xC0\x80</plonket>", ":2:10: the byte 0xC0 is not UTF-8" + notDeclared},
+      {utf8 + "<plonket>\xED\xA0\x80</plonket>", ":2:10: the byte 0xED is not UTF-8" + notDeclared},
+      {"<plonket>\xE2\x82", ":1:10: the byte 0xE2" + notUtf8},  // cut short at the end
+      {ascii + "<plonket>\n  caf\xE9\n</plonket>\n",
+       ":3:6: the byte 0xE9 is not US-ASCII" + notDeclared},
+      // Past the root the parser would have stopped reading at the byte and passed the file.
+      {ascii + usual + "\xE9 <anything/> & more",
+       ":3:1: the byte 0xE9 is not US-ASCII" + notDeclared},
+      {Utf16Le("<plonket>\n\xC3\xA9") + std::string("\x00\xD8"
+                                                    "A\x00",
+                                                    4),
+       ":2:2: 0xD800 is the first " + surrogate +
+           "second half is missing: the file is damaged, or is not in UTF-16"},
+      {Utf16Le("<plonket>") + std::string("\x00\xDC", 2) + Utf16Le("</plonket>").substr(2),
+       ":1:10: 0xDC00 is the second " + surrogate +
+           "first half is missing: the file is damaged, or is not in UTF-16"},
+      {"<?xml version='1.0' encoding='Shift_JIS'?><plonket>\x82\xA0\x81</plonket>",
+       ":1:53: the byte 0x81 begins no character of SHIFT_JIS, which the file's declaration says "
+       "it is in: name the encoding it is saved in, or save it as UTF-8"},
+      {"<?xml version='1.0' encoding='Shift_JIS'?>\n<plonket>\x82\xA0\x81</plonket>",
+       ":2:11: the byte 0x81 begins no character of SHIFT_JIS, which the file's declaration says "
+       "it is in: name the encoding it is saved in, or save it as UTF-8"},
+      {Utf16Le("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plonket/>"),
+       ":1:31: the declaration says the file is in ISO-8859-1, but its first bytes show UTF-16: "
+       "name the encoding it is saved in, or none; the XML parser stopped at column 47: Char 0x0 "
+       "out of allowed range"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plonket/>",
+       ":1:31: the declaration says the file is in UTF-16, but its first bytes show an encoding of "
+       "one byte a character, such as UTF-8: name the encoding it is saved in, or none; the XML "
+       "parser stopped at column 38: Document labelled UTF-16 but has UTF-8 content"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FaultOf([&] { document_.LoadBytes(c.Content, "plonket.xml"); }),
+              "plonket.xml" + c.Message)
+        << c.Content;
+  }
+  // What each encoding allows reads.
+  const std::string allowed[] = {
+      utf8 + "<plonket v='\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80'/>",
+      ascii + "<plonket v='cafe'/>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?><plonket v='caf\xE9'/>",
+      "<?xml version='1.0' encoding='Shift_JIS'?><plonket v='\x82\xA0'/>",
+      Utf16Le("<plonket v='") + std::string("\x3D\xD8\x00\xDE", 4) + Utf16Le("'/>").substr(2),
+      "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><plonket v='\xC3\xA9'/>",
+  };
+  for (const std::string& bytes : allowed) {
+    EXPECT_EQ(FaultOf([&] { document_.LoadBytes(bytes, "plonket.xml"); }), "no fault") << bytes;
+  }
 }
 
 }  // namespace

@@ -58,14 +58,17 @@ bool BeginsAsJunitReport(std::string_view text) {
     if (start == std::string_view::npos) return false;
     text.remove_prefix(start);
     std::string_view end;
+    size_t opening = 0;  // the end is looked for past the opening: "<!-->" ends no comment
     if (text.substr(0, 2) == "<?") {
       end = "?>";
+      opening = 2;
     } else if (text.substr(0, 4) == "<!--") {
       end = "-->";
+      opening = 4;
     } else {
       break;
     }
-    const size_t at = text.find(end);
+    const size_t at = text.find(end, opening);
     if (at == std::string_view::npos) return false;
     text.remove_prefix(at + end.size());
   }

@@ -32,21 +32,22 @@ Context ContextAt(std::string_view text) {
     const size_t open = text.find('<', at);
     if (open == std::string_view::npos) break;
     const std::string_view rest = text.substr(open);
-    const auto skip = [&](std::string_view end) {
-      const size_t found = text.find(end, open);
+    // The end is looked for past the opening only: "<!-->" ends no comment.
+    const auto skip = [&](std::string_view end, size_t opening) {
+      const size_t found = text.find(end, open + opening);
       at = found == std::string_view::npos ? text.size() : found + end.size();
       return found != std::string_view::npos;
     };
     if (rest.substr(0, 4) == "<!--") {
-      if (!skip("-->")) return Context{};
+      if (!skip("-->", 4)) return Context{};
       continue;
     }
     if (rest.substr(0, 9) == "<![CDATA[") {
-      if (!skip("]]>")) return Context{};
+      if (!skip("]]>", 9)) return Context{};
       continue;
     }
     if (rest.substr(0, 2) == "<?" || rest.substr(0, 2) == "<!") {
-      if (!skip(">")) return Context{};
+      if (!skip(">", 2)) return Context{};
       continue;
     }
     const bool closing = rest.substr(0, 2) == "</";

@@ -23,8 +23,9 @@ bool IsMapSeparatorByte(char c) {
   return IsMapSeparator(static_cast<unsigned char>(c));
 }
 
-// The note's range: from its place to the end of the word there (an element's '<' and name, a
-// number of the map), or the first line when the message names no line.
+// The note's range: from its place to the end of the word there (an element's '<' and name, an
+// attribute with its value, a number of the map), or the first line when the message names no
+// line.
 LevelNote NoteAt(const std::string& text, int32_t line, int32_t column, Severity level,
                  const std::string& message) {
   LevelNote note{level, {}, {}, message, std::nullopt};
@@ -44,7 +45,15 @@ LevelNote NoteAt(const std::string& text, int32_t line, int32_t column, Severity
       ++end;
     }
   } else {
-    while (end < text.size() && !IsMapSeparatorByte(text[end]) && text[end] != '<') ++end;
+    // A number of the map, or an attribute up to its value's closing quote.
+    while (end < text.size() && !IsMapSeparatorByte(text[end]) && text[end] != '<') {
+      if (text[end] == '"' || text[end] == '\'') {
+        const size_t close = text.find(text[end], end + 1);
+        end = close == std::string::npos ? text.size() : close + 1;
+        break;
+      }
+      ++end;
+    }
     if (end == begin && end < text.size()) ++end;
   }
   note.End = PositionAt(text, end);

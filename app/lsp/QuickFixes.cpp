@@ -53,7 +53,7 @@ std::optional<size_t> EndTagName(std::string_view text, size_t from, const std::
   for (size_t at = text.find('<', from); at != std::string_view::npos;
        at = text.find('<', at + 1)) {
     if (text.substr(at, 4) == "<!--") {
-      const size_t end = text.find("-->", at);
+      const size_t end = text.find("-->", at + 4);  // "<!-->" ends no comment
       if (end == std::string_view::npos) return std::nullopt;
       at = end;
       continue;
@@ -87,6 +87,16 @@ std::optional<QuickFix> RenameElement(std::string_view text, const XmlStartTag& 
         TextEdit{PositionAt(text, *end), PositionAt(text, *end + tag.Name.size()), meant});
   }
   return fix;
+}
+
+// An attribute's name written with a slip, changed to the one meant.
+QuickFix RenameAttribute(std::string_view text, const XmlAttributeText& attribute,
+                         const std::string& meant) {
+  return QuickFix{"Change " + Quote(attribute.Name) + " to " + Quote(meant),
+                  {TextEdit{PositionOfColumn(text, attribute.Line, attribute.Column),
+                            PositionOfColumn(text, attribute.Line,
+                                             attribute.Column + Characters(attribute.Name)),
+                            meant}}};
 }
 
 std::optional<QuickFix> ChangeValue(std::string_view text, const XmlAttributeText& attribute,
@@ -123,12 +133,26 @@ std::optional<QuickFix> FixOf(std::string_view message, std::string_view text, i
   if (!meant || line < 1 || column < 1) return std::nullopt;
   const std::vector<XmlStartTag> tags = FindStartTags(text);  // a map has none
   const XmlStartTag* tag = TagAt(tags, line, column);
+  // A message about one attribute stands where the attribute begins.
+  const XmlAttributeText* at = nullptr;
+  for (const XmlStartTag& each : tags) {
+    for (const XmlAttributeText& attribute : each.Attributes) {
+      if (!tag && attribute.Line == line && attribute.Column == column) {
+        tag = &each;
+        at = &attribute;
+      }
+    }
+  }
   if (!tag) return ChangeNumber(message, text, line, column, meant->Word);
   if (meant->Element) {
-    if (!StartsWith(message, "<" + tag->Name + ">")) return std::nullopt;
+    if (at || !StartsWith(message, "<" + tag->Name + ">")) return std::nullopt;
     return RenameElement(text, *tag, meant->Word);
   }
+  if (at && message.find("but has " + Quote(at->Name) + ":") != std::string_view::npos) {
+    return RenameAttribute(text, *at, meant->Word);
+  }
   for (const XmlAttributeText& attribute : tag->Attributes) {
+    if (at && &attribute != at) continue;
     const std::string quoted = Quote(attribute.Value);
     if (StartsWith(message, attribute.Name + " " + quoted) ||
         StartsWith(message, "\"" + attribute.Name + "\" of <" + tag->Name + "> is " + quoted)) {
