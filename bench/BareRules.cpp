@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "enemy/TileMap.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -18,10 +18,9 @@ int main(int argc, char** argv) {
   }
   try {
     Level level = ReadLevel(argv[1]);
-    Map = level.Map;
     const long long passes = std::atoll(argv[2]);
     int64_t sum = 0;
-    for (long long pass = 0; pass < passes; ++pass) sum += EnemyPass(level.Enemy).Frame;
+    for (long long pass = 0; pass < passes; ++pass) sum += EnemyPass(level.Enemy, level.Map).Frame;
     std::printf("column %d, row %d (%lld)\n", level.Enemy.Cell.X, level.Enemy.Cell.Y,
                 static_cast<long long>(sum));
     return 0;

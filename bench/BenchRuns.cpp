@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/run/Session.h"
+#include "enemy/TileMap.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 std::filesystem::path SampleLevel(int64_t argument) {
   return std::filesystem::path(VANTLE_SOURCE_DIR) / "levels" / (argument == 0 ? "room" : "pit");
@@ -30,10 +30,10 @@ double BareMillionSeconds() {
     const Level level = ReadLevel(SampleLevel(0));
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
-      Map = level.Map;
       clsEnemy enemy = level.Enemy;
       const Clock::time_point start = Clock::now();
-      for (int64_t pass = 0; pass < 1000000; ++pass) benchmark::DoNotOptimize(EnemyPass(enemy));
+      for (int64_t pass = 0; pass < 1000000; ++pass)
+        benchmark::DoNotOptimize(EnemyPass(enemy, level.Map));
       best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
     return best;

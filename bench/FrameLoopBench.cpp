@@ -10,9 +10,9 @@
 
 #include "app/run/Session.h"
 #include "bench/BenchRuns.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "playfield/Form1.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "enemy/Geometry.h"
 #include "platform/GifFilm.h"
 #include "platform/Picture.h"
-#include "playfield/Geometry.h"
 
 namespace {
 

@@ -9,17 +9,16 @@
 
 #include "app/forecast/LiveForecast.h"
 #include "app/window/ForecastPainter.h"
+#include "enemy/TileMap.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 namespace {
 
 void WindowForecastOfAPass(benchmark::State& state) {
   const Level level = ReadLevel(std::filesystem::path(VANTLE_SOURCE_DIR) / "levels/room");
-  Map = level.Map;
   LiveForecast ahead;
-  ahead.StartFrom(level.Enemy, 0);
+  ahead.StartFrom(level.Enemy, level.Map, 0);
   ahead.Work(std::chrono::seconds(1));
   Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
   int64_t pass = 0;

@@ -19,10 +19,10 @@
 #include "app/record/TraceRecorder.h"
 #include "app/run/Session.h"
 #include "bench/BenchRuns.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "playfield/Form1.h"
-#include "playfield/Geometry.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ BENCHMARK(HeadlessTracedPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // a loop of their own, as many passes as a run.
 void BareRulesReference(benchmark::State& state) {
   const Level level = ReadLevel(SampleLevel(state.range(0)));
-  Map = level.Map;
   for (auto _ : state) {
     clsEnemy enemy = level.Enemy;
-    for (int64_t pass = 0; pass < kRunPasses; ++pass) benchmark::DoNotOptimize(EnemyPass(enemy));
+    for (int64_t pass = 0; pass < kRunPasses; ++pass)
+      benchmark::DoNotOptimize(EnemyPass(enemy, level.Map));
   }
   Label(state, kRunPasses);
 }
@@ -116,7 +116,7 @@ std::vector<uint32_t> BlocksOf(int64_t argument) {
   const std::unique_ptr<Screen> screen = MakeHeadlessScreen();
   Form1 form(*screen, SampleLevel(argument));
   form.picMain.Cls();
-  Map = ReadLevel(SampleLevel(argument)).Map;
+  form.Map = ReadLevel(SampleLevel(argument)).Map;
   form.DrawMap();
   return form.picMain.Pixels();
 }

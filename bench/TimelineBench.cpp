@@ -22,10 +22,10 @@
 #include "app/window/OverlayPainter.h"
 #include "app/window/TimelineScale.h"
 #include "bench/BenchRuns.h"
+#include "enemy/TileMap.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -173,8 +173,7 @@ BENCHMARK(DragOverAMillionReached)->UseManualTime()->Iterations(10)->Unit(benchm
 // The strip of a running window at scale 2, at pass 400,000 of a run that reached it.
 void PaintStrip(benchmark::State& state) {
   const Level level = ReadLevel(SampleLevel(0));
-  Map = level.Map;
-  const TimelineMarks marks(level.Enemy);
+  const TimelineMarks marks(level.Enemy, level.Map);
   OverlayPainter painter(2);
   Layer layer = painter.MakeWindowLayer();
   LiveState shown;

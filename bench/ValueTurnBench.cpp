@@ -17,11 +17,11 @@
 #include "app/window/ForecastPainter.h"
 #include "app/window/LiveView.h"
 #include "bench/BenchRuns.h"
+#include "enemy/TileMap.h"
 #include "platform/Screen.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -41,9 +41,8 @@ void TurnOfAValue(benchmark::State& state) {
     }
     up = !up;
     const Level level = editor.TakeLevel();
-    Map = level.Map;
     LiveForecast ahead;
-    ahead.StartFrom(level.Enemy, 0);
+    ahead.StartFrom(level.Enemy, level.Map, 0);
     while (!ahead.Work(std::chrono::microseconds(1000000))) {
     }
     PaintForecast(layer, ahead.State(), 1);

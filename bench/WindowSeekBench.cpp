@@ -20,10 +20,10 @@
 #include "app/window/TimelineScale.h"
 #include "bench/BenchRuns.h"
 #include "bench/ForwardingScreen.h"
+#include "enemy/TileMap.h"
 #include "platform/Screen.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 #include "tests/XDisplay.h"
 
 namespace {

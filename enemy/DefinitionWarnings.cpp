@@ -16,8 +16,8 @@
 #include "base/Quote.h"
 #include "enemy/AttributesRead.h"
 #include "enemy/Conversions.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "base/Warning.h"
 #include "enemy/Coord.h"
+#include "enemy/TileMap.h"
 #include "platform/XmlDocument.h"
-#include "playfield/Module1.h"
 
 // The likely mistakes in a definition file whose root element is root, each at the element it
 // concerns and naming file, in file order: names of sections and ifs that are one slip from a

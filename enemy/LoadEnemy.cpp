@@ -69,6 +69,7 @@ bool IsComment(const XmlNode& node) {
 
 }  // namespace
 
+// LoadEnemy: the reading of the definition file, which puts the enemy on its start.
 void clsEnemy::LoadEnemy(std::string s_File) {
   XmlDocument document;
   document.Load(s_File);

@@ -6,8 +6,8 @@
 #include "base/Checked.h"
 #include "base/Fault.h"
 #include "base/Quote.h"
+#include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ const Command& FindCommand(const std::string& name) {
 
 }  // namespace
 
-void clsEnemy::RunScript() {
+// RunScript: the block-event script, run once at each cell crossing.
+void clsEnemy::RunScript(const TileMap& Map) {
   int16_t cellIndex = 0;
   bool condition = false;
   if (Script.empty()) return;  // a definition without a script: nothing to run

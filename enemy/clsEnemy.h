@@ -8,15 +8,16 @@
 #include "base/Checked.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
+#include "enemy/Geometry.h"
 #include "enemy/ScriptEntry.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
+#include "enemy/TileMap.h"
 
 class XmlDocument;
 
-// The one enemy: where it is, where it is heading, its animation counters, the start values of
-// its definition file and its block-event script. Plain state plus the operations that move it;
-// the window only reads it to draw.
+// clsEnemy: the game's one enemy ("cls" marks a class among the game's names).
+// Where it is, where it is heading, its animation counters, the start values of its definition
+// file and its block-event script. Plain state plus the operations that move it; the window
+// only reads it to draw.
 class clsEnemy {
  public:
   Coord Direction;           // the step added to Offset on every pass: X -1, 0 or 1; Y 0 or 1
@@ -37,8 +38,9 @@ class clsEnemy {
   // The same reading from a document already parsed; s_File names the file in messages.
   void LoadEnemy(const XmlDocument& document, const std::string& s_File);
 
-  // Moves the enemy one step, starts or stops its fall, and runs the script at each crossing.
-  [[gnu::always_inline]] void FrameInc();
+  // Moves the enemy one step, starts or stops its fall, and runs the script at each crossing,
+  // over Map, the tile map of the run it belongs to.
+  [[gnu::always_inline]] void FrameInc(const TileMap& Map);
 
   // Advances the animation by one tick and returns the frame to draw.
   [[gnu::always_inline]] int16_t GetFrame();
@@ -58,8 +60,8 @@ class clsEnemy {
   void ObservedBy(EnemyObserver* observer) { observer_ = observer; }
 
  private:
-  // Runs the block-event script once, after a cell crossing.
-  void RunScript();
+  // Runs the block-event script once, after a cell crossing, over the run's tile map.
+  void RunScript(const TileMap& Map);
 
   // Tells the observer, if there is one, what a step just looked at or decided.
   template <typename Report, typename... Facts>
@@ -74,7 +76,8 @@ class clsEnemy {
 // the loop that runs it with its numbers in registers: a headless run costs little more than
 // this arithmetic.
 
-inline void clsEnemy::FrameInc() {
+// FrameInc: the enemy's motion in one pass, the step, the fall and the crossings.
+inline void clsEnemy::FrameInc(const TileMap& Map) {
   // Step.
   Offset.X = Add32(Offset.X, Direction.X);
   Offset.Y = Add32(Offset.Y, Direction.Y);
@@ -104,27 +107,29 @@ inline void clsEnemy::FrameInc() {
     Offset.X = 0;
     Cell.X = Add32(Cell.X, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
-    RunScript();
+    RunScript(Map);
   }
   if (Offset.X < 0) {
     Offset.X = kCellSize;
     Cell.X = Sub32(Cell.X, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
-    RunScript();
+    RunScript(Map);
   }
   if (Offset.Y > kCellSize) {
     Offset.Y = 0;
     Cell.Y = Add32(Cell.Y, 1);
     Tell(&EnemyObserver::EntersCell, Cell);
-    RunScript();
+    RunScript(Map);
   }
 }
 
+// GetCoords: where the enemy is, in pixels counted from cell 1.
 inline void clsEnemy::GetCoords(int32_t& X, int32_t& Y) const {
   X = Add32(Mul32(kCellSize, Cell.X), Offset.X);
   Y = Add32(Mul32(kCellSize, Cell.Y), Offset.Y);
 }
 
+// GetFrame: the animation's tick of one pass, and the frame it shows.
 inline int16_t clsEnemy::GetFrame() {
   FrameTick = Add16(FrameTick, 1);
   if (FrameTick < FrameDelay) return CurrentFrame;

@@ -4,16 +4,16 @@
 #include <cstdint>
 
 #include "base/Fault.h"
+#include "enemy/TileMap.h"
 #include "fuzz/FuzzFiles.h"
 #include "playfield/MapFile.h"
-#include "playfield/Module1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path path = FuzzDirectory() / "map.txt";
   WriteFuzzFile(path, data, size);
-  Map.Clear();
+  TileMap Map;
   try {
-    ReadMapFile(path);
+    ReadMapFile(path, Map);
   } catch (const Fault&) {
   }
   Expect(Map(0) == 0, "map index 0 holds 0");

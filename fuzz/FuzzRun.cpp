@@ -10,9 +10,9 @@
 
 #include "app/run/Session.h"
 #include "base/Fault.h"
+#include "enemy/TileMap.h"
 #include "fuzz/FuzzFiles.h"
 #include "playfield/Form1.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile(dir / "map.txt", data, static_cast<size_t>(separator - data));
   WriteFuzzFile(dir / "plonket.xml", definition, static_cast<size_t>(end - definition));
 
-  Map.Clear();
   Form1 form(*screen, dir);
   Session session(form, kPasses, false);
   RepeatStopper stopper;

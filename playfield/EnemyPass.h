@@ -4,8 +4,9 @@
 
 #include "base/Checked.h"
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
-#include "playfield/Geometry.h"
 
 // Where a pass puts the enemy, worked out before the playfield is touched.
 struct Pose {
@@ -21,8 +22,8 @@ struct Pose {
 // position, the pose without its frame) and the animation (the frame and its column). A
 // forecast that follows one of them alone runs exactly what a pass runs of it. They are inline
 // so that a pass keeps the pose in registers: a headless run is little more than these.
-[[gnu::always_inline]] inline Pose MotionPass(clsEnemy& enemy) {
-  enemy.FrameInc();
+[[gnu::always_inline]] inline Pose MotionPass(clsEnemy& enemy, const TileMap& map) {
+  enemy.FrameInc(map);
 
   Pose pose;
   int32_t X = 0;
@@ -48,9 +49,10 @@ struct Pose {
 }
 
 // The rules of one pass of the frame loop, without its event pump and drawing: the enemy's
-// step, its position and its frame. The window's pass and a forecast both run exactly this.
-[[gnu::always_inline]] inline Pose EnemyPass(clsEnemy& enemy) {
-  Pose pose = MotionPass(enemy);
+// step, its position and its frame, over the map of the run or forecast that owns the enemy.
+// The window's pass and a forecast both run exactly this.
+[[gnu::always_inline]] inline Pose EnemyPass(clsEnemy& enemy, const TileMap& map) {
+  Pose pose = MotionPass(enemy, map);
   // Worked out before the playfield is touched, so a fault leaves the last frame standing.
   AnimationPass(enemy, pose);
   return pose;

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "platform/BitBlt.h"
 #include "platform/PngImage.h"
 #include "playfield/Assets.h"
-#include "playfield/Geometry.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ void Form1::DoEvents() {
 }
 
 inline Pose Form1::MoveEnemy() {
-  return EnemyPass(Enemy());
+  return EnemyPass(Enemy(), Map);
 }
 
 void Form1::DrawPlayfield(const Pose& pose) {

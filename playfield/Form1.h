@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "enemy/EnemyMoment.h"
+#include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 class Fault;
 
@@ -71,6 +71,7 @@ class Form1 {
   Picture picPlonket;  // the enemy's sprite sheet: three frames, their masks below them
   Picture picBlock;    // the block image
   Picture picMain;     // the playfield, 320 x 320
+  TileMap Map;         // the tile map this run's rules run on, put back at every start
 
   // Copies the block image into every cell of the map that holds a block.
   void DrawMap();
@@ -114,7 +115,9 @@ class Form1 {
   using CloseQuery = std::function<void(int16_t& Cancel)>;
   void AskBeforeClosing(CloseQuery query) { closeQuery_ = std::move(query); }
 
-  int16_t Quitting = 0;  // False is 0, True is -1
+  // Quitting: the window is closing, and the pass under way is the loop's last. False is 0,
+  // True is -1.
+  int16_t Quitting = 0;
 
  private:
   // Shows the window, reads the level and draws its map, and puts the enemy on its start.

@@ -9,10 +9,10 @@
 #include "base/Warning.h"
 #include "enemy/Coord.h"
 #include "enemy/DefinitionWarnings.h"
+#include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
 #include "platform/XmlStartTags.h"
 #include "playfield/MapFile.h"
-#include "playfield/Module1.h"
 
 // The two files of a level as bytes, each with the name it goes by in messages.
 struct LevelFiles {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "playfield/Module1.h"
+#include "enemy/TileMap.h"
 
 // What stands between the numbers of map.txt: blanks, tabs, carriage returns and line ends, and
 // at most one comma between two numbers. A line end, or a carriage return alone, also begins
@@ -28,7 +28,7 @@ constexpr bool EndsMapLine(int c, int next) {
 // the file. A missing file, text that is not a 16-bit whole number and a hundred-and-first
 // number are faults naming the file, line and column; a number written with O or l for a digit
 // is such a fault, which says what was likely meant.
-void ReadMapFile(const std::filesystem::path& path, TileMap& map = Map);
+void ReadMapFile(const std::filesystem::path& path, TileMap& map);
 
 // Where each number of a map file stands: the line and column of its first character, by map
 // index; 0, 0 for an index the file writes no number for.

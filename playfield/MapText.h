@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "playfield/Module1.h"
+#include "enemy/TileMap.h"
 
 // The usual layout of map.txt: ten lines of ten comma-separated numbers, row 1 first, each
 // line ended by a line feed.

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "enemy/TileMap.h"
 #include "playfield/MapFile.h"
-#include "playfield/Module1.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/Fault.h"
+#include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -49,10 +49,7 @@ std::vector<ScriptEntry> UsualScript() {
 
 class EnemyTest : public ::testing::Test {
  protected:
-  void SetUp() override { Map.Clear(); }
-  void TearDown() override { Map.Clear(); }
-
-  static void Blocks(std::initializer_list<int32_t> indices) {
+  void Blocks(std::initializer_list<int32_t> indices) {
     for (int32_t index : indices) Map.Set(index, 1);
   }
 
@@ -71,7 +68,7 @@ class EnemyTest : public ::testing::Test {
         const int32_t n = call - span.first;
         const Coord offset{span.offset.X + n * span.step.X, span.offset.Y + n * span.step.Y};
         const Coord coords{span.coords.X + n * span.step.X, span.coords.Y + n * span.step.Y};
-        enemy.FrameInc();
+        enemy.FrameInc(Map);
         Coord actual;
         enemy.GetCoords(actual.X, actual.Y);
         ASSERT_EQ(State(enemy.Offset, enemy.Cell, enemy.Direction, actual),
@@ -81,6 +78,7 @@ class EnemyTest : public ::testing::Test {
     }
   }
 
+  TileMap Map;  // the map the enemy walks on
   clsEnemy enemy;
 };
 
@@ -187,7 +185,7 @@ TEST_F(EnemyTest, ADiagonalStepRunsTheScriptForTheColumnThenForTheRow) {
     Blocks(c.blocks);
     enemy.Script = UsualScript();
     Place({3, 2}, {32, 32}, {1, 1});
-    enemy.FrameInc();
+    enemy.FrameInc(Map);
     EXPECT_EQ(Show(enemy.Cell), Show({4, 3}));
     EXPECT_EQ(Show(enemy.Offset), Show({0, 0}));
     EXPECT_EQ(Show(enemy.Direction), Show({c.directionX, 1}));
@@ -202,8 +200,8 @@ TEST_F(EnemyTest, PastColumn10TheLookupsReadTheNextRow) {
     Blocks({30});
     if (block) Blocks({31});
     Place({10, 2}, {32, 0}, {1, 0});
-    enemy.FrameInc();
-    enemy.FrameInc();
+    enemy.FrameInc(Map);
+    enemy.FrameInc(Map);
     EXPECT_EQ(Show(enemy.Cell), Show({11, 2}));
     EXPECT_EQ(Show(enemy.Direction), Show({1, block ? 0 : 1}));
   }
@@ -212,10 +210,10 @@ TEST_F(EnemyTest, PastColumn10TheLookupsReadTheNextRow) {
 TEST_F(EnemyTest, FallingBelowTheGridIsAFault) {
   Place({3, 8}, {0, 0}, {0, 0});
   for (int call = 1; call <= 34; ++call) {
-    ASSERT_EQ(FaultOf([&] { enemy.FrameInc(); }), "no fault") << "call " << call;
+    ASSERT_EQ(FaultOf([&] { enemy.FrameInc(Map); }), "no fault") << "call " << call;
   }
   EXPECT_EQ(Show(enemy.Cell), Show({3, 9}));
-  EXPECT_EQ(FaultOf([&] { enemy.FrameInc(); }),
+  EXPECT_EQ(FaultOf([&] { enemy.FrameInc(Map); }),
             "the falling rule looks at column 3, row 11, below the map (map index 103)");
 }
 

@@ -149,7 +149,7 @@ TEST(Forecast, RunsACopyInAnySlices) {
   const clsEnemy before = level.Enemy;
 
   const Forecast whole = ForecastLevel(level, 5000);
-  Forecast sliced(level.Enemy, 0);
+  Forecast sliced(level.Enemy, level.Map, 0);
   int slices = 0;
   while (!sliced.RunTo(5000, 7)) ++slices;
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "platform/WindowGeometry.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "app/run/Session.h"
 #include "app/window/Ghosts.h"
 #include "app/window/LiveView.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "playfield/Form1.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -59,7 +59,6 @@ TEST(Ghosts, StandWhereTheTraceHasTheEnemyAtEveryMultipleOfTheSpacing) {
   };
   for (const Case c : {Case{150, 33}, Case{700, 33}, Case{431, 10}, Case{299, 1}}) {
     SCOPED_TRACE("pass " + std::to_string(c.Shown) + ", spacing " + std::to_string(c.Spacing));
-    Map.Clear();
     std::unique_ptr<Screen> screen = MakeHeadlessScreen();
     Form1 form(*screen, kRoom);
     Session session(form, c.Shown, false);

@@ -23,8 +23,8 @@ STACK = [
     "app/cli",
 ]
 
-# The one way up the stack: the enemy reads the map it walks on and the playfield's geometry.
-ALLOWED_UP = {"enemy": {"playfield/Module1.h", "playfield/Geometry.h"}}
+# No way up the stack: the enemy's folder holds the map it walks on and the playfield's geometry.
+ALLOWED_UP: dict[str, set[str]] = {}
 
 # Libraries that only platform/ may include.
 PLATFORM_ONLY = re.compile(r"#include\s*<(SDL[^>]*|libxml/[^>]*|png\.h|gif_lib\.h|sys/inotify\.h)>")

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/forecast/LiveForecast.h"
+#include "enemy/TileMap.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -38,7 +38,6 @@ Level RoomLevel() {
   const std::string room = VANTLE_SOURCE_DIR "/levels/room/";
   Level level = ReadLevel(
       LevelFiles{"map.txt", Slurp(room + "map.txt"), "plonket.xml", Slurp(room + "plonket.xml")});
-  Map = level.Map;
   return level;
 }
 
@@ -48,7 +47,7 @@ Level RoomLevel() {
 TEST(LiveForecast, ChartsTurnsFallsAndLandingsAndKeepsUpWithTheRun) {
   const Level level = RoomLevel();
   LiveForecast ahead(400);
-  ahead.StartFrom(level.Enemy, 0);
+  ahead.StartFrom(level.Enemy, level.Map, 0);
   EXPECT_TRUE(ahead.Work(std::chrono::seconds(1)));
   EXPECT_EQ(Chart(ahead.State()),
             "0 on 80,147\n100 falls 177,147\n198 lands 272,243\n198 turns 272,243\n"
@@ -72,7 +71,7 @@ TEST(LiveForecast, ChartsTurnsFallsAndLandingsAndKeepsUpWithTheRun) {
 TEST(LiveForecast, ThePathStartsWhereTheEnemyIs) {
   const Level level = RoomLevel();
   LiveForecast ahead(400);
-  ahead.StartFrom(level.Enemy, 0);
+  ahead.StartFrom(level.Enemy, level.Map, 0);
   ASSERT_TRUE(ahead.Work(std::chrono::seconds(1)));
   struct Case {
     int64_t Pass;
@@ -102,9 +101,8 @@ TEST(LiveForecast, TellsWhereAndWhenTheRunWillStop) {
       "<if Item=\"nextBlock\" Operand=\"NotEqual\" Value=\"0\"><turnAround/></if>"
       "</nextBlock></plonket>";
   Level level = ReadLevel(LevelFiles{"map.txt", map, "plonket.xml", plonket});
-  Map = level.Map;
   LiveForecast ahead;
-  ahead.StartFrom(level.Enemy, 0);
+  ahead.StartFrom(level.Enemy, level.Map, 0);
   EXPECT_TRUE(ahead.Work(std::chrono::seconds(1)));
   ASSERT_TRUE(ahead.State().Stop.has_value());
   EXPECT_EQ(ahead.State().Stop->Pass, 198);
@@ -125,9 +123,8 @@ TEST(LiveForecast, NamesAStopBeyondThePassesCharted) {
   const std::string faraway = VANTLE_SOURCE_DIR "/examples/faraway/";
   const Level level = ReadLevel(LevelFiles{"map.txt", Slurp(faraway + "map.txt"), "plonket.xml",
                                            Slurp(faraway + "plonket.xml")});
-  Map = level.Map;
   LiveForecast ahead;
-  ahead.StartFrom(level.Enemy, 0);
+  ahead.StartFrom(level.Enemy, level.Map, 0);
   EXPECT_TRUE(ahead.Work(std::chrono::seconds(1)));
   EXPECT_FALSE(ahead.State().Stop.has_value());
   EXPECT_TRUE(ahead.State().Round.empty());
@@ -199,25 +196,24 @@ TEST(LiveForecast, StandingAtAnotherPassOfTheRunShowsWhatAForecastMadeThereShows
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const Level level = c.Read();
-    Map = level.Map;
     // The enemy as the run has it after a pass.
     const auto at = [&](int64_t pass) {
       clsEnemy enemy = level.Enemy;
-      for (int64_t done = 0; done < pass; ++done) EnemyPass(enemy);
+      for (int64_t done = 0; done < pass; ++done) EnemyPass(enemy, level.Map);
       return enemy;
     };
     LiveForecast kept(400);
     kept.SpaceGhosts(10);
-    kept.StartFrom(at(c.Start), c.Start);
+    kept.StartFrom(at(c.Start), level.Map, c.Start);
     ASSERT_TRUE(kept.Work(std::chrono::seconds(1)));
     for (const int64_t pass : c.Landings) {
-      kept.StandsAt(at(pass), pass);
+      kept.StandsAt(at(pass), level.Map, pass);
       ASSERT_TRUE(kept.Work(std::chrono::seconds(1)));
     }
     const int64_t landed = c.Landings.back();
     LiveForecast afresh(400);
     afresh.SpaceGhosts(10);
-    afresh.StartFrom(at(landed), landed);
+    afresh.StartFrom(at(landed), level.Map, landed);
     ASSERT_TRUE(afresh.Work(std::chrono::seconds(1)));
     EXPECT_EQ(Shown(kept, landed), Shown(afresh, landed));
   }

@@ -12,11 +12,11 @@
 #include "app/window/LiveState.h"
 #include "app/window/MarkColours.h"
 #include "app/window/OverlayPainter.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "platform/TextPainter.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Form1.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -170,8 +170,7 @@ namespace {
 // A block whose value is not 1 carries its value, while editing or with the overlay: drawn in
 // its own cell and nowhere else; blocks of 1 and empty cells carry nothing.
 TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
-  const TileMap saved = Map;
-  Map.Clear();
+  TileMap Map;
   Map.Set(MapIndex(4, 7), 5);
   Map.Set(MapIndex(6, 2), 1);
   for (const int32_t scale : {1, 3}) {
@@ -179,6 +178,7 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
     OverlayPainter painter(scale);
     Layer layer = painter.MakeWindowLayer();
     LiveState state;
+    state.Map = &Map;
     EXPECT_FALSE(painter.Paint(layer, state));
     state.BlockValuesShown = true;
     EXPECT_TRUE(painter.Paint(layer, state));
@@ -193,7 +193,6 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
   }
-  Map = saved;
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "app/run/Session.h"
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/Form1.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -37,8 +37,6 @@ class Recorder final : public PassObserver {
 
 class PlayfieldTest : public ::testing::Test {
  protected:
-  void SetUp() override { Map.Clear(); }
-
   // Runs the program on the level files for the given number of passes, headless, and leaves
   // the playfield as the last pass draws it.
   std::vector<Snapshot> RunPasses(const std::string& map, const std::string& plonket,
@@ -60,7 +58,7 @@ class PlayfieldTest : public ::testing::Test {
   Picture Expected(int32_t x, int32_t y, int32_t frame) const {
     Picture expected(320, 320, kWhite);
     for (int32_t i = 1; i <= 100; ++i) {
-      if (Map(i) == 0) continue;
+      if (form_->Map(i) == 0) continue;
       for (int32_t py = 0; py < 32; ++py) {
         for (int32_t px = 0; px < 32; ++px) {
           expected.SetPixel(32 * ((i - 1) % 10) + px, 32 * ((i - 1) / 10) + py,
@@ -92,10 +90,10 @@ size_t CountDifferences(const Picture& a, const Picture& b) {
 TEST_F(PlayfieldTest, DrawMapPutsEachBlockAtItsCellsCorner) {
   RunPasses("", "<plonket/>", 1);
   form_->picMain.Cls();
-  Map.Set(1, 5);
-  Map.Set(23, -1);
-  Map.Set(100, 7);
-  Map.Set(0, 9);  // belongs to no cell: never drawn
+  form_->Map.Set(1, 5);
+  form_->Map.Set(23, -1);
+  form_->Map.Set(100, 7);
+  form_->Map.Set(0, 9);  // belongs to no cell: never drawn
   form_->DrawMap();
   EXPECT_EQ(CountDifferences(form_->picMain, Expected(-1000, -1000, 0)), 0u);
   for (auto [x, y] : {std::pair{0, 0}, {64, 64}, {288, 288}}) {
@@ -212,7 +210,7 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
       if (Pass == case_.Passes) Close();
       const bool draws = Pass % case_.DrawEvery == 0;
       if (draws && case_.TouchPicture) test_.form_->picMain.SetPixel(Pass & 255, 300, 0x123456);
-      if (draws && case_.ChangeMap) Map.Set(44, static_cast<int16_t>(Pass % 2));
+      if (draws && case_.ChangeMap) test_.form_->Map.Set(44, static_cast<int16_t>(Pass % 2));
       test_.form_->picMain.TakeRepaintMark();
       plan_ = PassPlan{Top::Goes, true, draws, 0};
       return plan_;
@@ -235,7 +233,6 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Map.Clear();
     dir_.Write("map.txt", c.MapText);
     dir_.Write("plonket.xml", c.Plonket);
     screen_ = MakeHeadlessScreen();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/Fault.h"
+#include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
-#include "playfield/Module1.h"
 
 // The block-event script runs at every cell crossing of FrameInc, so these tests build a
 // Script list and a map, put the enemy one step short of a cell and take that step.
@@ -70,7 +70,7 @@ struct Case {
 // Puts the enemy one step short of c.cell, walking by c.directionX, and takes that step, so
 // that the crossing runs the script once.
 std::string Outcome(const Case& c) {
-  Map.Clear();
+  TileMap Map;
   for (const auto& [index, value] : c.cells) Map.Set(index, value);
   clsEnemy enemy;
   enemy.Script = c.script;
@@ -85,7 +85,7 @@ std::string Outcome(const Case& c) {
     enemy.Direction = {c.directionX, 0};
   }
   try {
-    enemy.FrameInc();
+    enemy.FrameInc(Map);
   } catch (const Fault& fault) {
     return fault.what();
   }
@@ -95,9 +95,6 @@ std::string Outcome(const Case& c) {
 
 class ScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override { Map.Clear(); }
-  void TearDown() override { Map.Clear(); }
-
   static void ExpectOutcomes(const std::vector<Case>& cases) {
     for (const Case& c : cases) EXPECT_EQ(Outcome(c), c.outcome) << c.what;
   }

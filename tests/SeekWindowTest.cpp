@@ -19,11 +19,11 @@
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
 #include "bench/ForwardingScreen.h"
+#include "enemy/TileMap.h"
 #include "platform/Screen.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/Form1.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 #include "tests/XDisplay.h"
 
@@ -142,12 +142,11 @@ TEST_F(SeekWindowTest, TheForecastOfThePassLandedOnIsMadeWholeInTheLooksThatFoll
     if (afresh[static_cast<size_t>(&landing - landed.data())]) {
       EXPECT_GE(landing.Looks, 2) << "the window waited for the whole forecast";
     }
-    Map = level.Map;
     clsEnemy enemy = level.Enemy;
-    for (int64_t pass = 0; pass < landing.Pass; ++pass) EnemyPass(enemy);
+    for (int64_t pass = 0; pass < landing.Pass; ++pass) EnemyPass(enemy, level.Map);
     LiveForecast made(kAhead);
     made.SpaceGhosts(100);
-    made.StartFrom(enemy, landing.Pass);
+    made.StartFrom(enemy, level.Map, landing.Pass);
     ASSERT_TRUE(made.Work(std::chrono::seconds(60)));
     EXPECT_EQ(landing.Kept, Shown(made.State()));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/forecast/ExactForecast.h"
+#include "app/forecast/Forecast.h"
+#include "app/forecast/LiveForecast.h"
 #include "app/record/ExplainLog.h"
 #include "app/record/TraceExpectation.h"
 #include "app/record/TraceRecorder.h"
@@ -20,10 +24,10 @@
 #include "app/window/LiveView.h"
 #include "app/window/PanelRows.h"
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "platform/WindowGeometry.h"
 #include "playfield/Form1.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -125,7 +129,6 @@ class Script final : public PassObserver {
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Map.Clear();
     dir_.Write("map.txt", kPacingFloor);
     dir_.Write("plonket.xml", UsualPlonket(4, 5));
   }
@@ -143,6 +146,59 @@ class SessionTest : public ::testing::Test {
 
   TempDir dir_;
 };
+
+// Works out the future in the middle of a run, as the window and its breakpoints do: of the
+// run itself from where its enemy stands, over the run's map, and of another level with a map
+// of its own. The present is only read.
+class ForecastsAt final : public PassObserver {
+ public:
+  ForecastsAt(int64_t pass, const Session& session, const Level& other)
+      : pass_(pass), session_(session), other_(other) {}
+  void PassEnded(const PassReport& pass) override {
+    if (pass.Pass != pass_) return;
+    const TileMap mapBefore = session_.Map();
+    Forecast ahead(pass.Enemy, session_.Map(), pass.Pass);
+    ahead.RunTo(pass.Pass + 500);
+    const ExactForecast future(pass.Enemy, session_.Map(), pass.Pass);
+    LiveForecast live(300);
+    live.StartFrom(pass.Enemy, session_.Map(), pass.Pass);
+    live.Work(std::chrono::seconds(10));
+    const Forecast otherAhead = ForecastLevel(other_, 500);
+    const ExactForecast otherFuture = ExactForecastLevel(other_);
+    Ran = ahead.LastPass() == pass.Pass + 500 && future.Round() && otherAhead.LastPass() > 0;
+    MapKept = session_.Map() == mapBefore;
+  }
+  bool Ran = false;
+  bool MapKept = false;
+
+ private:
+  int64_t pass_;
+  const Session& session_;
+  const Level& other_;
+};
+
+// Working out the future leaves the run as it found it: the passes after the forecasts are
+// those of a run that made none, and the run's map is the one it had.
+TEST_F(SessionTest, AForecastInTheMiddleOfARunLeavesTheRunAsItWas) {
+  const std::vector<Seen> untouched = FreshRun(600);
+  // A map with nothing under the run's floor: a run that came to read it would fall.
+  const Level other =
+      ReadLevel(LevelFiles{"map.txt", kFloorWithBlock, "plonket.xml", UsualPlonket(3, 2)});
+  for (const int64_t at : {int64_t{1}, int64_t{150}, int64_t{333}}) {
+    SCOPED_TRACE("forecasts after pass " + std::to_string(at));
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, 600, false);
+    Script script;
+    ForecastsAt forecasts(at, session, other);
+    session.Observe(forecasts);
+    session.Observe(script);
+    session.Run();
+    EXPECT_TRUE(forecasts.Ran);
+    EXPECT_TRUE(forecasts.MapKept);
+    EXPECT_EQ(script.Passes, untouched);
+  }
+}
 
 // Each seek is asked for at the end of pass From and ends the run at the pass it brought it to.
 TEST_F(SessionTest, ASeekEndsOnThePassAFreshRunHasThere) {

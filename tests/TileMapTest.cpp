@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/Fault.h"
+#include "enemy/TileMap.h"
 #include "playfield/MapFile.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -120,12 +120,11 @@ TEST(MapFile, SeparatorsAndBlankLinesAfterTheLastNumberEndTheFile) {
   }
 }
 
-TEST(MapFile, TheGamesMapIsFilledByDefault) {
+TEST(MapFile, TheGivenMapIsFilled) {
   TempDir dir;
-  Map.Clear();
-  ReadMapFile(dir.Write("map.txt", TenToALine(Hundred())));
+  TileMap Map;
+  ReadMapFile(dir.Write("map.txt", TenToALine(Hundred())), Map);
   EXPECT_EQ(AllCells(Map), Expected(Hundred()));
-  Map.Clear();
 }
 
 TEST(MapFile, FaultsNameLineAndColumn) {

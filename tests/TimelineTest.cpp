@@ -14,8 +14,8 @@
 #include "app/forecast/TimelineMarks.h"
 #include "app/window/TimelinePainter.h"
 #include "app/window/TimelineScale.h"
+#include "enemy/TileMap.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {
@@ -97,8 +97,7 @@ TEST(TimelineMarks, AreTheDecisionLogsEventsAtItsPasses) {
   for (const Case& c : cases) {
     const std::vector<TimelineMark> logged = LoggedMarks(c.Level, c.Passes);
     const Level level = ReadLevel(c.Level);
-    Map = level.Map;
-    const TimelineMarks marks(level.Enemy);
+    const TimelineMarks marks(level.Enemy, level.Map);
     EXPECT_EQ(Words(marks.Between(1, c.Passes)), Words(logged)) << c.Level;
     // One by one from every pass, as the painter asks for them.
     for (const Kind kind : {Kind::Turn, Kind::Fall, Kind::Land, Kind::Fault}) {
@@ -119,8 +118,7 @@ TEST(TimelineMarks, AreTheDecisionLogsEventsAtItsPasses) {
 
 TEST(TimelineMarks, FarAheadAreTheRoundsMarksAndNothingAfterAFault) {
   const Level room = ReadLevel(kSource / "levels/room");
-  Map = room.Map;
-  const TimelineMarks marks(room.Enemy);
+  const TimelineMarks marks(room.Enemy, room.Map);
   // From pass 198 the room repeats every 398 passes: the turns of a million rounds later.
   const std::vector<TimelineMark> first = marks.Between(199, 198 + 398);
   const int64_t later = 1000000LL * 398;
@@ -133,8 +131,7 @@ TEST(TimelineMarks, FarAheadAreTheRoundsMarksAndNothingAfterAFault) {
   EXPECT_EQ(marks.FaultPass(), std::nullopt);
 
   const Level faraway = ReadLevel(kSource / "examples/faraway");
-  Map = faraway.Map;
-  const TimelineMarks stops(faraway.Enemy);
+  const TimelineMarks stops(faraway.Enemy, faraway.Map);
   ASSERT_EQ(stops.FaultPass(), std::optional<int64_t>(32537631));
   // The turns of the round go on up to the fault, and no further.
   const std::optional<int64_t> lastTurns = stops.Next(Kind::Turn, 32537631 - 2000);
@@ -154,8 +151,7 @@ TEST(TimelineMarks, AreDrawnApartInTheColumnsOfTheLogsPasses) {
   constexpr int64_t kDense = 400000;  // a few turns to a column
   const std::vector<TimelineMark> logged = LoggedMarks(room, kDense);
   const Level level = ReadLevel(room);
-  Map = level.Map;
-  const TimelineMarks marks(level.Enemy);
+  const TimelineMarks marks(level.Enemy, level.Map);
   const auto row = [](Kind what) { return what == Kind::Land ? Kind::Fall : what; };
   for (const int32_t scale : {1, 3}) {
     for (const int64_t last : {int64_t{3000}, kDense}) {

@@ -13,11 +13,11 @@
 #include "base/DidYouMean.h"
 #include "base/Warning.h"
 #include "enemy/DefinitionWarnings.h"
+#include "enemy/TileMap.h"
 #include "platform/XmlDocument.h"
 #include "playfield/Level.h"
 #include "playfield/MapFile.h"
 #include "playfield/MapWarnings.h"
-#include "playfield/Module1.h"
 #include "tests/TestFiles.h"
 
 namespace {

@@ -116,6 +116,8 @@ std::optional<Child> Start(const std::function<std::string(size_t)>& run,
   std::cout.flush();
   std::cerr.flush();
   const pid_t parent = getpid();
+  // A process of its own, not a thread: a level that crashes the rules (a stack overflow, a
+  // sanitizer's abort, a kill) ends only this child, and the other levels are still checked.
   const pid_t pid = fork();
   if (pid < 0) {
     why = NotStarted{"cannot start a process", errno};

@@ -12,10 +12,10 @@ struct JobResult {
 };
 
 // Runs jobs 0 .. count-1 in at most parallel child processes (forks of this one), each child
-// taking one job after another, so that a job has the program's globals to itself while it
-// runs and its faults, its crash and its memory stay out of this process. A job gives its
-// answer as bytes, which its child hands to this process through a pipe; a job that ends its
-// child (a crash, a kill, an exit) takes only itself, and the next job goes to a fresh child.
+// taking one job after another, so that a job's faults, its crash and its memory stay out of
+// this process. A job gives its answer as bytes, which its child hands to this process through
+// a pipe; a job that ends its child (a crash, a kill, an exit) takes only itself, and the next
+// job goes to a fresh child.
 // done hears of each job as it ends, in the order they end. The children's standard output
 // goes nowhere: the parent alone writes there. The children end with this process, however it
 // ends. When the system lets fewer children run than asked (its limit of processes or of

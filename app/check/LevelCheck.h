@@ -19,5 +19,5 @@ inline constexpr const char* kExpectedTraceName = "expected.csv";
 
 // Reads the level in dir (called name in what it reports), forecasts it, and runs it headless
 // against its golden trace when it keeps one; with UpdateExpected, writes the trace afresh
-// instead. Uses the global tile map: one level at a time in a process.
+// instead. Each call runs on a map and an enemy of its own.
 LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettings& settings);

@@ -5,8 +5,8 @@
 #include "app/run/Session.h"
 #include "app/window/LiveView.h"
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
 #include "enemy/clsEnemy.h"
-#include "playfield/Geometry.h"
 
 EditController::EditController(Screen& screen, Session& session, LiveView& view,
                                LevelEditor& editor)

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "enemy/Coord.h"
+#include "enemy/TileMap.h"
 #include "enemy/ValueAddress.h"
 #include "playfield/Level.h"
-#include "playfield/Module1.h"
 
 // What the designer edits of a level: the blocks of the map, the enemy's start cell and the
 // definition's bytes with every other value changed in them (the start is never written into
@@ -134,10 +134,10 @@ class LevelEditor {
   bool mapOnly_ = false;
   bool rereadWanted_ = false;
   bool editPending_ = false;  // the next start-up is for an edit
-  bool layoutNoted_ = false;
-  std::optional<std::string> mapNoticed_,
-      enemyNoticed_;  // their bytes last told of        // the rewrite of an unusual map layout was
-                      // told of
+  bool layoutNoted_ = false;  // the rewrite of an unusual map layout was told of
+  // The bytes of each file on disk that a change was last told of, so a change is told once.
+  std::optional<std::string> mapNoticed_;
+  std::optional<std::string> enemyNoticed_;
   std::vector<LevelEdit> history_;  // empty until the level first reads
   size_t at_ = 0;
   bool strokeOpen_ = false;

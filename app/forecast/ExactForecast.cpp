@@ -11,8 +11,8 @@
 #include "app/forecast/Forecast.h"
 #include "app/run/Pace.h"
 #include "app/run/PassMessages.h"
+#include "enemy/TileMap.h"
 #include "playfield/EnemyPass.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -122,14 +122,14 @@ class FutureWatch final : public EnemyObserver {
 
 // Moves the enemy on by passes of its motion alone. Used only over passes that were run once
 // already, so that nothing in them can fault.
-void MotionPasses(clsEnemy& enemy, int64_t passes) {
-  for (int64_t pass = 0; pass < passes; ++pass) MotionPass(enemy);
+void MotionPasses(clsEnemy& enemy, const TileMap& map, int64_t passes) {
+  for (int64_t pass = 0; pass < passes; ++pass) MotionPass(enemy, map);
 }
 
 }  // namespace
 
-ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
-  Forecast run(enemy, after);
+ExactForecast::ExactForecast(const clsEnemy& enemy, const TileMap& map, int64_t after) : map_(map) {
+  Forecast run(enemy, map_, after);
   FutureWatch watch(facts_, enemy.Script.size());
   run.ObserveEnemy(&watch);
   SeenStates seen;
@@ -169,7 +169,7 @@ ExactForecast::ExactForecast(const clsEnemy& enemy, int64_t after) {
   clsEnemy round = run.Enemy();
   int64_t unseen = 0;
   for (int64_t pass = 0; pass < round_->Period; ++pass) {
-    if (OutOfSight(MotionPass(round))) ++unseen;
+    if (OutOfSight(MotionPass(round, map_))) ++unseen;
   }
   round_->Seen = unseen == 0                ? Sight::InSight
                  : unseen == round_->Period ? Sight::OutOfSight
@@ -185,7 +185,7 @@ void ExactForecast::FaultOfTheAnimation(const clsEnemy& atRepeat, int64_t repeat
   // The motion of that pass has run when the animation faults: the cell is the one the round
   // puts the enemy in then.
   clsEnemy motion = atRepeat;
-  MotionPasses(motion, *animation.FaultCall % period);
+  MotionPasses(motion, map_, *animation.FaultCall % period);
   faultPass_ = repeat + *animation.FaultCall;
   fault_ = PassFaultMessage(*faultPass_, animation.Fault, motion.Cell);
   faultFacts_ = FaultInRules{};
@@ -207,10 +207,10 @@ void ExactForecast::AtTheFoot(const clsEnemy& enemy, int64_t pass) {
   }
   if (enemy.Direction.Y != 0) return;  // falling on: not landed
   if (drawn.X < 1 || drawn.X > kColumns || drawn.Y < 1 || drawn.Y > kRows) return;
-  if (Map(MapIndex(drawn.X, drawn.Y)) != 0) Note(facts_.DrawnInBlocks, drawn, pass);
+  if (map_(MapIndex(drawn.X, drawn.Y)) != 0) Note(facts_.DrawnInBlocks, drawn, pass);
   // Standing on the top of the cell under it: the falling rule looks two rows below the
   // counted one, and a gap there is crossed, since a fall starts only at the top of a cell.
-  if (drawn.Y < kRows && Map(MapIndex(drawn.X, drawn.Y + 1)) == 0) {
+  if (drawn.Y < kRows && map_(MapIndex(drawn.X, drawn.Y + 1)) == 0) {
     Note(facts_.OverGaps, Coord{drawn.X, drawn.Y + 1}, pass);
   }
 }
@@ -240,8 +240,7 @@ std::string ExactForecast::FaultAtCell() const {
 }
 
 ExactForecast ExactForecastLevel(const Level& level) {
-  Map = level.Map;
-  return ExactForecast(level.Enemy, 0);
+  return ExactForecast(level.Enemy, level.Map, 0);
 }
 
 std::string ExactForecastLine(const ExactForecast& forecast) {

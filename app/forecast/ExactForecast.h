@@ -64,11 +64,14 @@ class ExactForecast {
   };
 
   // The future of the enemy as it stands after pass `after` (0: before the first pass), over
-  // the tile map in Map.
-  ExactForecast(const clsEnemy& enemy, int64_t after);
+  // a copy of the run's tile map.
+  ExactForecast(const clsEnemy& enemy, const TileMap& map, int64_t after);
 
   // What the future shows of the enemy's places and its script, in order of first pass.
   const Facts& Noted() const { return facts_; }
+
+  // The copy of the tile map the future runs over.
+  const TileMap& Map() const { return map_; }
 
   // Whether the enemy enters cell after pass `now`, or is drawn in it while the rules count it
   // in the row above, at some later pass of the future (now no earlier than the forecast's).
@@ -108,6 +111,7 @@ class ExactForecast {
   void AtTheFoot(const clsEnemy& enemy, int64_t pass);
   bool Later(const std::vector<CellPasses>& cells, const Coord& cell, int64_t now) const;
 
+  TileMap map_;
   std::optional<int64_t> faultPass_;
   std::optional<std::string> fault_;
   std::optional<FaultInRules> faultFacts_;
@@ -121,8 +125,7 @@ class ExactForecast {
   size_t lastFoot_ = 0;  // the cell of DrawnBelow the last pass at the foot was in
 };
 
-// The whole future of level's run: its map becomes the one the rules read, and its enemy runs
-// from its start.
+// The whole future of level's run: its enemy runs from its start over its map.
 ExactForecast ExactForecastLevel(const Level& level);
 
 // The future in one line: "forecast: never stops: from pass K the enemy repeats every P

@@ -5,12 +5,12 @@
 #include "app/forecast/ExactForecast.h"
 #include "app/run/PassMessages.h"
 #include "base/Fault.h"
+#include "enemy/TileMap.h"
 #include "playfield/EnemyPass.h"
-#include "playfield/Module1.h"
 
 FirstEventAnswer FirstEvent(const Level& level, const std::vector<BreakEvent>& events,
                             std::optional<int64_t> bound) {
-  const ExactForecast future = ExactForecastLevel(level);  // makes the level's map the rules'
+  const ExactForecast future = ExactForecastLevel(level);
   // The last pass that can hold anything new: the fault's, or the end of the first round.
   const int64_t last =
       future.FaultPass() ? *future.FaultPass() : future.Round()->From + future.Round()->Period;
@@ -22,7 +22,7 @@ FirstEventAnswer FirstEvent(const Level& level, const std::vector<BreakEvent>& e
   for (int64_t pass = 1; pass <= end; ++pass) {
     try {
       // The pass first: the warning names the cell the pass left the enemy in.
-      const bool unseen = OutOfSight(EnemyPass(enemy));
+      const bool unseen = OutOfSight(EnemyPass(enemy, level.Map));
       spotter.Seen(unseen, OutOfSightMessage(pass, enemy.Cell));
     } catch (const ::Fault& fault) {
       spotter.Faulted(PassFaultMessage(pass, fault.what(), enemy.Cell));

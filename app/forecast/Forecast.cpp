@@ -4,9 +4,10 @@
 
 #include "app/run/PassMessages.h"
 #include "base/Fault.h"
-#include "playfield/Module1.h"
+#include "enemy/TileMap.h"
 
-Forecast::Forecast(const clsEnemy& enemy, int64_t after) : enemy_(enemy), lastPass_(after) {
+Forecast::Forecast(const clsEnemy& enemy, const TileMap& map, int64_t after)
+    : enemy_(enemy), map_(map), lastPass_(after) {
   enemy_.ObservedBy(nullptr);
 }
 
@@ -16,7 +17,7 @@ bool Forecast::RunTo(int64_t last, int64_t passes) {
   try {
     while (lastPass_ < end) {
       const Coord before = enemy_.Direction;
-      const Pose pose = EnemyPass(enemy_);
+      const Pose pose = EnemyPass(enemy_, map_);
       ++lastPass_;
       lastPose_ = pose;
       if (!outOfSightPass_ && OutOfSight(pose)) {
@@ -45,8 +46,7 @@ std::string Forecast::FaultAtCell() const {
 }
 
 Forecast ForecastLevel(const Level& level, int64_t passes) {
-  Map = level.Map;
-  Forecast forecast(level.Enemy, 0);
+  Forecast forecast(level.Enemy, level.Map, 0);
   forecast.RunTo(passes);
   return forecast;
 }

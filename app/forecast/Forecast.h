@@ -32,8 +32,8 @@ class ForecastListener {
 class Forecast {
  public:
   // A forecast of the enemy as it stands after pass `after` (0: before the first pass), over
-  // the tile map in Map.
-  Forecast(const clsEnemy& enemy, int64_t after);
+  // a copy of the run's tile map: the run's own map and enemy are never touched.
+  Forecast(const clsEnemy& enemy, const TileMap& map, int64_t after);
 
   // Runs the passes up to and including pass last, or up to the first fault.
   void RunTo(int64_t last) { RunTo(last, last); }
@@ -55,6 +55,7 @@ class Forecast {
   // The last pass that ran to its end, and the enemy and its pose after it.
   int64_t LastPass() const { return lastPass_; }
   const clsEnemy& Enemy() const { return enemy_; }
+  const TileMap& Map() const { return map_; }
   const std::optional<Pose>& LastPose() const { return lastPose_; }
 
   // The pass that stops the run with a fault, and the fault as the run gives it:
@@ -76,6 +77,7 @@ class Forecast {
 
  private:
   clsEnemy enemy_;
+  TileMap map_;
   int64_t lastPass_;
   std::optional<Pose> lastPose_;
   std::optional<int64_t> faultPass_;

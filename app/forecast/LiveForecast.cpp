@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/forecast/Duration.h"
-#include "playfield/Geometry.h"
+#include "enemy/Geometry.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::deque<Waypoint> RoundOf(const ExactForecast& exact) {
   const ExactForecast::Cycle& round = *exact.Round();
   RoundChart chart;
   chart.Path.push_back(At(round.From, Standing(*exact.RoundStart()), Waypoint::Kind::Passes));
-  Forecast forecast(*exact.RoundStart(), round.From);
+  Forecast forecast(*exact.RoundStart(), exact.Map(), round.From);
   forecast.Listen(&chart);
   forecast.RunTo(round.From + round.Period);
   chart.Path.push_back(
@@ -69,11 +69,11 @@ std::deque<Waypoint> RoundOf(const ExactForecast& exact) {
 
 }  // namespace
 
-void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
+void LiveForecast::StartFrom(const clsEnemy& enemy, const TileMap& map, int64_t after) {
   from_ = after;
-  forecast_.emplace(enemy, after);
+  forecast_.emplace(enemy, map, after);
   forecast_->Listen(this, ghostSpacing_);
-  exact_.emplace(enemy, after);
+  exact_.emplace(enemy, map, after);
   state_ = ForecastPath{};
   state_.Round = RoundOf(*exact_);
   state_.Path.push_back(At(after, Standing(enemy), Waypoint::Kind::Passes));
@@ -81,16 +81,16 @@ void LiveForecast::StartFrom(const clsEnemy& enemy, int64_t after) {
   Chart();
 }
 
-void LiveForecast::StandsAt(const clsEnemy& enemy, int64_t after) {
+void LiveForecast::StandsAt(const clsEnemy& enemy, const TileMap& map, int64_t after) {
   // The first walk out of sight is all a forecast marks: one before the pass would hide the next.
   const bool holds = forecast_ && after >= from_ && after <= forecast_->LastPass() &&
                      !(forecast_->OutOfSightPass() && *forecast_->OutOfSightPass() <= after);
-  if (!holds) return StartFrom(enemy, after);
+  if (!holds) return StartFrom(enemy, map, after);
   Passed(after);
   // The path starts where the enemy stands, as one started there does, and so does the round,
   // which is quick to find: the passes up to the first repeat.
   state_.Path.front() = At(after, Standing(enemy), Waypoint::Kind::Passes);
-  exact_.emplace(enemy, after);
+  exact_.emplace(enemy, map, after);
   state_.Round = RoundOf(*exact_);
 }
 

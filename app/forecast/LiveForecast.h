@@ -25,14 +25,15 @@ class LiveForecast final : private ForecastListener {
   // spacing (0: none).
   void SpaceGhosts(int64_t spacing) { ghostSpacing_ = spacing; }
 
-  // Starts again from enemy as it stands after pass `after` (0: before the first pass).
-  void StartFrom(const clsEnemy& enemy, int64_t after);
+  // Starts again from enemy as it stands after pass `after` (0: before the first pass), over a
+  // copy of map, the run's tile map.
+  void StartFrom(const clsEnemy& enemy, const TileMap& map, int64_t after);
 
   // The run stands after pass `after` on the same course as the forecast (a go back or a skip
   // ahead, with the map as it was): a forecast that began at or before that pass and has
   // reached it already holds that future, and goes on as if the run had passed there; any other
   // starts again from enemy.
-  void StandsAt(const clsEnemy& enemy, int64_t after);
+  void StandsAt(const clsEnemy& enemy, const TileMap& map, int64_t after);
 
   // Forgets the forecast: there is no level to forecast.
   void Forget();

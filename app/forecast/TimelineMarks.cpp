@@ -56,8 +56,8 @@ bool Repeats(Kind kind) {
 
 }  // namespace
 
-TimelineMarks::TimelineMarks(const clsEnemy& start)
-    : TimelineMarks(start, ExactForecast(start, 0)) {}
+TimelineMarks::TimelineMarks(const clsEnemy& start, const TileMap& map)
+    : TimelineMarks(start, ExactForecast(start, map, 0)) {}
 
 TimelineMarks::TimelineMarks(const clsEnemy& start, const ExactForecast& future) {
   if (future.MotionRound()) {
@@ -80,7 +80,7 @@ TimelineMarks::TimelineMarks(const clsEnemy& start, const ExactForecast& future)
   enemy.ObservedBy(&spotter);
   for (spotter.Pass = 1; spotter.Pass <= charted_; ++spotter.Pass) {
     try {
-      EnemyPass(enemy);
+      EnemyPass(enemy, future.Map());
     } catch (const Fault&) {
       break;  // the fault's own pass, whose events before the fault are the log's too
     }

@@ -7,6 +7,7 @@
 
 class clsEnemy;
 class ExactForecast;
+class TileMap;
 
 // A pass of a run at which the decision log tells of an event a designer looks for on the
 // timeline: the script turning the enemy, a fall begun, a landing, the enemy first out of
@@ -31,11 +32,10 @@ class TimelineMarks {
   // No level: no marks.
   TimelineMarks() = default;
 
-  // The marks of a run of enemy from its start (as it stands before pass 1) over the tile map
-  // in Map.
-  explicit TimelineMarks(const clsEnemy& start);
+  // The marks of a run of enemy from its start (as it stands before pass 1) over map.
+  TimelineMarks(const clsEnemy& start, const TileMap& map);
 
-  // The same from the whole future of that run, already worked out.
+  // The same from the whole future of that run, already worked out, over the future's map.
   TimelineMarks(const clsEnemy& start, const ExactForecast& future);
 
   // The first pass from pass `from` on with a mark of the kind, if there is one.

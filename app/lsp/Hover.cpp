@@ -5,8 +5,8 @@
 
 #include "app/lsp/SchemaWords.h"
 #include "base/Quote.h"
+#include "enemy/Geometry.h"
 #include "platform/XmlStartTags.h"
-#include "playfield/Geometry.h"
 #include "playfield/MapFile.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "app/run/Narrator.h"
 #include "app/run/Pace.h"
 #include "base/Fault.h"
+#include "enemy/TileMap.h"
 #include "platform/XmlDocument.h"
 #include "platform/XmlStartTags.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/MapFile.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ const LevelRun& LevelAnalysis::Run() const {
     run.RoundFrom = round->From;
     last = round->From + round->Period;
   }
-  Map = Read->Map;  // the map the rules read
+  const TileMap& Map = Read->Map;  // the map the rules read
   clsEnemy enemy = Read->Enemy;
   IfListener listener(run);
   enemy.ObservedBy(&listener);
@@ -185,7 +185,7 @@ const LevelRun& LevelAnalysis::Run() const {
   for (int64_t pass = 1; pass <= last; ++pass) {
     listener.Pass(pass);
     try {
-      EnemyPass(enemy);
+      EnemyPass(enemy, Map);
     } catch (const ::Fault&) {
       break;
     }

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "base/Quote.h"
+#include "enemy/TileMap.h"
 #include "enemy/clsEnemy.h"
-#include "playfield/Module1.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/run/PassMessages.h"
 
-#include "playfield/Geometry.h"
+#include "enemy/Geometry.h"
 
 std::string PassFaultMessage(int64_t pass, const std::string& what, const Coord& cell) {
   return "pass " + std::to_string(pass) + ": " + what + " (enemy at column " +

@@ -44,6 +44,9 @@ class Session final : public LoopOwner {
 
   // The passes that have completed.
   int64_t PassesRun() const { return completed_; }
+
+  // The tile map the run's rules run on: the window's, put there by each start-up.
+  const TileMap& Map() const { return form_.Map; }
   // The pass under way, or the last one between two passes.
   int64_t PassUnderWay() const { return pass_; }
 

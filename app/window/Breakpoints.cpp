@@ -10,9 +10,9 @@
 #include "app/run/PassMessages.h"
 #include "app/run/Session.h"
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/EnemyPass.h"
-#include "playfield/Geometry.h"
 
 Breakpoints::Breakpoints(Session& session, std::vector<BreakEvent> events, int32_t scale,
                          std::function<void(std::string)> tell,
@@ -72,7 +72,7 @@ void Breakpoints::Toggle(const Coord& cell) {
 std::optional<std::string> Breakpoints::Never(const Coord& cell, BreakpointSetBy by) const {
   if (!enemy_) return std::nullopt;
   const int64_t now = session_.PassesRun();
-  return NeverEntered(ExactForecast(*enemy_, now), cell, now, by);
+  return NeverEntered(ExactForecast(*enemy_, session_.Map(), now), cell, now, by);
 }
 
 void Breakpoints::TellCellsNeverEntered() {
@@ -179,7 +179,7 @@ void Breakpoints::EnterSkippedCells() {
     passes->Enemy.ObservedBy(&heard);
     try {
       for (heard.Pass = passes->After + 1; heard.Pass <= passes->To; ++heard.Pass) {
-        EnemyPass(passes->Enemy);
+        EnemyPass(passes->Enemy, session_.Map());
       }
     } catch (const Fault&) {
     }
@@ -218,7 +218,7 @@ void Breakpoints::PassEnded(const PassReport& pass) {
   }
   if (!spotter_->Wants(BreakEvent::Kind::Fault)) return;
   // The pass after this one, run ahead on a copy of the enemy: the window holds before it.
-  Forecast next(pass.Enemy, pass.Pass);
+  Forecast next(pass.Enemy, session_.Map(), pass.Pass);
   next.RunTo(pass.Pass + 1);
   if (next.FaultPass()) Hold(pass.Pass, "the next pass stops the run: " + *next.Fault());
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "playfield/Geometry.h"
+#include "enemy/Geometry.h"
 
 namespace {
 

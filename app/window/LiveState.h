@@ -11,7 +11,7 @@
 #include "base/Warning.h"
 #include "enemy/Coord.h"
 #include "enemy/EnemyObserver.h"
-#include "playfield/Geometry.h"
+#include "enemy/Geometry.h"
 
 // Where the enemy's box was after one pass, on the playfield: its top-left corner, the pass,
 // and the column of the sprite sheet its frame was drawn from.
@@ -56,6 +56,7 @@ struct LiveState {
   // What the whole future of the level, since it last started from its files, warns of.
   std::vector<Warning> FutureWarnings;
   const ForecastPath* Forecast = nullptr;  // the enemy's future, while the overlay shows it
+  const TileMap* Map = nullptr;            // the tile map the run runs on; none before a run
   // The enemy as it stands on its start, before the first pass (its Pass is 0).
   std::optional<EnemyBox> Start;
   TimelineView Timeline;  // the whole run, below the status line

@@ -13,9 +13,9 @@
 #include "app/window/PanelRows.h"
 #include "app/window/TimelineScale.h"
 #include "base/Fault.h"
+#include "enemy/Geometry.h"
 #include "enemy/clsEnemy.h"
 #include "playfield/EnemyPass.h"
-#include "playfield/Geometry.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ void LiveView::PassEnded(const PassReport& pass) {
   const bool behind = std::exchange(forecastBehind_, false);
   if (Forecasting()) {
     if (behind) {
-      forecast_.StandsAt(pass.Enemy, pass.Pass);
+      forecast_.StandsAt(pass.Enemy, session_.Map(), pass.Pass);
     } else {
       forecast_.Passed(pass.Pass);
     }
@@ -350,6 +350,7 @@ void LiveView::Show() {
   levelShown_ = enemy_ != nullptr && (!levelRead_ || (level_ && levelCurrent_));
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
+  state_.Map = &session_.Map();
   // The forecast kept through a seek is of the pass before it until the seek lands: not shown.
   const bool foreseen = !forecastBehind_;
   state_.Forecast =
@@ -397,7 +398,7 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   levelCurrent_ = true;
   if (std::exchange(marksDue_, false)) {
     // One walk of the whole future gives the timeline its marks and the panel its warnings.
-    const ExactForecast future(enemy, 0);
+    const ExactForecast future(enemy, session_.Map(), 0);
     marks_.emplace(enemy, future);
     state_.FutureWarnings = level_ ? FutureWarnings(future, *level_) : std::vector<Warning>();
   }
@@ -405,7 +406,7 @@ void LiveView::StartedUp(const clsEnemy& enemy) {
   // A new start-up forgot the forecast; a go back keeps what it holds of this pass's future.
   forecastBehind_ = false;
   if (Forecasting()) {
-    forecast_.StandsAt(enemy, state_.Pass);
+    forecast_.StandsAt(enemy, session_.Map(), state_.Pass);
     Foresee();
   }
   ShowSoon();
@@ -439,7 +440,7 @@ void LiveView::ForecastAgain() {
   // During a seek the forecast is of the pass it lands on, made there afresh: nothing it holds
   // now stays true.
   if (forecastBehind_) return forecast_.Forget();
-  forecast_.StartFrom(*enemy_, state_.Pass);
+  forecast_.StartFrom(*enemy_, session_.Map(), state_.Pass);
   Foresee();
 }
 

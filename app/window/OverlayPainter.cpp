@@ -10,10 +10,10 @@
 #include "app/window/KeyHelp.h"
 #include "app/window/MarkColours.h"
 #include "app/window/TimelinePainter.h"
+#include "enemy/Geometry.h"
+#include "enemy/TileMap.h"
 #include "platform/LayerDrawing.h"
 #include "platform/WindowGeometry.h"
-#include "playfield/Geometry.h"
-#include "playfield/Module1.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   if (PaintGhosts(layer, state)) shown = true;
   if (state.OverlayShown || state.BlockValuesShown) {
     shown = true;
-    PaintBlockValues(layer);
+    PaintBlockValues(layer, state.Map);
   }
   if (state.OverlayShown) {
     PaintTrail(layer, state);
@@ -194,11 +194,12 @@ void OverlayPainter::PaintGrid(Layer& layer) const {
   }
 }
 
-void OverlayPainter::PaintBlockValues(Layer& layer) const {
+void OverlayPainter::PaintBlockValues(Layer& layer, const TileMap* map) const {
+  if (!map) return;
   // Every block looks alike in the picture; the script tells their values apart, so the
   // designer sees them: on a dark backing, at the cell's bottom left.
   for (int32_t index = 1; index <= TileMap::kLast; ++index) {
-    const int16_t value = Map(index);
+    const int16_t value = (*map)(index);
     if (value == 0 || value == 1) continue;
     const Coord cell = CellOf(index);
     const std::string label = std::to_string(value);

@@ -40,7 +40,7 @@ class OverlayPainter {
   // Puts the grid back into the layer, above the strip.
   void StartFromGrid(Layer& layer);
   void PaintGrid(Layer& layer) const;
-  void PaintBlockValues(Layer& layer) const;
+  void PaintBlockValues(Layer& layer, const TileMap* map) const;
   void PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint, int32_t thickness,
                  const std::string& label) const;
   void PaintLooks(Layer& layer, const LiveState& state) const;

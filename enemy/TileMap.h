@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "enemy/Coord.h"
-#include "playfield/Geometry.h"
+#include "enemy/Geometry.h"
 
 // The tile map: which cells of the 10 x 10 playfield hold a block. Cell (c, r), both counted
 // from 1, is index 10 * (r - 1) + c; index 0 belongs to no cell and always holds 0. Zero is an
@@ -47,9 +47,6 @@ class TileMap {
 
   std::array<int16_t, kLast + 1> cells_{};
 };
-
-// The program's one tile map, filled at start-up from map.txt and only read afterwards.
-extern TileMap Map;
 
 // The Map index of the cell at column c, row r, in 32-bit arithmetic without any clamping: a
 // column outside 1..10 lands in a neighbouring row.

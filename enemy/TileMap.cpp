@@ -1,11 +1,9 @@
-#include "playfield/Module1.h"
+#include "enemy/TileMap.h"
 
 #include <string>
 
 #include "base/Checked.h"
 #include "base/Fault.h"
-
-TileMap Map;
 
 void TileMap::OutsideTheMap(int32_t index) {
   throw Fault("map index " + std::to_string(index) + " is outside the map");
