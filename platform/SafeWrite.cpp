@@ -95,18 +95,14 @@ int CreateBeside(const std::filesystem::path& path, std::filesystem::path& creat
   return fd;
 }
 
-void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
-  const std::filesystem::path path = SafeWriteDestination(asked);
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    WriteInPlace(path, bytes);
-    return;
-  }
+namespace {
+
+// Writes bytes into a new file beside path, flushed to the disk and closed, and returns its
+// name; whatever fails, the new file goes again and a fault names path and the reason.
+std::filesystem::path WriteBeside(const std::filesystem::path& path, std::string_view bytes) {
   std::filesystem::path temporary;
   const int fd = CreateBeside(path, temporary);
   if (fd < 0) Fail(path, "cannot create a new file beside it", errno);
-  // Whatever fails from here on, the new file goes again and the old one stays.
   const auto abandon = [&](const std::string& doing) {
     const int error = errno;
     close(fd);
@@ -120,6 +116,21 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
     unlink(temporary.c_str());
     Fail(path, "cannot close", error);
   }
+  return temporary;
+}
+
+}  // namespace
+
+void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
+  const std::filesystem::path path = SafeWriteDestination(asked);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    WriteInPlace(path, bytes);
+    return;
+  }
+  // The old file stays until the whole new one is on the disk.
+  const std::filesystem::path temporary = WriteBeside(path, bytes);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
     unlink(temporary.c_str());
@@ -129,29 +140,15 @@ void SafeWrite(const std::filesystem::path& asked, std::string_view bytes) {
 }
 
 void SafeCreate(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary;
-  const int fd = CreateBeside(path, temporary);
-  if (fd < 0) Fail(path, "cannot create a new file beside it", errno);
-  const auto abandon = [&](const std::string& doing) {
-    const int error = errno;
-    close(fd);
-    unlink(temporary.c_str());
-    Fail(path, doing, error);
-  };
-  if (!WriteAll(fd, bytes)) abandon("cannot write");
-  if (fsync(fd) != 0) abandon("cannot flush to the disk");
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    Fail(path, "cannot close", error);
-  }
+  const std::filesystem::path temporary = WriteBeside(path, bytes);
   // A link, unlike a rename, fails when a file of that name is there: one made meanwhile by
   // another program stays as it is.
   const int linked = link(temporary.c_str(), path.c_str());
   const int error = errno;
   unlink(temporary.c_str());
-  if (linked != 0)
+  if (linked != 0) {
     Fail(path, error == EEXIST ? "a file of that name is there" : "cannot make it", error);
+  }
   FlushDirectory(path);
 }
 
