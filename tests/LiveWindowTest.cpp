@@ -711,38 +711,6 @@ TEST_F(LiveWindowTest, AnEditItsUndoAndItsRedoKeepThePassShown) {
 
 namespace {
 
-// The rows of a headless run's trace of the level: the enemy's cell and its box's corner (the
-// trace's x and y are GetCoords', a cell to the right of and below it), and its frame.
-struct Traced {
-  int32_t Column, Row, X, Y, Frame;
-};
-std::vector<Traced> TraceOf(const std::filesystem::path& level, int64_t passes) {
-  const RunResult run = RunVantle("--dir " + ShellQuote(level) + " --headless --passes " +
-                                  std::to_string(passes) + " --trace -");
-  std::vector<Traced> rows{Traced{}};  // rows[pass]
-  std::istringstream lines(run.Out);
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line)) {
-    std::vector<int32_t> v;
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, ',');) v.push_back(std::stoi(field));
-    rows.push_back(Traced{v[1], v[2], v[7] - 32, v[8] - 32, v[9]});
-  }
-  return rows;
-}
-
-// The passes at which a headless run of the level first stands in the cell, in order.
-std::vector<int64_t> Entries(const std::vector<Traced>& trace, int32_t column, int32_t row) {
-  std::vector<int64_t> passes;
-  for (size_t pass = 2; pass < trace.size(); ++pass) {
-    const bool in = trace[pass].Column == column && trace[pass].Row == row;
-    const bool before = trace[pass - 1].Column == column && trace[pass - 1].Row == row;
-    if (in && !before) passes.push_back(static_cast<int64_t>(pass));
-  }
-  return passes;
-}
-
 // The enemy's sprite sheet as the program has it built in: three frames 33 x 38 side by side,
 // their masks below them, white where the frame does not cover the box.
 struct SpriteSheet {

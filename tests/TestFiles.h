@@ -96,3 +96,17 @@ struct CompletedPasses {
 CompletedPasses EveryCompletedPass(const std::filesystem::path& level,
                                    const std::filesystem::path& trace,
                                    const std::filesystem::path& log);
+
+// One row of a headless run's trace of a level: the enemy's cell and its box's corner on the
+// playfield (the trace's x and y are GetCoords', a cell to the right of and below it), and its
+// frame.
+struct Traced {
+  int32_t Column, Row, X, Y, Frame;
+};
+
+// The rows of a headless run of the level for that many passes, indexed by pass (row 0 stands
+// before the first pass).
+std::vector<Traced> TraceOf(const std::filesystem::path& level, int64_t passes);
+
+// The passes at which the trace first has the enemy in the cell, in order.
+std::vector<int64_t> Entries(const std::vector<Traced>& trace, int32_t column, int32_t row);
