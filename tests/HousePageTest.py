@@ -34,10 +34,13 @@ def sources(root: Path) -> list[Path]:
 
 
 def in_tree(root: Path, name: str) -> bool:
-    """A path from the root, or a bare file name found anywhere in the tree."""
+    """A path from the root, or a bare file name found anywhere in the sources (not in a build
+    directory, whose files come and go)."""
     if (root / name.rstrip("/")).exists():
         return True
-    return "/" not in name and any(root.rglob(name))
+    return "/" not in name and any(
+        not any(part.startswith(("build", ".")) for part in found.relative_to(root).parts)
+        for found in root.rglob(name))
 
 
 def problems(root: Path) -> list[str]:
