@@ -2,8 +2,8 @@
 """Holds docs/house.md to the code: its table of rooms lists the folders of the include stack in
 the stack's order, every file it names is in the tree, and every name of the code it writes in
 backticks is a name the code uses (outside comments), a member A::B one that A's header has.
-Run with the source tree as its argument; prints every name that the page has and the code has
-not."""
+Its links lead somewhere, and the README and the design page link to it. Run with the source
+tree as its argument; prints every name that the page has and the code has not."""
 
 import re
 import sys
@@ -14,9 +14,12 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from LayersTest import STACK  # noqa: E402
 
 PAGE = Path("docs/house.md")
+# Where a newcomer finds the page, and the link to it there.
+LINKED_FROM = {Path("README.md"): "docs/house.md", Path("docs/design.md"): "house.md"}
 CODE_FOLDERS = ["base", "platform", "enemy", "playfield", "app"]
 
 TICKED = re.compile(r"`([^`]+)`")
+LINK = re.compile(r"\]\(([^)#\s]+)[^)]*\)")
 ROOM_ROW = re.compile(r"^\| `([a-z/]+)/` \|")
 WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
@@ -51,6 +54,13 @@ def problems(root: Path) -> list[str]:
     if list(reversed(rooms)) != STACK:
         found.append(f"{PAGE}: the rooms, from the bottom up, are {list(reversed(rooms))}, "
                      f"not the include stack {STACK}")
+
+    for target in LINK.findall(page):
+        if not (root / PAGE.parent / target).exists():
+            found.append(f"{PAGE}: its link to {target} leads nowhere")
+    for doc, link in LINKED_FROM.items():
+        if f"]({link})" not in (root / doc).read_text(encoding="utf-8"):
+            found.append(f"{doc} does not link to {PAGE} as ({link})")
 
     codes = {path: code_of(path) for path in sources(root)}
     words = set(WORD.findall(" ".join(codes.values())))
