@@ -20,10 +20,11 @@
 // counters run on their own, can fault: FutureOfAnimation places that fault at its pass,
 // however far.
 //
-// A round never moves the enemy, so states are matched with their whole cell: each pass looks
-// up the cell below, 10 x row + column in 0..100, and a round back at the same lookups with the
-// enemy moved would have gone 10 columns left per row down, while a fall moves it at most one
-// column per row (33 passes). So no position arithmetic can overflow after the first round.
+// A round never moves the enemy (its Shift is nothing), so states are matched with their whole
+// cell: each pass looks up the cell below, 10 x row + column in 0..100, and a round back at the
+// same lookups with the enemy moved would have gone 10 columns left per row down, while a fall
+// moves it at most one column per row (33 passes). Nor can position arithmetic overflow after
+// the first round: every later round's states were run in it.
 class ExactForecast {
  public:
   // How much of a round lies out of sight.
