@@ -10,9 +10,9 @@
 
 // Limits of what a definition may hold: each far beyond what any definition needs, and each
 // below where the XML parser's time stops growing in step with the file. The parser compares
-// each attribute of a tag with all before it; its table of names slows once it is large; it
-// copies all the text before an entity's to join the two; a DOCTYPE's declarations slow it as
-// its names do.
+// each attribute of a tag with all before it; its table of names (of elements, attributes,
+// processing instructions, namespaces, entities) slows once it is large; it copies all the text
+// before an entity's to join the two; a DOCTYPE's declarations slow it as its names do.
 inline constexpr size_t kMostAttributesInATag = 64;
 inline constexpr size_t kMostNames = 1024;                   // different names in the file
 inline constexpr size_t kMostEntityReferences = 256;         // &name; outside the DOCTYPE
