@@ -23,6 +23,10 @@
 
 namespace {
 
+// The inside of the editor's window, whose panel is as high: it shows the status line, so its
+// strip has the row of pass numbers.
+constexpr int32_t kEditInsideHeight = InsideHeight(WindowLayout{true, true});
+
 using namespace window_test;
 
 // What the designer changes of the level: the blocks, the start and one value of the
@@ -207,13 +211,13 @@ struct Shown {
     throw std::runtime_error("the panel shows no delay");
   }
 
-  // The window's pixels, without the timeline's rows: how far it reaches depends on how far
-  // the run went before it was held, which is no state of the level.
+  // The window's pixels, without the timeline's rows, its numbers too: how far it reaches
+  // depends on how far the run went before it was held, which is no state of the level.
   std::vector<uint32_t> Pixels() const {
     const std::optional<WindowArea> area = X.AreaOf(Window);
     if (!area) throw std::runtime_error("the window is gone");
     Snapshot shot = X.Grab(*area);
-    const TimelineScale across(Scale, 1);
+    const TimelineScale across(Scale, 1, true);
     for (int32_t y = 0; y < shot.Height; ++y) {
       if (!across.OnRows(y)) continue;
       for (int32_t x = 0; x < kWindowInsideWidth * Scale && x < shot.Width; ++x) {
@@ -507,7 +511,7 @@ class FreshWindowTest : public VantleWindowTest {
   std::vector<uint32_t> ScrollToFoot(const Shown& window) {
     const PanelPainter painter(scale_);
     window.MoveTo((kWindowInsideWidth + kPanelWidth / 3) * scale_,
-                  kPanelHeight * scale_ - painter.LineHeight() / 2);
+                  kEditInsideHeight * scale_ - painter.LineHeight() / 2);
     window.Xdotool({"click", "--delay", "40", "--repeat", "12", "5"});
     // At the end, and only there, the mark of more below is gone (a notch moves three lines):
     // whole, none of it is left.
@@ -523,7 +527,7 @@ class FreshWindowTest : public VantleWindowTest {
   std::optional<bool> MarkBelow(const std::vector<uint32_t>& pixels) const {
     constexpr uint32_t kMoreInk = 0x8898A8;
     const int32_t width = (kWindowInsideWidth + kPanelWidth) * scale_;
-    const int32_t right = width - scale_, foot = kPanelHeight * scale_ - scale_;
+    const int32_t right = width - scale_, foot = kEditInsideHeight * scale_ - scale_;
     const int32_t side = 4 * scale_;
     int32_t inside = 0, beside = 0;
     // The corner around the mark, a pixel of the scale wider each way.
