@@ -53,9 +53,9 @@ struct KeyPress {
 };
 
 // A mouse button pressed or released, the pointer moved, or the wheel turned, over the window's
-// inside.
+// inside; or the pointer left the window (Leave, at no place).
 struct MouseEvent {
-  enum class Kind { Press, Move, Release, Wheel };
+  enum class Kind { Press, Move, Release, Wheel, Leave };
   enum class Button { NoButton, Left, Middle, Right };
   Kind What = Kind::Move;
   Button Which = Button::NoButton;  // for a move

@@ -588,6 +588,11 @@ class SdlScreen final : public Screen {
         mouseHandler_(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton,
                                  event.motion.x - insideX_, event.motion.y - insideY_});
         break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+          mouseHandler_(MouseEvent{MouseEvent::Kind::Leave});
+        }
+        break;
       case SDL_MOUSEWHEEL: {
         // The wheel's event tells no place: the pointer is where it turned.
         int x = 0, y = 0;

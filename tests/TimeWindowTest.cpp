@@ -354,8 +354,9 @@ TEST_F(TimeWindowTest, TheTimelineMarksThePassShownFromPassOne) {
 
 // Below the timeline's line its first and last passes are numbered at its ends; the pass under
 // the pointer is numbered below the pointer while it is over the timeline, its line or its row
-// of numbers, near the ends too, the end it would cover giving way; over the playfield no pass
-// is numbered. Pointing goes to no pass; a click on the row of numbers goes to the pass there.
+// of numbers, near the ends too, the end it would cover giving way; over the playfield, or out
+// of the window below the row of numbers, no pass is numbered. Pointing goes to no pass; a click
+// on the row of numbers goes to the pass there.
 TEST_F(TimeWindowTest, TheTimelineNumbersItsEndsAndThePassUnderThePointer) {
   OpenWindow({"--status"});
   WaitForRows(150);
@@ -408,8 +409,7 @@ TEST_F(TimeWindowTest, TheTimelineNumbersItsEndsAndThePassUnderThePointer) {
     EXPECT_EQ(firstShown(shot), point.FirstShown) << "the first pass's number";
     EXPECT_EQ(lastShown(shot), point.LastShown) << "the last pass's number";
   }
-  Xdotool({"mousemove", "--window", window, "100", "100"});
-  WaitUntil("no pass is numbered off the timeline", [&] {
+  const auto nonePointed = [&] {
     const Snapshot shot = Grab();
     for (int32_t y = kTimelineNumbersTop; y < shot.Height; ++y) {
       for (int32_t x = 0; x < shot.Width; ++x) {
@@ -417,7 +417,21 @@ TEST_F(TimeWindowTest, TheTimelineNumbersItsEndsAndThePassUnderThePointer) {
       }
     }
     return firstShown(shot) && lastShown(shot);
-  });
+  };
+  // The numbers' row is the window's last: the pointer leaves it downwards from there.
+  const std::optional<WindowArea> area = x_->AreaOf(*window_);
+  ASSERT_TRUE(area);
+  Xdotool({"mousemove", "--window", window, "160", std::to_string(kTimelineNumbersTop + 9)});
+  WaitUntil("the pass under the pointer is numbered",
+            [&] { return !NumberAt(Grab(), across.PassAt(160), kPointedNumber).empty(); });
+  Xdotool(
+      {"mousemove", std::to_string(area->X + 160), std::to_string(area->Y + area->Height + 30)});
+  WaitUntil("no pass is numbered once the pointer left the window", nonePointed);
+  Xdotool({"mousemove", "--window", window, "160", "368"});
+  WaitUntil("the pass under the pointer is numbered again",
+            [&] { return !NumberAt(Grab(), across.PassAt(160), kPointedNumber).empty(); });
+  Xdotool({"mousemove", "--window", window, "100", "100"});
+  WaitUntil("no pass is numbered over the playfield", nonePointed);
   EXPECT_EQ(SettledRows(), static_cast<size_t>(furthest)) << "pointing ran no pass";
   EXPECT_TRUE(PlayfieldShown() == PictureOf(furthest));
   const int32_t clicked = across.XOf(furthest / 3);
@@ -428,9 +442,10 @@ TEST_F(TimeWindowTest, TheTimelineNumbersItsEndsAndThePassUnderThePointer) {
 }
 
 // A drag keeps the timeline's passes where they were when it began, also when it runs past the
-// right end into passes not run yet: there it goes to the last pass, and back on the line it
-// goes to the pass the column had at the start, numbered under the pointer. Released, the
-// timeline reaches on from the furthest pass, its new last pass numbered at its end.
+// right end into passes not run yet: there it goes to the last pass, and back (over the
+// playfield, off the timeline's rows) it goes to the pass the column had at the start, numbered
+// under the pointer. Released, the timeline reaches on from the furthest pass, its new last pass
+// numbered at its end.
 TEST_F(TimeWindowTest, ADragPastTheEndKeepsTheTimelinesPasses) {
   OpenWindow({"--status"});
   WaitForRows(150);
@@ -443,7 +458,7 @@ TEST_F(TimeWindowTest, ADragPastTheEndKeepsTheTimelinesPasses) {
   Xdotool({"mousemove", "--window", window, std::to_string(across.Right() + 2), "368"});
   ShowsPass(across.Last());
   const int32_t back = across.XOf(furthest + 1500);
-  Xdotool({"mousemove", "--window", window, std::to_string(back), "368"});
+  Xdotool({"mousemove", "--window", window, std::to_string(back), "200"});
   ShowsPass(across.PassAt(back));
   WaitUntil("the pass dragged to is numbered under the pointer",
             [&] { return !NumberAt(Grab(), across.PassAt(back), kPointedNumber).empty(); });

@@ -85,6 +85,9 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
       dragging_.reset();
       Let();
       return true;
+    case MouseEvent::Kind::Leave:
+      if (!dragging_) Let();  // as a move off the panel
+      return false;
     case MouseEvent::Kind::Wheel: {
       if (!over) return false;
       const std::optional<size_t> row = RowAt(event.X, event.Y);

@@ -243,6 +243,14 @@ void LiveView::ForgetThePasses(bool forecastToo) {
 }
 
 bool LiveView::Mouse(const MouseEvent& event) {
+  // Out of the window, the pointer points at no pass; a drag goes on until its release.
+  if (event.What == MouseEvent::Kind::Leave) {
+    if (pointedX_ && !dragLast_) {
+      pointedX_.reset();
+      Show();
+    }
+    return false;
+  }
   // The layer, and the timeline on it, is drawn at scale 1 and magnified: a window pixel points
   // at the layer's pixel under it.
   const TimelineScale across(1, TimelineLast(), Numbered());
@@ -280,6 +288,8 @@ bool LiveView::Mouse(const MouseEvent& event) {
       if (!over) return false;
       GoTo(session_.PassShown() + event.Notches);
       return true;
+    case MouseEvent::Kind::Leave:
+      break;
   }
   return false;
 }
