@@ -1078,6 +1078,54 @@ TEST(LevelTest, LevelsThatCannotBeEnteredAreSkippedAndNamed) {
             "SKIP levels/closed: cannot enter: Permission denied\n0 passed, 0 failed, 1 skipped\n");
 }
 
+// A link to a directory that is no level but holds levels is not followed, as a link to a level
+// is not: when it holds a level found by no other name it is a SKIP, named and counted; a link
+// back up, one to a directory whose levels are all checked under their own names, and one to a
+// directory with no level say nothing. Given by itself, the directory the link leads to is
+// looked through.
+TEST(LevelTest, LinksToDirectoriesOfLevelsAreSkippedAndNamed) {
+  TempDir dir;
+  RoomCopies(dir, 2);
+  fs::create_directories(dir.Path() / "elsewhere/pack");
+  for (const char* level : {"x", "y"}) {
+    fs::copy(kSource / "levels/room", dir.Path() / "elsewhere/pack" / level,
+             fs::copy_options::recursive);
+  }
+  fs::create_directories(dir.Path() / "elsewhere/art");
+  fs::create_directories(dir.Path() / "levels/more/c");
+  fs::copy(kSource / "levels/room", dir.Path() / "levels/more/c",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::create_directory_symlink("../elsewhere/pack", dir.Path() / "levels/pack");
+  fs::create_directory_symlink("..", dir.Path() / "levels/more/up");
+  fs::create_directory_symlink("more", dir.Path() / "levels/again");
+  fs::create_directory_symlink("../elsewhere/art", dir.Path() / "levels/art");
+  const RunResult result = TestIn(dir.Path(), "--test levels --passes 10 --junit report.xml");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "PASS levels/a (10 passes without a fault)\n"
+            "PASS levels/b (10 passes without a fault)\n"
+            "PASS levels/more/c (10 passes without a fault)\n"
+            "SKIP levels/pack: a link to a directory of levels, not followed\n"
+            "3 passed, 0 failed, 1 skipped\n");
+  XmlDocument document;
+  document.Load(dir.Path() / "report.xml");
+  std::vector<XmlNode> found;
+  Collect(document.FirstChild(), "skipped", found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].GetNamedItem("message"), "a link to a directory of levels, not followed");
+  // A directory whose only entry is the link holds levels, through it: no error of the command
+  // line, a SKIP. Given by itself, the link is followed.
+  fs::create_directories(dir.Path() / "linked");
+  fs::create_directory_symlink("../elsewhere/pack", dir.Path() / "linked/pack");
+  EXPECT_EQ(TestIn(dir.Path(), "--test linked --passes 10").Out,
+            "SKIP linked/pack: a link to a directory of levels, not followed\n"
+            "0 passed, 0 failed, 1 skipped\n");
+  EXPECT_EQ(TestIn(dir.Path(), "--test levels/pack --passes 10").Out,
+            "PASS levels/pack/x (10 passes without a fault)\n"
+            "PASS levels/pack/y (10 passes without a fault)\n"
+            "2 passed, 0 failed\n");
+}
+
 TEST(LevelTest, JunitTimesAreTheChecksOwn) {
   TempDir dir;
   RoomCopies(dir, 2);
