@@ -547,6 +547,25 @@ TEST(LevelTest, WorkersEndWithTheProgramHoweverItEnds) {
   }
 }
 
+// A job's time runs from its handing to its child to its answer or its child's end: a job that
+// slept before it answered or died took that long at least.
+TEST(LevelTest, AJobsTimeRunsUntilItsAnswerOrItsChildsEnd) {
+  std::map<size_t, JobResult> results;
+  RunInChildren(
+      3, 1,
+      [](size_t job) -> std::string {
+        std::this_thread::sleep_for(std::chrono::milliseconds(job == 2 ? 0 : 300));
+        if (job == 1) raise(SIGKILL);
+        return "done";
+      },
+      [&](size_t job, JobResult result) { results[job] = std::move(result); });
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_GE(results[0].Seconds, 0.3);
+  EXPECT_FALSE(results[1].Finished);
+  EXPECT_GE(results[1].Seconds, 0.3) << "the killed job";
+  EXPECT_GE(results[2].Seconds, 0.0);
+}
+
 TEST(LevelTest, AsManyWorkersAsTheLimitOfOpenFilesAllows) {
   TempDir dir;
   RoomCopies(dir, 26);
@@ -1124,6 +1143,38 @@ TEST(LevelTest, LinksToDirectoriesOfLevelsAreSkippedAndNamed) {
             "PASS levels/pack/x (10 passes without a fault)\n"
             "PASS levels/pack/y (10 passes without a fault)\n"
             "2 passed, 0 failed\n");
+}
+
+// A level whose worker is killed while it checks fails, and its JUnit testcase takes the time
+// the check ran until then, not none: at least the time the test waited before the kill.
+TEST(LevelTest, AKilledChecksJunitTimeIsTheTimeItRan) {
+  TempDir dir;
+  RoomCopies(dir, 1);
+  const fs::path report = dir.Path() / "report.xml";
+  ChildProcess test({VANTLE_EXECUTABLE, "--test", (dir.Path() / "levels").string(), "-j", "1",
+                     "--passes", "100000000000000", "--junit", report.string()},
+                    std::nullopt);
+  std::vector<pid_t> workers;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((workers = ChildrenOf(test.Id())).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(workers.size(), 1u);
+  constexpr double kRan = 0.7;
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_EQ(kill(workers[0], SIGKILL), 0);
+  EXPECT_EQ(test.WaitForExit(std::chrono::seconds(60)), 1);
+  XmlDocument document;
+  document.Load(report);
+  std::vector<XmlNode> testcases;
+  Collect(document.FirstChild(), "testcase", testcases);
+  ASSERT_EQ(testcases.size(), 1u);
+  EXPECT_EQ(testcases[0].GetNamedItem("name"), "check");
+  EXPECT_GE(std::stod(*testcases[0].GetNamedItem("time")), kRan);
+  std::vector<XmlNode> failures;
+  Collect(testcases[0], "failure", failures);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].GetNamedItem("message")->find("killed by signal 9"), std::string::npos);
 }
 
 TEST(LevelTest, JunitTimesAreTheChecksOwn) {
