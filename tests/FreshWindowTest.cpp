@@ -734,3 +734,35 @@ TEST_F(FreshWindowTest, AfterEveryGestureTheWindowAtScaleTwoIsAFreshOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window zoomed from scale 1 to 2 lays its panel out afresh: the wheel over delay's row, where
+// a window opened at scale 2 shows it, turns delay, and the window is then a fresh one's opened
+// at scale 2 with the edit.
+TEST_F(FreshWindowTest, APanelRowAfterAZoomIsTurnedWhereTheZoomedPanelShowsIt) {
+  level_.Write("map.txt", MapTextOf(start_));
+  level_.Write("plonket.xml", DefinitionOf(start_));
+  Model model{start_, start_, {start_}, 0, 0, std::nullopt, std::nullopt};
+  window_ = OpenHeld(server_, *x_, vantle_, level_.Path());
+  Gestured().Keys({"ctrl+equal"});
+  const int32_t width = 2 * (kWindowInsideWidth + kPanelWidth), height = 2 * kEditInsideHeight;
+  std::optional<WindowArea> area;
+  WaitUntil(
+      "the window is zoomed to scale 2",
+      [&] {
+        area = x_->AreaOf(*window_);
+        return area && area->Width == width && area->Height == height;
+      },
+      [&] {
+        return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) : "";
+      });
+  scale_ = 2;
+  Design next = model.Now();
+  Gestured().TurnDelay(next, 2);
+  next.Delay += 2;
+  model.Arrive(next);
+  ExpectAsFresh(model, "a zoom to scale 2, then delay turned twice");
+}
+
+}  // namespace
