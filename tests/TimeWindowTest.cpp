@@ -441,6 +441,62 @@ TEST_F(TimeWindowTest, TheTimelineNumbersItsEndsAndThePassUnderThePointer) {
   EXPECT_EQ(Close(), 0);
 }
 
+// Zoomed to scale 2 (Ctrl+=), the window with the row of numbers is 652 x 768 and magnifies the
+// timeline whole: the pointer over the numbers' row at the new scale numbers the pass under it,
+// and a click there goes to that pass.
+TEST_F(TimeWindowTest, ZoomedTheTimelinesNumbersAreUnderThePointerAtTheNewScale) {
+  OpenWindow({"--status"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  Type({"ctrl+equal"});
+  std::optional<WindowArea> area;
+  WaitUntil(
+      "the window is zoomed to scale 2",
+      [&] {
+        area = x_->AreaOf(*window_);
+        return area && area->Width == 2 * kWindowInsideWidth &&
+               area->Height == 2 * (kPlainInsideHeight + kPassNumbersHeight);
+      },
+      [&] {
+        return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) : "";
+      });
+  // The layer at scale 1, as the window's pixels magnify it: every other pixel of every other
+  // row.
+  const auto unzoomed = [&] {
+    const Snapshot shot = Grab();
+    Snapshot one{shot.Width / 2, shot.Height / 2, {}};
+    for (int32_t y = 0; y < one.Height; ++y) {
+      for (int32_t x = 0; x < one.Width; ++x) one.Pixels.push_back(shot.At(2 * x, 2 * y));
+    }
+    return one;
+  };
+  const TimelineScale across(1, furthest + 3000, true);
+  const int32_t column = across.Left() + 200;
+  const int64_t pass = across.PassAt(column);
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(2 * column + 1),
+           std::to_string(2 * (kTimelineNumbersTop + 6))});
+  WaitUntil("pass " + std::to_string(pass) + " is numbered under the pointer", [&] {
+    const Snapshot one = unzoomed();
+    const int32_t width = TextPainter(9).Width(std::to_string(pass));
+    for (const int32_t left : NumberAt(one, pass, kPointedNumber)) {
+      if (left <= column && column < left + width) return true;
+    }
+    return false;
+  });
+  Xdotool({"click", "1"});
+  const std::vector<uint32_t> expected = PictureOf(pass);
+  WaitUntil("the window shows pass " + std::to_string(pass), [&] {
+    const Snapshot one = unzoomed();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(one.At(x, y));
+    }
+    return playfield == expected;
+  });
+  EXPECT_EQ(Close(), 0);
+}
+
 // A drag keeps the timeline's passes where they were when it began, also when it runs past the
 // right end into passes not run yet: there it goes to the last pass, and back (over the
 // playfield, off the timeline's rows) it goes to the pass the column had at the start, numbered
