@@ -1,7 +1,7 @@
 // Going about in time in the real window under Xvfb: the forecast's words while a pass is
-// still ahead, the ghost of the pass shown, the timeline's mark of the pass shown, a held
-// Backspace at a high speed, keys that come while a long seek runs, breakpoints taken away,
-// and --break out-of-sight. Keys and clicks are typed through XTEST (xdotool); what the window
+// still ahead, the ghost of the pass shown, the timeline's mark of the pass shown and its pass
+// numbers (in the windows that have their row, zoomed too), a held Backspace at a high speed,
+// keys that come while a long seek runs, breakpoints taken away, and --break out-of-sight. Keys and clicks are typed through XTEST (xdotool); what the window
 // shows is read from the screen and held against headless runs of the same level.
 
 #include <signal.h>
