@@ -552,6 +552,13 @@ TEST_F(TimeWindowTest, ThePlainWindowsTimelineHasNoRowOfNumbers) {
   });
   EXPECT_EQ(before.Width, kWindowInsideWidth);
   EXPECT_EQ(before.Height, kPlainInsideHeight);
+  // Once the forecast the overlay words in the strip is whole, nothing changes any more.
+  for (int still = 0; still < 3;) {
+    std::this_thread::sleep_for(200ms);
+    Snapshot again = Grab();
+    still = again.Pixels == before.Pixels ? still + 1 : 0;
+    before = std::move(again);
+  }
   for (const int32_t x : {across.XOf(furthest / 2), across.Left() + 2}) {
     Xdotool({"mousemove", "--window", window, std::to_string(x), "368"});
     std::this_thread::sleep_for(300ms);
