@@ -14,9 +14,10 @@ struct FoundLevel {
 // Every level under the directories (a directory that holds both map.txt and plonket.xml),
 // named as found from the directory given (levels/room), sorted by that name. A level reached
 // by several names is listed once, under a name through no symbolic link if it has one. Links
-// inside a directory are not followed; one to a level found by no other name, and a directory
-// that cannot be entered, are listed as skipped, never left out unsaid. A directory given that
-// does not exist or holds no level is a Fault naming it: the command line is wrong.
+// inside a directory are not followed; one to a level, or to a directory holding a level, found
+// by no other name, and a directory that cannot be entered, are listed as skipped, never left
+// out unsaid. A directory given that does not exist or holds no level is a Fault naming it: the
+// command line is wrong.
 std::vector<FoundLevel> FindLevels(const std::vector<std::filesystem::path>& dirs);
 
 // The K-th of N slices of the levels found (K from 1): every N-th in name order from the K-th
