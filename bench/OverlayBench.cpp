@@ -1,13 +1,17 @@
-// What a layer adds to a repaint: the window's whole inside drawn at scale 1 (its background,
-// the playfield and the layer over both) with no layer, with a line of text in the strip and
-// with a half-transparent playfield, beside a memcpy of the whole window at scale 1; and the
+// What a layer adds to a repaint: the window's whole inside composed at scale 1 (its background,
+// the playfield and the layer over both) and drawn into a window's surface, with no layer, with a
+// line of text in the strip, with a half-transparent playfield and with the grid of the overlay,
+// beside a memcpy of the whole window at scale 1; the comparison that finds what to send; and the
 // inside at scale 8, beside a fill of as many bytes.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/DirtyTiles.h"
 #include "platform/InsideDrawing.h"
 #include "platform/LayerDrawing.h"
 #include "platform/Screen.h"
@@ -31,12 +35,13 @@ SurfaceHandle WindowSurface() {
 void Blend(benchmark::State& state, const Layer* layer) {
   const SurfaceHandle surface = WindowSurface();
   SdlOverlay overlay;
-  DirtyTiles changed(kWidth, kHeight, 8);
-  overlay.Show(layer, kWidth, kHeight, changed);
+  overlay.Show(layer, kWidth, kHeight);
   const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
-  const SDL_Rect inside{0, 0, kWidth, kHeight};
+  const SDL_Rect area{0, 0, kWidth, kHeight};
+  std::vector<uint32_t> inside;
   for (auto _ : state) {
-    DrawInside(surface.get(), inside, kScale, InsideSources{playfield, overlay, 0xD4D0C8});
+    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside);
+    DrawInside(surface.get(), area, kScale, inside);
     benchmark::DoNotOptimize(surface->pixels);
   }
 }
@@ -63,6 +68,38 @@ void HalfTransparentPlayfield(benchmark::State& state) {
 }
 BENCHMARK(HalfTransparentPlayfield);
 
+// The overlay's grid and indices over the playfield, as G shows them.
+void Grid(benchmark::State& state) {
+  Layer layer = MakeLayer(kWidth, kHeight);
+  for (int32_t line = 0; line <= 10; ++line) {
+    FillRect(layer, kPlayfieldLeft + 32 * line, kPlayfieldTop, 2, kPlayfieldSide, 0x60FFFFFF);
+    FillRect(layer, kPlayfieldLeft, kPlayfieldTop + 32 * line, kPlayfieldSide, 2, 0x60FFFFFF);
+  }
+  const TextPainter painter(9);
+  for (int32_t cell = 0; cell < 100; ++cell) {
+    painter.Draw(layer, kPlayfieldLeft + 32 * (cell % 10) + 3, kPlayfieldTop + 32 * (cell / 10) + 2,
+                 std::to_string(cell + 1), 0xD0FFFFFF);
+  }
+  Blend(state, &layer);
+}
+BENCHMARK(Grid);
+
+// What a repaint compares to find the tiles to send: the inside composed against the one sent
+// before it, with the enemy's box moved between them.
+void CompareWithTheLastSent(benchmark::State& state) {
+  Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
+  SdlOverlay overlay;
+  std::vector<uint32_t> before, now;
+  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, before);
+  playfield.Cls(Rect{100, 100, 32, 32});
+  for (int32_t y = 102; y < 134; ++y) playfield.SetPixel(130, y, 0);
+  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, now);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DifferingTiles(now, before, kWidth, kHeight, 4));
+  }
+}
+BENCHMARK(CompareWithTheLastSent);
+
 // The whole inside at scale 8 with nothing over it, each pixel copied to its 8 x 8 square,
 // beside a fill of the same bytes.
 void NoLayerAtScale8(benchmark::State& state) {
@@ -71,9 +108,11 @@ void NoLayerAtScale8(benchmark::State& state) {
       &SDL_FreeSurface);
   SdlOverlay overlay;
   const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
-  const SDL_Rect inside{0, 0, kWidth, kHeight};
+  const SDL_Rect area{0, 0, kWidth, kHeight};
+  std::vector<uint32_t> inside;
+  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside);
   for (auto _ : state) {
-    DrawInside(surface.get(), inside, 8, InsideSources{playfield, overlay, 0xD4D0C8});
+    DrawInside(surface.get(), area, 8, inside);
     benchmark::DoNotOptimize(surface->pixels);
   }
 }

@@ -1,6 +1,10 @@
 #include "platform/DirtyTiles.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/Fault.h"
 
 DirtyTiles::DirtyTiles(int32_t width, int32_t height, int32_t tile)
     : width_(std::max(width, 0)),
@@ -63,4 +67,31 @@ std::vector<Rect> DirtyTiles::Take() {
   }
   any_ = false;
   return areas;
+}
+
+std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,
+                                 const std::vector<uint32_t>& before, int32_t width, int32_t height,
+                                 int32_t tile) {
+  const size_t size =
+      static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+  if (now.size() != size || before.size() != size) {
+    throw Fault("pictures of another size than " + std::to_string(width) + " x " +
+                std::to_string(height) + " cannot be compared");
+  }
+  DirtyTiles differing(width, height, tile);
+  const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+  tile = differing.Tile();
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* a = now.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint32_t* b = before.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    // Most rows are the same from one showing to the next: one comparison of the row finds so.
+    if (std::memcmp(a, b, rowBytes) == 0) continue;
+    for (int32_t x = 0; x < width; x += tile) {
+      const size_t count = static_cast<size_t>(std::min(tile, width - x));
+      if (std::memcmp(a + x, b + x, count * sizeof(uint32_t)) != 0) {
+        differing.Mark(Rect{x, y, static_cast<int32_t>(count), 1});
+      }
+    }
+  }
+  return differing.Take();
 }

@@ -12,9 +12,6 @@
 
 namespace {
 
-// A row of the inside at scale 1, as 0x00RRGGBB.
-using InsideRow = std::array<uint32_t, kWindowInsideWidth>;
-
 // The pixels of the row in the surface's own format. Eight bits to each colour in four bytes,
 // what nearly every display has, is taken apart here without a call into SDL for each pixel.
 template <typename Pixel>
@@ -78,7 +75,8 @@ Pixel* RowOf(SDL_Surface* surface, int32_t y) {
 }
 
 template <typename Pixel>
-void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale, const InsideSources& sources) {
+void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,
+          const std::vector<uint32_t>& inside) {
   // The part of the area that lies on the surface, in whole pixels at scale 1 and in the
   // surface's pixels.
   const int32_t left = std::max(area.x, 0);
@@ -91,31 +89,18 @@ void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale, const Insid
   const int32_t outLeft = left * scale;
   const int32_t outWidth = std::min(right * scale, surface->w) - outLeft;
   const int32_t count = right - left;
-  const std::vector<uint32_t>& playfield = sources.Playfield.Pixels();
-  // The playfield's columns in the area.
-  const int32_t fieldLeft = std::max(left, kPlayfieldLeft);
-  const int32_t fieldRight = std::min(right, kPlayfieldLeft + kPlayfieldSide);
-  InsideRow rgb;
   std::array<Pixel, kWindowInsideWidth> converted;
   const SurfaceLock lock(surface);
   for (int32_t y = top; y < bottom; ++y) {
-    std::fill(rgb.begin(), rgb.begin() + count, sources.Background);
-    const int32_t fieldY = y - kPlayfieldTop;
-    if (fieldY >= 0 && fieldY < kPlayfieldSide && fieldLeft < fieldRight) {
-      const size_t from = static_cast<size_t>(fieldY) * kPlayfieldSide +
-                          static_cast<size_t>(fieldLeft - kPlayfieldLeft);
-      std::copy_n(playfield.begin() + static_cast<ptrdiff_t>(from), fieldRight - fieldLeft,
-                  rgb.begin() + (fieldLeft - left));
-    }
-    sources.Overlay.BlendRow(y, left, right, rgb.data());
+    const uint32_t* rgb = inside.data() + static_cast<size_t>(y) * kWindowInsideWidth + left;
     const int32_t outTop = y * scale;
     const int32_t outBottom = std::min(outTop + scale, surface->h);
     Pixel* out = RowOf<Pixel>(surface, outTop) + outLeft;
     if (scale == 1) {
-      ToSurfaceFormat(surface->format, rgb.data(), count, out);
+      ToSurfaceFormat(surface->format, rgb, count, out);
       continue;
     }
-    ToSurfaceFormat(surface->format, rgb.data(), count, converted.data());
+    ToSurfaceFormat(surface->format, rgb, count, converted.data());
     // A row magnified once, each pixel scale times, and copied down.
     Widen(converted.data(), out, outWidth, scale);
     for (int32_t below = outTop + 1; below < outBottom; ++below) {
@@ -127,17 +112,36 @@ void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale, const Insid
 
 }  // namespace
 
-void DrawInside(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,
-                const InsideSources& sources) {
+void ComposeInside(const InsideSources& sources, std::vector<uint32_t>& inside) {
   if (sources.Playfield.Width() != kPlayfieldSide || sources.Playfield.Height() != kPlayfieldSide) {
     throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
                 std::to_string(kPlayfieldSide) + " pixels to be shown");
   }
+  inside.resize(static_cast<size_t>(kWindowInsideWidth) * kWindowInsideHeight);
+  std::fill(inside.begin(), inside.end(), sources.Background);
+  const uint32_t* playfield = sources.Playfield.Pixels().data();
+  for (int32_t y = 0; y < kPlayfieldSide; ++y) {
+    std::copy_n(playfield + static_cast<size_t>(y) * kPlayfieldSide, kPlayfieldSide,
+                inside.begin() + (static_cast<ptrdiff_t>(y) + kPlayfieldTop) * kWindowInsideWidth +
+                    kPlayfieldLeft);
+  }
+  if (!sources.Overlay.Shown()) return;
+  for (int32_t y = 0; y < kWindowInsideHeight; ++y) {
+    sources.Overlay.BlendRow(y, 0, kWindowInsideWidth,
+                             inside.data() + static_cast<size_t>(y) * kWindowInsideWidth);
+  }
+}
+
+void DrawInside(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,
+                const std::vector<uint32_t>& inside) {
+  if (inside.size() != static_cast<size_t>(kWindowInsideWidth) * kWindowInsideHeight) {
+    throw Fault("the window's inside must be composed before it is drawn");
+  }
   switch (surface->format->BytesPerPixel) {
     case 4:
-      return Draw<uint32_t>(surface, area, scale, sources);
+      return Draw<uint32_t>(surface, area, scale, inside);
     case 2:
-      return Draw<uint16_t>(surface, area, scale, sources);
+      return Draw<uint16_t>(surface, area, scale, inside);
     default:
       throw Fault("cannot draw a window of " + std::to_string(surface->format->BytesPerPixel) +
                   " bytes per pixel");

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Picture.h"
 #include "platform/SdlOverlay.h"
@@ -15,8 +16,12 @@ struct InsideSources {
   uint32_t Background = 0;  // 0x00RRGGBB
 };
 
-// Draws the area of the window's inside, in pixels at scale 1, into the window's surface at the
-// scale, each pixel worked out once and copied to its square; only what lies on the surface is
-// drawn. The surface has 2 or 4 bytes to the pixel, or drawing is a fault.
+// The window's inside at scale 1, kWindowInsideWidth x kWindowInsideHeight pixels as 0x00RRGGBB,
+// row by row: what the sources show now, each pixel worked out from them afresh.
+void ComposeInside(const InsideSources& sources, std::vector<uint32_t>& inside);
+
+// Copies the area of a composed inside, in pixels at scale 1, into the window's surface at the
+// scale, each pixel to its square; only what lies on the surface is drawn. The surface has 2 or
+// 4 bytes to the pixel, or drawing is a fault.
 void DrawInside(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,
-                const InsideSources& sources);
+                const std::vector<uint32_t>& inside);
