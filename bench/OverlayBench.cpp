@@ -38,10 +38,13 @@ void Blend(benchmark::State& state, const Layer* layer) {
   overlay.Show(layer, kWidth, kHeight);
   const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
   const SDL_Rect area{0, 0, kWidth, kHeight};
-  std::vector<uint32_t> inside;
+  DirtyTiles differing(kWidth, kHeight, 4);
+  ComposedInside inside;
   for (auto _ : state) {
-    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside);
-    DrawInside(surface.get(), area, kScale, inside);
+    inside.Pixels.clear();  // composed afresh each time, every row of it
+    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside, differing);
+    DrawInside(surface.get(), area, kScale, inside.Pixels);
+    benchmark::DoNotOptimize(differing.Take());
     benchmark::DoNotOptimize(surface->pixels);
   }
 }
@@ -69,7 +72,7 @@ void HalfTransparentPlayfield(benchmark::State& state) {
 BENCHMARK(HalfTransparentPlayfield);
 
 // The overlay's grid and indices over the playfield, as G shows them.
-void Grid(benchmark::State& state) {
+Layer GridLayer() {
   Layer layer = MakeLayer(kWidth, kHeight);
   for (int32_t line = 0; line <= 10; ++line) {
     FillRect(layer, kPlayfieldLeft + 32 * line, kPlayfieldTop, 2, kPlayfieldSide, 0x60FFFFFF);
@@ -80,25 +83,45 @@ void Grid(benchmark::State& state) {
     painter.Draw(layer, kPlayfieldLeft + 32 * (cell % 10) + 3, kPlayfieldTop + 32 * (cell / 10) + 2,
                  std::to_string(cell + 1), 0xD0FFFFFF);
   }
+  return layer;
+}
+
+void Grid(benchmark::State& state) {
+  const Layer layer = GridLayer();
   Blend(state, &layer);
 }
 BENCHMARK(Grid);
 
-// What a repaint compares to find the tiles to send: the inside composed against the one sent
-// before it, with the enemy's box moved between them.
-void CompareWithTheLastSent(benchmark::State& state) {
+// What a repaint costs when only the enemy's box moved: the inside composed afresh and
+// compared with the one sent before it, without a layer and with the grid over it.
+void ComposeAndCompare(benchmark::State& state, const Layer* layer) {
   Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
   SdlOverlay overlay;
-  std::vector<uint32_t> before, now;
-  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, before);
-  playfield.Cls(Rect{100, 100, 32, 32});
-  for (int32_t y = 102; y < 134; ++y) playfield.SetPixel(130, y, 0);
-  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, now);
+  overlay.Show(layer, kWidth, kHeight);
+  ComposedInside sent;
+  DirtyTiles differing(kWidth, kHeight, 4);
+  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, sent, differing);
+  differing.Take();
+  int32_t x = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DifferingTiles(now, before, kWidth, kHeight, 4));
+    playfield.Cls(Rect{x, 100, 32, 32});
+    x = (x + 1) % 280;
+    for (int32_t y = 102; y < 134; ++y) playfield.SetPixel(x + 30, y, 0);
+    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, sent, differing);
+    benchmark::DoNotOptimize(differing.Take());
   }
 }
-BENCHMARK(CompareWithTheLastSent);
+
+void ComposeAndCompareNoLayer(benchmark::State& state) {
+  ComposeAndCompare(state, nullptr);
+}
+BENCHMARK(ComposeAndCompareNoLayer);
+
+void ComposeAndCompareGrid(benchmark::State& state) {
+  const Layer layer = GridLayer();
+  ComposeAndCompare(state, &layer);
+}
+BENCHMARK(ComposeAndCompareGrid);
 
 // The whole inside at scale 8 with nothing over it, each pixel copied to its 8 x 8 square,
 // beside a fill of the same bytes.
@@ -109,10 +132,11 @@ void NoLayerAtScale8(benchmark::State& state) {
   SdlOverlay overlay;
   const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
   const SDL_Rect area{0, 0, kWidth, kHeight};
-  std::vector<uint32_t> inside;
-  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside);
+  ComposedInside inside;
+  DirtyTiles differing(kWidth, kHeight, 4);
+  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside, differing);
   for (auto _ : state) {
-    DrawInside(surface.get(), area, 8, inside);
+    DrawInside(surface.get(), area, 8, inside.Pixels);
     benchmark::DoNotOptimize(surface->pixels);
   }
 }

@@ -69,6 +69,19 @@ std::vector<Rect> DirtyTiles::Take() {
   return areas;
 }
 
+void MarkDifferingRow(const uint32_t* now, const uint32_t* before, int32_t y, int32_t width,
+                      DirtyTiles& differing) {
+  // Most rows are the same from one showing to the next: one comparison of the row finds so.
+  if (std::memcmp(now, before, static_cast<size_t>(width) * sizeof(uint32_t)) == 0) return;
+  const int32_t tile = differing.Tile();
+  for (int32_t x = 0; x < width; x += tile) {
+    const auto count = std::min(tile, width - x);
+    if (std::memcmp(now + x, before + x, static_cast<size_t>(count) * sizeof(uint32_t)) != 0) {
+      differing.Mark(Rect{x, y, count, 1});
+    }
+  }
+}
+
 std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,
                                  const std::vector<uint32_t>& before, int32_t width, int32_t height,
                                  int32_t tile) {
@@ -79,19 +92,9 @@ std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,
                 std::to_string(height) + " cannot be compared");
   }
   DirtyTiles differing(width, height, tile);
-  const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
-  tile = differing.Tile();
   for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* a = now.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    const uint32_t* b = before.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    // Most rows are the same from one showing to the next: one comparison of the row finds so.
-    if (std::memcmp(a, b, rowBytes) == 0) continue;
-    for (int32_t x = 0; x < width; x += tile) {
-      const size_t count = static_cast<size_t>(std::min(tile, width - x));
-      if (std::memcmp(a + x, b + x, count * sizeof(uint32_t)) != 0) {
-        differing.Mark(Rect{x, y, static_cast<int32_t>(count), 1});
-      }
-    }
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width);
+    MarkDifferingRow(now.data() + at, before.data() + at, y, width, differing);
   }
   return differing.Take();
 }

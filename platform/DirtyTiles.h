@@ -37,6 +37,11 @@ class DirtyTiles {
   std::vector<uint8_t> marked_;  // a byte to each tile, row by row
 };
 
+// Marks in differing the tiles of row y where the row now, width pixels, differs from the row
+// before by a pixel or more.
+void MarkDifferingRow(const uint32_t* now, const uint32_t* before, int32_t y, int32_t width,
+                      DirtyTiles& differing);
+
 // The tiles where two pictures of width x height pixels, row by row, differ by a pixel or more,
 // as DirtyTiles::Take gives them: what of now is to be sent to a display that shows before.
 std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,

@@ -112,24 +112,53 @@ void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,
 
 }  // namespace
 
-void ComposeInside(const InsideSources& sources, std::vector<uint32_t>& inside) {
+void ComposeInside(const InsideSources& sources, ComposedInside& inside, DirtyTiles& differing) {
   if (sources.Playfield.Width() != kPlayfieldSide || sources.Playfield.Height() != kPlayfieldSide) {
     throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
                 std::to_string(kPlayfieldSide) + " pixels to be shown");
   }
-  inside.resize(static_cast<size_t>(kWindowInsideWidth) * kWindowInsideHeight);
-  std::fill(inside.begin(), inside.end(), sources.Background);
+  constexpr size_t kInside = static_cast<size_t>(kWindowInsideWidth) * kWindowInsideHeight;
+  constexpr size_t kRowBytes = kWindowInsideWidth * sizeof(uint32_t);
+  constexpr size_t kFieldRowBytes = kPlayfieldSide * sizeof(uint32_t);
+  const bool fresh = inside.Pixels.size() != kInside;
+  if (fresh) {
+    inside.Pixels.assign(kInside, 0);
+    inside.Playfield.assign(static_cast<size_t>(kPlayfieldSide) * kPlayfieldSide, 0);
+    inside.Layer.assign(kInside, 0);
+    differing.MarkAll();
+  }
+  static constexpr std::array<uint32_t, kWindowInsideWidth> kNoLayer{};
+  // A window without a layer, shown none before, compares the playfield alone.
+  const bool noLayerBefore = !fresh && inside.NoLayer;
   const uint32_t* playfield = sources.Playfield.Pixels().data();
-  for (int32_t y = 0; y < kPlayfieldSide; ++y) {
-    std::copy_n(playfield + static_cast<size_t>(y) * kPlayfieldSide, kPlayfieldSide,
-                inside.begin() + (static_cast<ptrdiff_t>(y) + kPlayfieldTop) * kWindowInsideWidth +
-                    kPlayfieldLeft);
-  }
-  if (!sources.Overlay.Shown()) return;
+  std::array<uint32_t, kWindowInsideWidth> row;
   for (int32_t y = 0; y < kWindowInsideHeight; ++y) {
-    sources.Overlay.BlendRow(y, 0, kWindowInsideWidth,
-                             inside.data() + static_cast<size_t>(y) * kWindowInsideWidth);
+    const int32_t fieldY = y - kPlayfieldTop;
+    const bool inField = fieldY >= 0 && fieldY < kPlayfieldSide;
+    const uint32_t* field =
+        inField ? playfield + static_cast<size_t>(fieldY) * kPlayfieldSide : nullptr;
+    uint32_t* fieldFrom =
+        inField ? inside.Playfield.data() + static_cast<size_t>(fieldY) * kPlayfieldSide : nullptr;
+    const uint32_t* shown = sources.Overlay.Row(y);
+    const uint32_t* layer = shown == nullptr ? kNoLayer.data() : shown;
+    uint32_t* layerFrom = inside.Layer.data() + static_cast<size_t>(y) * kWindowInsideWidth;
+    // The same pixels under and over it as when it was composed: the same row.
+    const bool same =
+        !fresh && (!inField || std::memcmp(field, fieldFrom, kFieldRowBytes) == 0) &&
+        ((shown == nullptr && noLayerBefore) || std::memcmp(layer, layerFrom, kRowBytes) == 0);
+    if (same) continue;
+    std::fill(row.begin(), row.end(), sources.Background);
+    if (inField) {
+      std::copy_n(field, kPlayfieldSide, row.begin() + kPlayfieldLeft);
+      std::memcpy(fieldFrom, field, kFieldRowBytes);
+    }
+    sources.Overlay.BlendRow(y, 0, kWindowInsideWidth, row.data());
+    std::memcpy(layerFrom, layer, kRowBytes);
+    uint32_t* composed = inside.Pixels.data() + static_cast<size_t>(y) * kWindowInsideWidth;
+    MarkDifferingRow(row.data(), composed, y, kWindowInsideWidth, differing);
+    std::memcpy(composed, row.data(), kRowBytes);
   }
+  inside.NoLayer = !sources.Overlay.Shown();
 }
 
 void DrawInside(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/DirtyTiles.h"
 #include "platform/Picture.h"
 #include "platform/SdlOverlay.h"
 
@@ -16,9 +17,20 @@ struct InsideSources {
   uint32_t Background = 0;  // 0x00RRGGBB
 };
 
-// The window's inside at scale 1, kWindowInsideWidth x kWindowInsideHeight pixels as 0x00RRGGBB,
-// row by row: what the sources show now, each pixel worked out from them afresh.
-void ComposeInside(const InsideSources& sources, std::vector<uint32_t>& inside);
+// The window's inside at scale 1 as last composed, and the pixels of the playfield and the
+// layer it was composed from: a row of the inside can differ from the one composed before only
+// where the playfield's or the layer's pixels in it do.
+struct ComposedInside {
+  std::vector<uint32_t> Pixels;     // kWindowInsideWidth x kWindowInsideHeight, 0x00RRGGBB
+  std::vector<uint32_t> Playfield;  // kPlayfieldSide x kPlayfieldSide
+  std::vector<uint32_t> Layer;      // as the inside; 0 where no layer was shown
+  bool NoLayer = false;             // Layer is 0 throughout
+};
+
+// Composes the inside anew from what the sources show now: each row whose playfield or layer
+// pixels differ from those it was composed from, every row the first time. Marks in differing
+// the tiles where the inside now differs from what it was.
+void ComposeInside(const InsideSources& sources, ComposedInside& inside, DirtyTiles& differing);
 
 // Copies the area of a composed inside, in pixels at scale 1, into the window's surface at the
 // scale, each pixel to its square; only what lies on the surface is drawn. The surface has 2 or

@@ -70,12 +70,23 @@ void SdlOverlay::BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixe
   const int32_t from = std::max(left, 0);
   const int32_t to = std::min(right, layer_->Width);
   const uint32_t* front = layer_->Pixels.data() + layer_->Index(0, y);
-  for (int32_t x = from; x < to; ++x) {
-    const uint32_t alpha = AlphaOf(front[x]);
-    if (alpha == 0) continue;
-    // An opaque pixel of the layer needs nothing of what lies under it.
-    uint32_t& back = pixels[x - left];
-    back = alpha == 255 ? front[x] & 0xFFFFFF : BlendOverOpaque(front[x], back);
+  // Most of a layer is transparent: eight pixels at a time are passed over when none shows.
+  constexpr int32_t kRun = 8;
+  for (int32_t x = from; x < to;) {
+    const int32_t end = std::min(x + kRun, to);
+    uint32_t shows = 0;
+    for (int32_t at = x; at < end; ++at) shows |= front[at];
+    if (AlphaOf(shows) == 0) {
+      x = end;
+      continue;
+    }
+    for (; x < end; ++x) {
+      const uint32_t alpha = AlphaOf(front[x]);
+      if (alpha == 0) continue;
+      // An opaque pixel of the layer needs nothing of what lies under it.
+      uint32_t& back = pixels[x - left];
+      back = alpha == 255 ? front[x] & 0xFFFFFF : BlendOverOpaque(front[x], back);
+    }
   }
 }
 

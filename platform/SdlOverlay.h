@@ -17,6 +17,11 @@ class SdlOverlay {
   // Whether a layer is shown.
   bool Shown() const { return layer_ != nullptr; }
 
+  // The layer's row y, kWidth pixels, or nullptr when no layer is shown.
+  const uint32_t* Row(int32_t y) const {
+    return layer_ == nullptr ? nullptr : layer_->Pixels.data() + layer_->Index(0, y);
+  }
+
   // Blends the layer's row y, from column left up to (not including) right, over the 0x00RRGGBB
   // pixels given, the first of them under column left; nothing when no layer is shown.
   void BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const;

@@ -676,30 +676,37 @@ class SdlScreen final : public Screen {
     // may then lie where the old one lay. Its size is the window's as it is now, which another
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
     SDL_Surface* surface = Surface();
-    const bool whole = exposed || IsNew(surface) || sent_.empty();
-    ComposeInside(InsideSources{picMain, overlay_, kBackground}, composed_);
-    std::vector<Rect> areas;
-    if (whole) {
-      if (SDL_FillRect(surface, nullptr,
-                       SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
-        ThrowDrawFault();
-      }
-      areas.push_back(Rect{0, 0, kWindowInsideWidth, kWindowInsideHeight});
-    } else {
-      areas =
-          DifferingTiles(composed_, sent_, kWindowInsideWidth, kWindowInsideHeight, kChangeTile);
-    }
-    std::swap(sent_, composed_);
+    const bool whole = exposed || IsNew(surface) || sent_.Pixels.empty();
+    ComposeInside(InsideSources{picMain, overlay_, kBackground}, sent_, differing_);
+    std::vector<Rect> areas = differing_.Take();
+    if (whole) areas.assign(1, Rect{0, 0, kWindowInsideWidth, kWindowInsideHeight});
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
+    // What fails to reach the display leaves it showing what it showed: the next repaint draws
+    // the window whole.
+    try {
+      Send(surface, areas, whole);
+    } catch (const Fault&) {
+      sent_ = ComposedInside{};
+      throw;
+    }
+  }
+
+  // Draws the areas of the inside last composed, and the panel's rows that changed, into the
+  // window's surface and sends them to the display; the whole window when whole.
+  void Send(SDL_Surface* surface, const std::vector<Rect>& areas, bool whole) {
+    if (whole && SDL_FillRect(surface, nullptr,
+                              SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
+      ThrowDrawFault();
+    }
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     const SurfaceHandle view = InsideView(surface);
     std::vector<SDL_Rect> sent;
     for (const Rect& area : areas) {
       const SDL_Rect from{area.X, area.Y, area.Width, area.Height};
-      DrawInside(view ? view.get() : surface, from, scale_, sent_);
+      DrawInside(view ? view.get() : surface, from, scale_, sent_.Pixels);
       const SDL_Rect to{insideX_ + from.x * scale_, insideY_ + from.y * scale_, from.w * scale_,
                         from.h * scale_};
       SDL_Rect shown;
@@ -851,9 +858,9 @@ class SdlScreen final : public Screen {
   int32_t panelChangedTop_ = 0;
   int32_t panelChangedBottom_ = 0;
   // The inside at scale 1 as last sent to the display (empty before the first repaint), and the
-  // one composed at a repaint, kept for its room.
-  std::vector<uint32_t> sent_;
-  std::vector<uint32_t> composed_;
+  // tiles where the one composed at a repaint differs from it.
+  ComposedInside sent_;
+  DirtyTiles differing_{kWindowInsideWidth, kWindowInsideHeight, kChangeTile};
 };
 }  // namespace
 

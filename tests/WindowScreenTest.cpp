@@ -319,6 +319,7 @@ TEST_P(WindowScreenTest, ShowsThePixelsAsTheyAreWhoeverDrewThem) {
   screen_->ShowLayer(&layer);
   Pump();
   const Surface held = picMain_.GetSurface();  // as a drawing that keeps its surface would
+  Pump();
   struct Change {
     std::string What;
     std::function<void()> Make;
