@@ -98,3 +98,35 @@ std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,
   }
   return differing.Take();
 }
+
+std::vector<Rect> JoinedWhereCheaper(std::vector<Rect> areas, int64_t extra) {
+  const auto size = [](const Rect& r) { return int64_t{r.Width} * r.Height; };
+  const auto holding = [](const Rect& a, const Rect& b) {
+    const int32_t left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
+    const int32_t right = std::max(a.X + a.Width, b.X + b.Width);
+    const int32_t bottom = std::max(a.Y + a.Height, b.Y + b.Height);
+    return Rect{left, top, right - left, bottom - top};
+  };
+  // Each pair is looked at again after a join: more areas than a showing of the enemy and a
+  // few lines has go as the one rectangle that holds them all.
+  constexpr size_t kMost = 48;
+  if (areas.size() > kMost) {
+    Rect all = areas.front();
+    for (const Rect& area : areas) all = holding(all, area);
+    return {all};
+  }
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas.size() && !joined; ++i) {
+      for (size_t j = i + 1; j < areas.size(); ++j) {
+        const Rect both = holding(areas[i], areas[j]);
+        if (size(both) > size(areas[i]) + size(areas[j]) + extra) continue;
+        areas[i] = both;
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+        break;
+      }
+    }
+  }
+  return areas;
+}

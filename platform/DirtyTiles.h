@@ -47,3 +47,9 @@ void MarkDifferingRow(const uint32_t* now, const uint32_t* before, int32_t y, in
 std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,
                                  const std::vector<uint32_t>& before, int32_t width, int32_t height,
                                  int32_t tile);
+
+// The areas with each two joined into the rectangle that holds both wherever it holds at most
+// extra pixels more than the two, until no two are: a request to the display costs about as much
+// as sending extra pixels, so changes close together go as one area and changes far apart stay
+// apart. The areas joined may then overlap others. Many areas go as the one that holds them all.
+std::vector<Rect> JoinedWhereCheaper(std::vector<Rect> areas, int64_t extra);

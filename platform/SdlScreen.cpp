@@ -43,6 +43,10 @@ constexpr int64_t kBytesPerPixel = 4;
 // trail in one or two.
 constexpr int32_t kChangeTile = 4;
 
+// What a request to the display costs, as the pixels at scale 1 that could be sent with
+// another for the same: the enemy's box, changed here and there inside, goes as one area.
+constexpr int64_t kRequestPixels = 32 * 32;
+
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
 constexpr uint8_t BackGreen = 0xD0;
@@ -678,7 +682,7 @@ class SdlScreen final : public Screen {
     SDL_Surface* surface = Surface();
     const bool whole = exposed || IsNew(surface) || sent_.Pixels.empty();
     ComposeInside(InsideSources{picMain, overlay_, kBackground}, sent_, differing_);
-    std::vector<Rect> areas = differing_.Take();
+    std::vector<Rect> areas = JoinedWhereCheaper(differing_.Take(), kRequestPixels);
     if (whole) areas.assign(1, Rect{0, 0, kWindowInsideWidth, kWindowInsideHeight});
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;

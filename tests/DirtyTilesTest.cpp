@@ -122,4 +122,29 @@ TEST(DirtyTilesTest, DifferingTilesHoldEveryPixelThatDiffersAndNoTileThatDoesNot
   EXPECT_THROW(DifferingTiles(small, small, 26, 21, 8), Fault) << "pictures of another size";
 }
 
+// Areas close together go as one, far apart they stay apart, and a crowd of them goes as the
+// rectangle that holds them all.
+TEST(DirtyTilesTest, AreasAreJoinedWhereTheRectangleHoldingThemCostsLessThanARequest) {
+  struct Case {
+    const char* What;
+    std::vector<Rect> Areas;
+    const char* Joined;
+  };
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"one", {{5, 5, 4, 4}}, "5,5 4x4"},
+      {"side by side", {{0, 0, 4, 4}, {4, 0, 4, 4}}, "0,0 8x4"},
+      {"a gap of the extra pixels exactly", {{0, 0, 4, 4}, {8, 0, 4, 4}}, "0,0 12x4"},
+      {"a gap a column wider", {{0, 0, 4, 4}, {9, 0, 4, 4}}, "0,0 4x4 9,0 4x4"},
+      {"far apart", {{0, 0, 4, 4}, {300, 360, 4, 4}}, "0,0 4x4 300,360 4x4"},
+      {"a chain, each near the next", {{0, 0, 4, 4}, {20, 0, 4, 4}, {4, 0, 16, 4}}, "0,0 24x4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(JoinedWhereCheaper(c.Areas, 16)), c.Joined) << c.What;
+  std::vector<Rect> crowd;
+  for (int32_t i = 0; i < 49; ++i) crowd.push_back(Rect{i * 6, i * 7, 1, 1});
+  EXPECT_EQ(Text(JoinedWhereCheaper(crowd, 0)), "0,0 289x337") << "a crowd";
+  crowd.pop_back();
+  EXPECT_EQ(JoinedWhereCheaper(crowd, 0).size(), crowd.size()) << "a few apart";
+}
+
 }  // namespace
