@@ -43,9 +43,10 @@ constexpr int64_t kBytesPerPixel = 4;
 // trail in one or two.
 constexpr int32_t kChangeTile = 4;
 
-// What a request to the display costs, as the pixels at scale 1 that could be sent with
-// another for the same: the enemy's box, changed here and there inside, goes as one area.
-constexpr int64_t kRequestPixels = 32 * 32;
+// What a request to the display costs, as the window's pixels that could be sent in its time:
+// the enemy's box, changed here and there inside, goes as one area at the small scales; at the
+// large ones, where each pixel at scale 1 is many, fewer areas are joined.
+constexpr int64_t kRequestPixels = 128 * 128;
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
@@ -682,7 +683,8 @@ class SdlScreen final : public Screen {
     SDL_Surface* surface = Surface();
     const bool whole = exposed || IsNew(surface) || sent_.Pixels.empty();
     ComposeInside(InsideSources{picMain, overlay_, kBackground}, sent_, differing_);
-    std::vector<Rect> areas = JoinedWhereCheaper(differing_.Take(), kRequestPixels);
+    std::vector<Rect> areas =
+        JoinedWhereCheaper(differing_.Take(), kRequestPixels / (int64_t{scale_} * scale_));
     if (whole) areas.assign(1, Rect{0, 0, kWindowInsideWidth, kWindowInsideHeight});
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
