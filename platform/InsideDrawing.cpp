@@ -117,6 +117,7 @@ void ComposeInside(const InsideSources& sources, ComposedInside& inside, DirtyTi
     throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
                 std::to_string(kPlayfieldSide) + " pixels to be shown");
   }
+  sources.Overlay.CheckSize(kWindowInsideWidth, kWindowInsideHeight);
   constexpr size_t kInside = static_cast<size_t>(kWindowInsideWidth) * kWindowInsideHeight;
   constexpr size_t kRowBytes = kWindowInsideWidth * sizeof(uint32_t);
   constexpr size_t kFieldRowBytes = kPlayfieldSide * sizeof(uint32_t);

@@ -54,7 +54,9 @@ void CheckPixelSize(SDL_Surface* surface) {
 
 }  // namespace
 
-void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
+namespace {
+
+void CheckLayerSize(const Layer* layer, int32_t width, int32_t height) {
   if (layer != nullptr &&
       (layer->Width != width || layer->Height != height ||
        layer->Pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))) {
@@ -62,7 +64,17 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
                 " pixels, as the window's inside at scale 1, not " + std::to_string(layer->Width) +
                 " x " + std::to_string(layer->Height));
   }
+}
+
+}  // namespace
+
+void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
+  CheckLayerSize(layer, width, height);
   layer_ = layer;
+}
+
+void SdlOverlay::CheckSize(int32_t width, int32_t height) const {
+  CheckLayerSize(layer_, width, height);
 }
 
 void SdlOverlay::BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const {

@@ -17,10 +17,14 @@ class SdlOverlay {
   // Whether a layer is shown.
   bool Shown() const { return layer_ != nullptr; }
 
-  // The layer's row y, kWidth pixels, or nullptr when no layer is shown.
+  // The layer's row y, or nullptr when no layer is shown.
   const uint32_t* Row(int32_t y) const {
     return layer_ == nullptr ? nullptr : layer_->Pixels.data() + layer_->Index(0, y);
   }
+
+  // A fault when the layer shown is no longer width x height pixels: it is read as it is at
+  // every repaint.
+  void CheckSize(int32_t width, int32_t height) const;
 
   // Blends the layer's row y, from column left up to (not including) right, over the 0x00RRGGBB
   // pixels given, the first of them under column left; nothing when no layer is shown.

@@ -377,6 +377,15 @@ TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
   // The layer is the window at scale 1, whatever the window's scale.
   const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kWindowInsideHeight * 2);
   EXPECT_THROW(screen_->ShowLayer(&scaled), Fault);
+  // The layer is read as it is at every pump: one that lost its pixels since it was shown is a
+  // fault there, not a read past its end.
+  Layer shrunk = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  screen_->ShowLayer(&shrunk);
+  Pump();
+  shrunk.Pixels.resize(kWindowInsideWidth);
+  EXPECT_THROW(Pump(), Fault);
+  screen_->ShowLayer(nullptr);
+  Pump();
 
   const std::string nowhere = "/nonexistent-dir/shown.png";
   try {
