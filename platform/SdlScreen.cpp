@@ -670,9 +670,9 @@ class SdlScreen final : public Screen {
   }
 
   // Puts the playfield's persistent image on the screen, with the layer over it. The inside is
-  // composed whole at scale 1 from what it shows now (its background, the playfield, the layer
-  // blended over both), and each of its pixels copied to its square, nearest neighbour, so the
-  // layer costs what it costs at scale 1 at every scale. The whole window is drawn and sent to
+  // composed at scale 1 from what it shows now (its background, the playfield, the layer blended
+  // over both; ComposeInside), and each of its pixels copied to its square, nearest neighbour, so
+  // the layer costs what it costs at scale 1 at every scale. The whole window is drawn and sent to
   // the display when the display may have lost it: the first time, when the window was exposed,
   // and at a new scale. Otherwise only the tiles whose pixels differ from the inside last sent
   // are: the rest is on the screen already, and a record kept by pixels cannot go stale.
@@ -682,19 +682,20 @@ class SdlScreen final : public Screen {
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
     SDL_Surface* surface = Surface();
     const bool whole = exposed || IsNew(surface) || sent_.Pixels.empty();
-    ComposeInside(InsideSources{picMain, overlay_, kBackground}, sent_, differing_);
-    std::vector<Rect> areas =
-        JoinedWhereCheaper(differing_.Take(), kRequestPixels / (int64_t{scale_} * scale_));
-    if (whole) areas.assign(1, Rect{0, 0, kWindowInsideWidth, kWindowInsideHeight});
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
-    // What fails to reach the display leaves it showing what it showed: the next repaint draws
-    // the window whole.
+    // What fails to be composed or to reach the display leaves the display showing what it
+    // showed: the next repaint draws the window whole.
     try {
+      ComposeInside(InsideSources{picMain, overlay_, kBackground}, sent_, differing_);
+      std::vector<Rect> areas =
+          JoinedWhereCheaper(differing_.Take(), kRequestPixels / (int64_t{scale_} * scale_));
+      if (whole) areas.assign(1, Rect{0, 0, kWindowInsideWidth, kWindowInsideHeight});
       Send(surface, areas, whole);
     } catch (const Fault&) {
       sent_ = ComposedInside{};
+      differing_.Take();
       throw;
     }
   }
