@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kScale = 1;
 constexpr int32_t kWidth = kWindowInsideWidth * kScale;
-constexpr int32_t kHeight = kWindowInsideHeight * kScale;
+constexpr int32_t kHeight = kPlainInsideHeight * kScale;
 
 using SurfaceHandle = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -42,7 +42,8 @@ void Blend(benchmark::State& state, const Layer* layer) {
   ComposedInside inside;
   for (auto _ : state) {
     inside.Pixels.clear();  // composed afresh each time, every row of it
-    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside, differing);
+    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8, kPlainInsideHeight}, inside,
+                  differing);
     DrawInside(surface.get(), area, kScale, inside.Pixels);
     benchmark::DoNotOptimize(differing.Take());
     benchmark::DoNotOptimize(surface->pixels);
@@ -100,14 +101,14 @@ void ComposeAndCompare(benchmark::State& state, const Layer* layer) {
   overlay.Show(layer, kWidth, kHeight);
   ComposedInside sent;
   DirtyTiles differing(kWidth, kHeight, 4);
-  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, sent, differing);
+  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8, kPlainInsideHeight}, sent, differing);
   differing.Take();
   int32_t x = 0;
   for (auto _ : state) {
     playfield.Cls(Rect{x, 100, 32, 32});
     x = (x + 1) % 280;
     for (int32_t y = 102; y < 134; ++y) playfield.SetPixel(x + 30, y, 0);
-    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, sent, differing);
+    ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8, kPlainInsideHeight}, sent, differing);
     benchmark::DoNotOptimize(differing.Take());
   }
 }
@@ -134,7 +135,7 @@ void NoLayerAtScale8(benchmark::State& state) {
   const SDL_Rect area{0, 0, kWidth, kHeight};
   ComposedInside inside;
   DirtyTiles differing(kWidth, kHeight, 4);
-  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8}, inside, differing);
+  ComposeInside(InsideSources{playfield, overlay, 0xD4D0C8, kPlainInsideHeight}, inside, differing);
   for (auto _ : state) {
     DrawInside(surface.get(), area, 8, inside.Pixels);
     benchmark::DoNotOptimize(surface->pixels);

@@ -81,10 +81,10 @@ void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,
   // surface's pixels.
   const int32_t left = std::max(area.x, 0);
   const int32_t top = std::max(area.y, 0);
+  const auto height = static_cast<int32_t>(inside.size() / kWindowInsideWidth);
   const int32_t right =
       std::min({area.x + area.w, kWindowInsideWidth, (surface->w + scale - 1) / scale});
-  const int32_t bottom =
-      std::min({area.y + area.h, kWindowInsideHeight, (surface->h + scale - 1) / scale});
+  const int32_t bottom = std::min({area.y + area.h, height, (surface->h + scale - 1) / scale});
   if (left >= right || top >= bottom) return;
   const int32_t outLeft = left * scale;
   const int32_t outWidth = std::min(right * scale, surface->w) - outLeft;
@@ -117,8 +117,12 @@ void ComposeInside(const InsideSources& sources, ComposedInside& inside, DirtyTi
     throw Fault("the playfield must be " + std::to_string(kPlayfieldSide) + " x " +
                 std::to_string(kPlayfieldSide) + " pixels to be shown");
   }
-  sources.Overlay.CheckSize(kWindowInsideWidth, kWindowInsideHeight);
-  constexpr size_t kInside = static_cast<size_t>(kWindowInsideWidth) * kWindowInsideHeight;
+  if (sources.Height <= 0) {
+    throw Fault("the window's inside cannot be " + std::to_string(sources.Height) + " pixels high");
+  }
+  sources.Overlay.CheckSize(kWindowInsideWidth, sources.Height);
+  const size_t kInside =
+      static_cast<size_t>(kWindowInsideWidth) * static_cast<size_t>(sources.Height);
   constexpr size_t kRowBytes = kWindowInsideWidth * sizeof(uint32_t);
   constexpr size_t kFieldRowBytes = kPlayfieldSide * sizeof(uint32_t);
   const bool fresh = inside.Pixels.size() != kInside;
@@ -133,7 +137,7 @@ void ComposeInside(const InsideSources& sources, ComposedInside& inside, DirtyTi
   const bool noLayerBefore = !fresh && inside.NoLayer;
   const uint32_t* playfield = sources.Playfield.Pixels().data();
   std::array<uint32_t, kWindowInsideWidth> row;
-  for (int32_t y = 0; y < kWindowInsideHeight; ++y) {
+  for (int32_t y = 0; y < sources.Height; ++y) {
     const int32_t fieldY = y - kPlayfieldTop;
     const bool inField = fieldY >= 0 && fieldY < kPlayfieldSide;
     const uint32_t* field =
@@ -164,7 +168,7 @@ void ComposeInside(const InsideSources& sources, ComposedInside& inside, DirtyTi
 
 void DrawInside(SDL_Surface* surface, const SDL_Rect& area, int32_t scale,
                 const std::vector<uint32_t>& inside) {
-  if (inside.size() != static_cast<size_t>(kWindowInsideWidth) * kWindowInsideHeight) {
+  if (inside.empty() || inside.size() % kWindowInsideWidth != 0) {
     throw Fault("the window's inside must be composed before it is drawn");
   }
   switch (surface->format->BytesPerPixel) {

@@ -61,7 +61,7 @@ Picture TestPlayfield() {
 
 // What the window shows of the playfield at the scale, with nothing over it.
 Snapshot Expected(const Picture& picMain, int32_t scale) {
-  Snapshot shot{kWindowInsideWidth * scale, kWindowInsideHeight * scale, {}};
+  Snapshot shot{kWindowInsideWidth * scale, kPlainInsideHeight * scale, {}};
   for (int32_t y = 0; y < shot.Height; ++y) {
     for (int32_t x = 0; x < shot.Width; ++x) {
       const int32_t px = x / scale - kPlayfieldLeft;
@@ -216,7 +216,7 @@ TEST_P(WindowScreenTest, ShowsTheLayerOverThePlayfieldAndSavesWhatItShows) {
   const Snapshot plain = Expected(picMain_, scale);
   EXPECT_EQ(Difference(Grab(), plain), "") << "without a layer";
 
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   // Half-transparent red over the blue cell and 3 pixels into the black one beside it, a green
   // pixel and a nearly transparent one in the strip below the playfield.
   FillRect(layer, kPlayfieldLeft + kCellSize, kPlayfieldTop + kCellSize, kCellSize + 3, kCellSize,
@@ -309,12 +309,12 @@ TEST_P(WindowScreenTest, ShowsEveryChangedPixelUpToTheEdges) {
 
 // The window shows the playfield and the layer as their pixels are at each pump, however they
 // came to be: written through a surface handed out before the last showing, changed in place
-// without being shown again, a mark taken out of the layer by hand, a pixel of the same colour
-// as the one it replaces, and a change of scale with the playfield and the layer changed
-// meanwhile. No record of what was drawn can miss any of them.
+// without being shown again, a mark taken out of the layer by hand, the far corners, the same
+// pixels again, and a change of scale with the playfield and the layer changed meanwhile. No
+// record of what was drawn can miss any of them.
 TEST_P(WindowScreenTest, ShowsThePixelsAsTheyAreWhoeverDrewThem) {
   const int32_t scale = GetParam();
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   FillRect(layer, 150, 40, 20, 20, 0xFFFF0000);
   screen_->ShowLayer(&layer);
   Pump();
@@ -372,14 +372,14 @@ TEST_P(WindowScreenTest, ShowsThePixelsAsTheyAreWhoeverDrewThem) {
 }
 
 TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
-  const Layer small = MakeLayer(kWindowInsideWidth, kWindowInsideHeight - 1);
+  const Layer small = MakeLayer(kWindowInsideWidth, kPlainInsideHeight - 1);
   EXPECT_THROW(screen_->ShowLayer(&small), Fault);
   // The layer is the window at scale 1, whatever the window's scale.
-  const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kWindowInsideHeight * 2);
+  const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kPlainInsideHeight * 2);
   EXPECT_THROW(screen_->ShowLayer(&scaled), Fault);
   // The layer is read as it is at every pump: one that lost its pixels since it was shown is a
   // fault there, not a read past its end.
-  Layer shrunk = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer shrunk = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   screen_->ShowLayer(&shrunk);
   Pump();
   shrunk.Pixels.resize(kWindowInsideWidth);
