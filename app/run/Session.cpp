@@ -324,8 +324,7 @@ const LoopOwner::PassPlan& Session::PassBegins() {
     return kPlainPass;
   }
   if (next_ == Begins::Skimmed) return SkimmedPassBegins();
-  plan_ = PassBeginsWithMore();
-  return plan_;
+  return PassBeginsWithMore();
 }
 
 const LoopOwner::PassPlan& Session::SkimmedPassBegins() {
@@ -369,14 +368,20 @@ bool Session::AnswersNow() {
   return true;
 }
 
-LoopOwner::PassPlan Session::PassBeginsWithMore() {
+const LoopOwner::PassPlan& Session::PassBeginsWithMore() {
   underWay_ = Begins::WithMore;
   // The files are looked at once a pass: not again when the pass has just started over.
   if (filesChanged_ && !std::exchange(startedAgain_, false) && filesChanged_()) Restart();
-  PassPlan plan = CarryOutRequests();
-  if (plan.Before == Top::Goes) plan = PlanThePass();
+  plan_ = CarryOutRequests();
+  if (plan_.Before == Top::Goes) {
+    // A seek just asked for may skim this very pass.
+    Replan();
+    if (next_ == Begins::Skimmed) return SkimmedPassBegins();
+    if (skipped_) Land();
+    plan_ = PlanThePass();
+  }
   Replan();
-  return plan;
+  return plan_;
 }
 
 LoopOwner::PassPlan Session::CarryOutRequests() {
@@ -385,7 +390,6 @@ LoopOwner::PassPlan Session::CarryOutRequests() {
   for (const RunRequest& request : requests_) Apply(asking, request);
   requests_.clear();
   asked_.reset();
-  if (skipped_ && asking.Before == Top::Goes) Land();
   // A held Backspace goes back at each sleep as far as the pace goes forward, to the start.
   if (std::holds_alternative<run_mode::Rewinding>(asking.Mode) && asking.Before == Top::Goes) {
     if (completed_ == 0) {

@@ -108,7 +108,7 @@ class Session final : public LoopOwner {
 
   // The parts of a pass's beginning and end that plain passes do without: kept out of line, so
   // that a plain pass costs only what it does.
-  [[gnu::noinline]] PassPlan PassBeginsWithMore();
+  [[gnu::noinline]] const PassPlan& PassBeginsWithMore();
   [[gnu::noinline]] const PassPlan& SkimmedPassBegins();
   [[gnu::noinline]] const PassPlan& SkimmedPassTold(bool answers);
   [[gnu::noinline]] void SkimmedPassEnded(const clsEnemy& enemy, const Pose& pose,
