@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ class CountingScreen final : public Screen {
     ++Pumps;
     Log += 'p';
     inner_->PumpEvents(picMain, onUnload);
+    if (OnPump) OnPump();
     if (CloseAtPump && Pumps >= *CloseAtPump) {
       int16_t cancel = 0;
       onUnload(cancel);
@@ -67,6 +69,7 @@ class CountingScreen final : public Screen {
   std::vector<int32_t> Sleeps;
   std::string Log;                     // 'p' for each pump, 's' for each sleep, in order
   std::optional<int64_t> CloseAtPump;  // the window is closed at that pump
+  std::function<void()> OnPump;        // what the window's keys and clicks do at each pump
 
  private:
   std::unique_ptr<Screen> inner_ = MakeHeadlessScreen();
@@ -804,6 +807,194 @@ TEST_F(SessionTest, ALiveRunHoldsOnAFaultUntilTheFilesChange) {
   EXPECT_EQ(screen.Pumps, looks);
   EXPECT_EQ(static_cast<int64_t>(screen.Sleeps.size()), looks);
   EXPECT_FALSE(session.Halted());
+}
+
+// Tells what it hears into the screen's log beside the pumps and sleeps: a pass beginning
+// ('b') and ending ('e'), a restart ('R'), a go back ('G'), a start-up ('S').
+class LogWatch final : public PassObserver {
+ public:
+  explicit LogWatch(std::string& log) : log_(log) {}
+  bool SeesEveryPass() const override { return true; }
+  void GoesBackTo(int64_t) override { log_ += 'G'; }
+  void StartedUp(const clsEnemy&) override { log_ += 'S'; }
+  void PassBegins(int64_t pass) override {
+    log_ += 'b';
+    begun = pass;
+  }
+  void PassEnded(const PassReport&) override { log_ += 'e'; }
+  void Restart() override { log_ += 'R'; }
+  int64_t begun = 0;
+
+ private:
+  std::string& log_;
+};
+
+// A request made during a pass, from the window's event pump (a key) or from an observer at the
+// pass's end, leaves that pass as it was planned: it moves, every observer hears its end, it
+// sleeps as it was to; the run changes at the top of the next pass. What the window reads of
+// the run answers at once for what it asked.
+TEST_F(SessionTest, ARequestMadeDuringAPassIsCarriedOutAtTheNextPassesTop) {
+  struct Case {
+    const char* Name;
+    bool FromThePump;  // or from the end of the pass, before the second observer hears it
+    std::function<void(Session&)> Ask;
+    const char* After;  // how the log goes on from the request
+    int64_t Shown;      // the pass shown, read right after the request
+    int64_t Run;        // the passes run when the window closes, at the second pump after it
+  };
+  // The request comes in pass 20; the second observer logs, the first asks.
+  const Case cases[] = {
+      {"restart by a key", true, [](Session& s) { s.Restart(); }, "esRSbpesbp", 19, 2},
+      {"restart at a pass's end", false, [](Session& s) { s.Restart(); }, "esRSbpesbp", 20, 2},
+      {"seek back by a key", true, [](Session& s) { s.SeekTo(5); }, "esGS", 5, 5},
+      {"seek back at a pass's end", false, [](Session& s) { s.SeekTo(5); }, "esGS", 5, 5},
+      {"start again at a pass", false, [](Session& s) { s.StartAgainAt(7); }, "esRS", 7, 8},
+      {"pause by a key", true, [](Session& s) { s.TogglePause(); }, "espsps", 19, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    Script asking;
+    LogWatch watch(screen.Log);
+    size_t asked = std::string::npos;  // where the log stood at the request
+    int64_t shown = -1;
+    const auto ask = [&] {
+      asked = screen.Log.size();
+      c.Ask(session);
+      shown = session.PassShown();
+      screen.CloseAtPump = screen.Pumps + 2;
+    };
+    screen.OnPump = [&] {
+      if (c.FromThePump && watch.begun == 20 && asked == std::string::npos) ask();
+    };
+    if (!c.FromThePump) asking.At = {20, ask};
+    session.Observe(asking);
+    session.Observe(watch);
+    session.Run();
+    ASSERT_NE(asked, std::string::npos);
+    const std::string after = screen.Log.substr(asked);
+    EXPECT_EQ(after.substr(0, std::string(c.After).size()), c.After) << after;
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(session.PassesRun(), c.Run);
+  }
+}
+
+// Requests at random, from the event pump and from the passes' ends, as a designer's keys and
+// clicks come: whatever the run goes through, every pass it runs is the pass a fresh run has
+// there, the pass shown is the one it stands on whenever no seek is under way, the files hear
+// each pass once and in order, and the window brought to rest at the end shows what a fresh
+// window brought straight to that pass shows.
+TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
+  const std::vector<Seen> fresh = FreshRun(200000);
+  // A fresh window taken to pass at the speed given, held there: what it shows.
+  const auto shownAfterASeekTo = [&](int64_t pass, const std::string& speed) {
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    view.Pressed(KeyPress{Key::G});
+    Script steering;
+    steering.OnStart = [&] {
+      for (int32_t i = 0; i < 3; ++i) session.Slower();
+      for (int32_t i = 0; i < 9 && session.Speed().Words() != speed; ++i) session.Faster();
+      session.SeekTo(pass);
+    };
+    screen.OnPump = [&] {
+      if (!session.Seeking() && !screen.CloseAtPump) screen.CloseAtPump = screen.Pumps + 2;
+    };
+    form.ObserveEnemy(&view);
+    session.Observe(view);
+    session.Observe(steering);
+    session.Run();
+    return Shown(view.State());
+  };
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    view.Pressed(KeyPress{Key::G});
+    Script steering;
+    Script file;
+    file.AFile = true;
+    std::string requests;  // what was asked, for the message of a failure
+    const auto ask = [&] {
+      const uint32_t what = random() % 8;
+      requests += std::to_string(what) + " ";
+      switch (what) {
+        case 0:
+          session.TogglePause();
+          break;
+        case 1:
+          session.Step(static_cast<int32_t>(1 + random() % 8));
+          break;
+        case 2:
+          session.SeekTo(static_cast<int64_t>(random() % 3000));
+          break;
+        case 3:
+          session.SeekTo(session.PassShown() - 1 - static_cast<int64_t>(random() % 8));
+          break;
+        case 4:
+          session.Rewind(random() % 2 == 0);
+          break;
+        case 5:
+          session.Faster();
+          break;
+        case 6:
+          session.Slower();
+          break;
+        default:
+          session.SeekTo(session.Furthest());
+          break;
+      }
+    };
+    constexpr int64_t kAskingPumps = 1500;
+    bool resting = false;  // the requests are over: the run is brought to rest where it stands
+    int64_t restsAt = -1;
+    steering.EachPass = [&](int64_t pass) {
+      const Seen& seen = steering.Passes.back();
+      Seen expected = fresh[static_cast<size_t>(pass - 1)];
+      expected.Drawn = seen.Drawn;
+      ASSERT_EQ(seen, expected) << "pass " << pass << " after " << requests;
+      if (!session.Seeking()) {
+        ASSERT_EQ(session.PassShown(), pass) << requests;
+      }
+      if (!resting && random() % 16 == 0) ask();
+    };
+    screen.OnPump = [&] {
+      if (!resting && screen.Pumps >= kAskingPumps) {
+        resting = true;
+        session.Rewind(false);
+        restsAt = session.PassShown();
+        session.SeekTo(restsAt);
+      }
+      if (resting) {
+        if (!session.Seeking() && !screen.CloseAtPump) screen.CloseAtPump = screen.Pumps + 2;
+        return;
+      }
+      if (random() % 4 == 0) ask();
+      // The run stays within the passes worked out fresh.
+      if (session.Furthest() > 190000) session.SeekTo(0);
+    };
+    form.ObserveEnemy(&view);
+    session.Observe(file);
+    session.Observe(view);
+    session.Observe(steering);
+    session.Run();
+    if (HasFatalFailure()) return;
+
+    ASSERT_EQ(session.PassShown(), restsAt) << requests;
+    EXPECT_TRUE(session.Paused());
+    ASSERT_EQ(static_cast<int64_t>(file.Passes.size()), session.Furthest());
+    EXPECT_EQ(Undrawn(file.Passes),
+              Undrawn({fresh.begin(), fresh.begin() + static_cast<ptrdiff_t>(file.Passes.size())}));
+    EXPECT_EQ(Shown(view.State()), shownAfterASeekTo(restsAt, session.Speed().Words()))
+        << requests;
+  }
 }
 
 }  // namespace
