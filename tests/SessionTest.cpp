@@ -924,7 +924,7 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
     std::string requests;  // what was asked, for the message of a failure
     const auto ask = [&] {
       const uint32_t what = random() % 8;
-      requests += std::to_string(what) + " ";
+      requests += std::to_string(what) + "@" + std::to_string(session.PassUnderWay()) + " ";
       switch (what) {
         case 0:
           session.TogglePause();
@@ -992,8 +992,19 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
     ASSERT_EQ(static_cast<int64_t>(file.Passes.size()), session.Furthest());
     EXPECT_EQ(Undrawn(file.Passes),
               Undrawn({fresh.begin(), fresh.begin() + static_cast<ptrdiff_t>(file.Passes.size())}));
-    EXPECT_EQ(Shown(view.State()), shownAfterASeekTo(restsAt, session.Speed().Words()))
-        << requests;
+    // The trail may have begun later than a fresh window's (a seek that changed its aim on the
+    // way shows fewer passes of the past): it is the end of that one's.
+    const auto trailApart = [](const std::string& shown) {
+      const size_t trail = shown.find("\ntrail");
+      const size_t end = shown.find('\n', trail + 1);
+      return std::pair{shown.substr(0, trail) + shown.substr(end), shown.substr(trail, end - trail)};
+    };
+    const auto [shown, trail] = trailApart(Shown(view.State()));
+    const auto [freshShown, freshTrail] =
+        trailApart(shownAfterASeekTo(restsAt, session.Speed().Words()));
+    EXPECT_EQ(shown, freshShown) << requests;
+    ASSERT_GE(freshTrail.size(), trail.size());
+    EXPECT_EQ(freshTrail.substr(freshTrail.size() - trail.size() + 6), trail.substr(6));
   }
 }
 
