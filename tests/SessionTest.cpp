@@ -502,6 +502,18 @@ TEST_F(SessionTest, ABreakpointSetAfterASeekCountsThePassesItRanThrough) {
 
 // What the live view shows, in words: the pass, the enemy, the last decision, the trail and
 // the forecast of the overlay.
+std::string Shown(const LiveState& state);
+
+// What the window shows before the trail of the passes before and the forecast: the status and
+// the last decision. (A window that went along keeps the forecast it had; one that came there by
+// a seek makes it there afresh.)
+std::string StatusAndDecision(const std::string& shown) {
+  return shown.substr(0, shown.find("\ntrail"));
+}
+std::string StatusAndDecision(const LiveState& state) {
+  return StatusAndDecision(Shown(state));
+}
+
 std::string Shown(const LiveState& state) {
   std::string text = StatusFacts(state) + "\n" + state.LastDecision + "\ntrail";
   for (const TrailPoint& point : state.Trail) {
@@ -922,24 +934,34 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
     Script file;
     file.AFile = true;
     std::string requests;  // what was asked, for the message of a failure
+    // Where the run is to come to rest after the seek asked for last, as it said when asked,
+    // while nothing asked since takes it elsewhere.
+    std::optional<int64_t> restsAt;
+    const auto seek = [&](int64_t pass) {
+      session.SeekTo(pass);
+      restsAt = session.PassShown();
+    };
     const auto ask = [&] {
       const uint32_t what = random() % 8;
       requests += std::to_string(what) + "@" + std::to_string(session.PassUnderWay()) + " ";
       switch (what) {
         case 0:
           session.TogglePause();
+          restsAt.reset();
           break;
         case 1:
           session.Step(static_cast<int32_t>(1 + random() % 8));
+          restsAt.reset();
           break;
         case 2:
-          session.SeekTo(static_cast<int64_t>(random() % 3000));
+          seek(static_cast<int64_t>(random() % 3000));
           break;
         case 3:
-          session.SeekTo(session.PassShown() - 1 - static_cast<int64_t>(random() % 8));
+          seek(session.PassShown() - 1 - static_cast<int64_t>(random() % 8));
           break;
         case 4:
           session.Rewind(random() % 2 == 0);
+          restsAt.reset();
           break;
         case 5:
           session.Faster();
@@ -948,13 +970,26 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
           session.Slower();
           break;
         default:
-          session.SeekTo(session.Furthest());
+          seek(session.Furthest());
           break;
       }
     };
+    // Where the run came to rest after a seek: held on the pass asked for, shown as a fresh
+    // window brought there shows it (the first few times: each costs a fresh run).
+    int32_t compared = 0;
+    const auto cameToRest = [&] {
+      ASSERT_EQ(session.PassShown(), *restsAt) << requests;
+      ASSERT_TRUE(session.Paused()) << requests;
+      if (compared++ < 4) {
+        ASSERT_EQ(StatusAndDecision(view.State()),
+                  StatusAndDecision(shownAfterASeekTo(*restsAt, session.Speed().Words())))
+            << requests;
+      }
+      restsAt.reset();
+    };
     constexpr int64_t kAskingPumps = 1500;
     bool resting = false;  // the requests are over: the run is brought to rest where it stands
-    int64_t restsAt = -1;
+    int64_t ended = -1;
     steering.EachPass = [&](int64_t pass) {
       const Seen& seen = steering.Passes.back();
       Seen expected = fresh[static_cast<size_t>(pass - 1)];
@@ -969,8 +1004,11 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
       if (!resting && screen.Pumps >= kAskingPumps) {
         resting = true;
         session.Rewind(false);
-        restsAt = session.PassShown();
-        session.SeekTo(restsAt);
+        seek(session.PassShown());
+      }
+      if (restsAt && !session.Seeking()) {
+        if (resting) ended = *restsAt;
+        cameToRest();
       }
       if (resting) {
         if (!session.Seeking() && !screen.CloseAtPump) screen.CloseAtPump = screen.Pumps + 2;
@@ -978,7 +1016,7 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
       }
       if (random() % 4 == 0) ask();
       // The run stays within the passes worked out fresh.
-      if (session.Furthest() > 190000) session.SeekTo(0);
+      if (session.Furthest() > 190000) seek(0);
     };
     form.ObserveEnemy(&view);
     session.Observe(file);
@@ -987,7 +1025,7 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
     session.Run();
     if (HasFatalFailure()) return;
 
-    ASSERT_EQ(session.PassShown(), restsAt) << requests;
+    ASSERT_EQ(session.PassShown(), ended) << requests;
     EXPECT_TRUE(session.Paused());
     ASSERT_EQ(static_cast<int64_t>(file.Passes.size()), session.Furthest());
     EXPECT_EQ(Undrawn(file.Passes),
@@ -997,11 +1035,11 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
     const auto trailApart = [](const std::string& shown) {
       const size_t trail = shown.find("\ntrail");
       const size_t end = shown.find('\n', trail + 1);
-      return std::pair{shown.substr(0, trail) + shown.substr(end), shown.substr(trail, end - trail)};
+      return std::pair{StatusAndDecision(shown), shown.substr(trail, end - trail)};
     };
     const auto [shown, trail] = trailApart(Shown(view.State()));
     const auto [freshShown, freshTrail] =
-        trailApart(shownAfterASeekTo(restsAt, session.Speed().Words()));
+        trailApart(shownAfterASeekTo(ended, session.Speed().Words()));
     EXPECT_EQ(shown, freshShown) << requests;
     ASSERT_GE(freshTrail.size(), trail.size());
     EXPECT_EQ(freshTrail.substr(freshTrail.size() - trail.size() + 6), trail.substr(6));

@@ -270,8 +270,10 @@ void Session::StartOver(Top top, int64_t from) {
   pass_ = from;
   completed_ = from;
   // A batch or a step under way ends; a fault held on is left behind, paused or not as it was.
-  if (std::holds_alternative<run_mode::Running>(mode_) || std::holds_alternative<run_mode::Stepping>(mode_)) {
-    mode_ = std::holds_alternative<run_mode::Running>(mode_) ? RunMode{run_mode::Running{}} : RunMode{run_mode::Paused{}};
+  if (std::holds_alternative<run_mode::Running>(mode_) ||
+      std::holds_alternative<run_mode::Stepping>(mode_)) {
+    mode_ = std::holds_alternative<run_mode::Running>(mode_) ? RunMode{run_mode::Running{}}
+                                                             : RunMode{run_mode::Paused{}};
   } else if (const auto* halted = std::get_if<run_mode::Halted>(&mode_)) {
     mode_ = halted->Paused ? RunMode{run_mode::Paused{}} : RunMode{run_mode::Running{}};
   } else if (auto* seeking = std::get_if<run_mode::Seeking>(&mode_)) {
@@ -372,14 +374,16 @@ const LoopOwner::PassPlan& Session::PassBeginsWithMore() {
   underWay_ = Begins::WithMore;
   // The files are looked at once a pass: not again when the pass has just started over.
   if (filesChanged_ && !std::exchange(startedAgain_, false) && filesChanged_()) Restart();
-  plan_ = CarryOutRequests();
-  if (plan_.Before == Top::Goes) {
-    // A seek just asked for may skim this very pass.
+  // A held Backspace asks for the next step back at every pass's top.
+  if (!requests_.empty() || std::holds_alternative<run_mode::Rewinding>(mode_)) {
+    plan_ = CarryOutRequests();
     Replan();
+    if (plan_.Before != Top::Goes) return plan_;
+    // A seek just asked for may skim this very pass.
     if (next_ == Begins::Skimmed) return SkimmedPassBegins();
-    if (skipped_) Land();
-    plan_ = PlanThePass();
   }
+  if (skipped_) Land();
+  plan_ = PlanThePass();
   Replan();
   return plan_;
 }
@@ -526,7 +530,8 @@ void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const P
   }
   if (stop) Quit();
   // The seek that ran up to this pass ends here, unless it is to go back first.
-  if (const auto* seeking = std::get_if<run_mode::Seeking>(&ModeAsked()); seeking && pass_ >= seeking->To) {
+  if (const auto* seeking = std::get_if<run_mode::Seeking>(&ModeAsked());
+      seeking && pass_ >= seeking->To) {
     Ask({RunRequest::Kind::Landed, pass_});
   }
   // Held between passes, the files can be read up to the pass on the screen.

@@ -186,7 +186,7 @@ class Session final : public LoopOwner {
   };
   std::vector<Checkpoint> checkpoints_;
   int64_t checkpointEvery_;
-  int64_t nextCheckpoint_;  // the pass of the next one: a multiple of checkpointEvery_
+  int64_t nextCheckpoint_;           // the pass of the next one: a multiple of checkpointEvery_
   Top startedBy_ = Top::StartsOver;  // the start under way: a new start-up or a go back
 
   std::function<bool()> filesChanged_;  // set for a live run
