@@ -504,14 +504,13 @@ TEST_F(SessionTest, ABreakpointSetAfterASeekCountsThePassesItRanThrough) {
 // the forecast of the overlay.
 std::string Shown(const LiveState& state);
 
-// What the window shows before the trail of the passes before and the forecast: the status and
-// the last decision. (A window that went along keeps the forecast it had; one that came there by
-// a seek makes it there afresh.)
-std::string StatusAndDecision(const std::string& shown) {
-  return shown.substr(0, shown.find("\ntrail"));
+// What the window shows but the forecast: a window that went along keeps the forecast it had,
+// one that came there by a seek makes it there afresh.
+std::string ShownButTheForecast(const std::string& shown) {
+  return shown.substr(0, shown.find("\nforecast"));
 }
-std::string StatusAndDecision(const LiveState& state) {
-  return StatusAndDecision(Shown(state));
+std::string ShownButTheForecast(const LiveState& state) {
+  return ShownButTheForecast(Shown(state));
 }
 
 std::string Shown(const LiveState& state) {
@@ -651,6 +650,9 @@ TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 8400}, {8400, 8300}}), itself);
   // Forward from far behind, by the checkpoint nearest the pass gone to.
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 900}, {900, 8300}}), itself);
+  // A seek aimed nearer on its way, once the view sees its passes again: the view has not seen
+  // the trail's first passes, and the run goes back for them.
+  EXPECT_EQ(shownAt({{0, 8400}, {8200, 8300}}), itself);
 }
 
 // A restart is carried out at the top of the next pass: the run starts again from the files as
@@ -981,8 +983,8 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
       ASSERT_EQ(session.PassShown(), *restsAt) << requests;
       ASSERT_TRUE(session.Paused()) << requests;
       if (compared++ < 4) {
-        ASSERT_EQ(StatusAndDecision(view.State()),
-                  StatusAndDecision(shownAfterASeekTo(*restsAt, session.Speed().Words())))
+        ASSERT_EQ(ShownButTheForecast(view.State()),
+                  ShownButTheForecast(shownAfterASeekTo(*restsAt, session.Speed().Words())))
             << requests;
       }
       restsAt.reset();
@@ -1030,19 +1032,9 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
     ASSERT_EQ(static_cast<int64_t>(file.Passes.size()), session.Furthest());
     EXPECT_EQ(Undrawn(file.Passes),
               Undrawn({fresh.begin(), fresh.begin() + static_cast<ptrdiff_t>(file.Passes.size())}));
-    // The trail may have begun later than a fresh window's (a seek that changed its aim on the
-    // way shows fewer passes of the past): it is the end of that one's.
-    const auto trailApart = [](const std::string& shown) {
-      const size_t trail = shown.find("\ntrail");
-      const size_t end = shown.find('\n', trail + 1);
-      return std::pair{StatusAndDecision(shown), shown.substr(trail, end - trail)};
-    };
-    const auto [shown, trail] = trailApart(Shown(view.State()));
-    const auto [freshShown, freshTrail] =
-        trailApart(shownAfterASeekTo(ended, session.Speed().Words()));
-    EXPECT_EQ(shown, freshShown) << requests;
-    ASSERT_GE(freshTrail.size(), trail.size());
-    EXPECT_EQ(freshTrail.substr(freshTrail.size() - trail.size() + 6), trail.substr(6));
+    EXPECT_EQ(ShownButTheForecast(view.State()),
+              ShownButTheForecast(shownAfterASeekTo(ended, session.Speed().Words())))
+        << requests;
   }
 }
 

@@ -167,8 +167,11 @@ void Session::Apply(Asking& asking, const RunRequest& request) const {
           std::holds_alternative<run_mode::Rewinding>(mode) || (seeking && seeking->Rewinds);
       const run_mode::Seeking seek{pass, true, true, rewinds};
       const bool underWay = pass_ != completed_;
-      // Views that skipped the passes of a seek under way have not seen those they are to show.
-      const bool unseen = skipped_ && pass_ > pass - remembered_;
+      // Views that skipped the passes of a seek under way, or that began to see the run again
+      // after the first of those they are to show, have not seen them all.
+      const int64_t shownFrom = pass - remembered_;
+      const bool unseen =
+          (skipped_ && pass_ > shownFrom) || viewsSeeFrom_ > std::max<int64_t>(shownFrom, 0);
       if (pass < pass_ || (pass == pass_ && underWay) || unseen) {
         asking.Before = Top::GoesBackToStart;
         asking.Resume = CheckpointFor(pass);
@@ -257,6 +260,7 @@ void Session::Replan() {
 
 void Session::Land() {
   skipped_ = false;
+  viewsSeeFrom_ = completed_;
   for (PassObserver* observer : skippers_) observer->SkipsTo(completed_, *enemy_);
 }
 
@@ -281,6 +285,7 @@ void Session::StartOver(Top top, int64_t from) {
   }
   // Every view hears where the run goes back to, or that it starts again.
   skipped_ = false;
+  viewsSeeFrom_ = from;
   startedBy_ = top;
   if (top == Top::GoesBackToStart) {
     // The files have heard these passes, and the enemy going out of sight in them: the views

@@ -211,6 +211,8 @@ class Session final : public LoopOwner {
   int64_t skimsTo_ = 0;  // the last pass a seek skims
   // The skippers have not yet been told where the run stands after the passes they skipped.
   bool skipped_ = false;
+  // The views have seen every pass after this one (they were last told the run stands there).
+  int64_t viewsSeeFrom_ = 0;
   // When the window was last answered, and whether the last skimmed pass drew a picture: a
   // skimmed pass answers it once there has been enough work since.
   using Clock = std::chrono::steady_clock;
