@@ -96,6 +96,11 @@ void Session::Ask(RunRequest request) {
   next_ = Begins::WithMore;
 }
 
+void Session::ForgetWhatWasAsked() {
+  // What was asked for during the pass is worked out again for the run as the pass left it.
+  if (!requests_.empty()) asked_.reset();
+}
+
 const Session::Asking& Session::Asked() const {
   if (!asked_) {
     asked_.emplace(Asking{mode_, pace_});
@@ -470,8 +475,6 @@ void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* 
   completed_ = pass_;
   if (!outOfSight_ && OutOfSight(pose)) WentOutOfSight(enemy);
   if (next_ == Begins::Plain) return;
-  // What was asked for during the pass is worked out again for the run as the pass left it.
-  if (!requests_.empty()) asked_.reset();
   if (underWay_ == Begins::Skimmed) {
     SkimmedPassEnded(enemy, pose, drawn);
   } else {
@@ -480,6 +483,7 @@ void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* 
 }
 
 void Session::SkimmedPassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
+  ForgetWhatWasAsked();
   if (!recordKeepers_.empty()) SkimmedPassToldEnded(PassReport{pass_, enemy, pose, drawn});
   if (pass_ > furthest_) {
     furthest_ = pass_;
@@ -511,6 +515,7 @@ void Session::SkimmedPassToldEnded(const PassReport& report) {
 }
 
 void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
+  ForgetWhatWasAsked();
   // Whether the run, as asked for so far, holds after this pass with no batch or seek under way.
   const auto heldHere = [this] {
     const RunMode& mode = ModeAsked();

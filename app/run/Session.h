@@ -132,6 +132,8 @@ class Session final : public LoopOwner {
   // The requests queued, carried out on the run's mode (cached until the next request).
   const Asking& Asked() const;
   const RunMode& ModeAsked() const { return requests_.empty() ? mode_ : Asked().Mode; }
+  // The cache of Asked, once the pass has ended: it depends on where the run stands.
+  void ForgetWhatWasAsked();
   // The one place where the mode changes: the requests queued since the last pass, carried out
   // at the top of this one; then the start again they ask for, or the plan of the pass.
   PassPlan CarryOutRequests();
