@@ -1038,4 +1038,49 @@ TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
   }
 }
 
+// Above the normal speed a breakpoint's pass may be one the window did not draw: the run goes
+// back to the pass before it and steps that one pass again, and holds on it, drawn.
+TEST_F(SessionTest, ABreakpointAboveTheNormalSpeedHoldsOnItsPassDrawn) {
+  const std::vector<Seen> fresh = FreshRun(3000);
+  // The first cell the enemy enters in a pass that x8 does not draw (every eighth is drawn).
+  const auto entering = std::find_if(fresh.begin() + 1, fresh.end(), [&](const Seen& pass) {
+    return pass.Pass % 8 != 0 && !(pass.Cell == fresh[static_cast<size_t>(pass.Pass - 2)].Cell);
+  });
+  ASSERT_NE(entering, fresh.end());
+  const Coord cell = entering->Cell;
+
+  CountingScreen screen;
+  Form1 form(screen, dir_.Path());
+  Session session(form, std::nullopt, true);
+  std::vector<std::string> told;
+  Breakpoints breakpoints(
+      session, {}, 1, [&](std::string words) { told.push_back(std::move(words)); },
+      [](std::vector<Coord>) {});
+  Script view;
+  view.OnStart = [&] {
+    for (int32_t i = 0; i < 3; ++i) session.Faster();
+    const int32_t x = WindowX(CellEdge(cell.X) + kCellSize / 2, 1);
+    const int32_t y = WindowY(CellEdge(cell.Y) + kCellSize / 2, 1);
+    breakpoints.Mouse(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton, x, y});
+    breakpoints.Pressed(KeyPress{Key::F9});
+  };
+  screen.OnPump = [&] {
+    if (!told.empty() && session.Paused() && !session.Seeking() && !screen.CloseAtPump) {
+      screen.CloseAtPump = screen.Pumps + 2;
+    }
+  };
+  form.ObserveEnemy(&breakpoints);
+  session.Observe(breakpoints);
+  session.Observe(view);
+  session.Run();
+
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), "paused at pass " + std::to_string(entering->Pass) +
+                             ": breakpoint: " + EntersWords(cell));
+  EXPECT_EQ(session.PassesRun(), entering->Pass);
+  ASSERT_FALSE(view.Passes.empty());
+  EXPECT_EQ(view.Passes.back().Pass, entering->Pass);
+  EXPECT_TRUE(view.Passes.back().Drawn);
+}
+
 }  // namespace

@@ -278,15 +278,14 @@ void Session::StartOver(Top top, int64_t from) {
   enemy_ = nullptr;
   pass_ = from;
   completed_ = from;
-  // A batch or a step under way ends; a fault held on is left behind, paused or not as it was.
+  // A batch or a step under way ends; a fault held on is left behind, paused or not as it was. A
+  // seek goes on, with the passes to step after it.
   if (std::holds_alternative<run_mode::Running>(mode_) ||
       std::holds_alternative<run_mode::Stepping>(mode_)) {
     mode_ = std::holds_alternative<run_mode::Running>(mode_) ? RunMode{run_mode::Running{}}
                                                              : RunMode{run_mode::Paused{}};
   } else if (const auto* halted = std::get_if<run_mode::Halted>(&mode_)) {
     mode_ = halted->Paused ? RunMode{run_mode::Paused{}} : RunMode{run_mode::Running{}};
-  } else if (auto* seeking = std::get_if<run_mode::Seeking>(&mode_)) {
-    seeking->StepsAfter = 0;
   }
   // Every view hears where the run goes back to, or that it starts again.
   skipped_ = false;
