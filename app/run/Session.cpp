@@ -96,13 +96,10 @@ void Session::Ask(RunRequest request) {
   next_ = Begins::WithMore;
 }
 
-void Session::ForgetWhatWasAsked() {
-  // What was asked for during the pass is worked out again for the run as the pass left it.
-  if (!requests_.empty()) asked_.reset();
-}
-
 const Session::Asking& Session::Asked() const {
-  if (!asked_) {
+  // What was asked for during a pass is worked out again once the pass has ended.
+  if (!asked_ || askedAt_ != completed_) {
+    askedAt_ = completed_;
     asked_.emplace(Asking{mode_, pace_});
     for (const RunRequest& request : requests_) Apply(*asked_, request);
   }
@@ -482,7 +479,6 @@ void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* 
 }
 
 void Session::SkimmedPassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
-  ForgetWhatWasAsked();
   if (!recordKeepers_.empty()) SkimmedPassToldEnded(PassReport{pass_, enemy, pose, drawn});
   if (pass_ > furthest_) {
     furthest_ = pass_;
@@ -514,7 +510,6 @@ void Session::SkimmedPassToldEnded(const PassReport& report) {
 }
 
 void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
-  ForgetWhatWasAsked();
   // Whether the run, as asked for so far, holds after this pass with no batch or seek under way.
   const auto heldHere = [this] {
     const RunMode& mode = ModeAsked();

@@ -132,8 +132,6 @@ class Session final : public LoopOwner {
   // The requests queued, carried out on the run's mode (cached until the next request).
   const Asking& Asked() const;
   const RunMode& ModeAsked() const { return requests_.empty() ? mode_ : Asked().Mode; }
-  // The cache of Asked, once the pass has ended: it depends on where the run stands.
-  void ForgetWhatWasAsked();
   // The one place where the mode changes: the requests queued since the last pass, carried out
   // at the top of this one; then the start again they ask for, or the plan of the pass.
   PassPlan CarryOutRequests();
@@ -198,8 +196,11 @@ class Session final : public LoopOwner {
   RunMode mode_;
   Pace pace_;
   std::vector<RunRequest> requests_;
-  mutable std::optional<Asking> asked_;  // the requests carried out on mode_, once asked for
-  bool startedAgain_ = false;            // the pass under way has just started the run again
+  // The requests carried out on mode_, once asked for, and the passes completed then: a seek
+  // asked for depends on where the run stands.
+  mutable std::optional<Asking> asked_;
+  mutable int64_t askedAt_ = 0;
+  bool startedAgain_ = false;  // the pass under way has just started the run again
 
   // How a pass begins: plain (nothing but the pass itself to see to: no files followed, no
   // observer, no request, a run going on at the normal pace, nothing drawn; the passes of a
