@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Fault.h"
+#include "enemy/EnemyBox.h"
 #include "enemy/Geometry.h"
 #include "enemy/TileMap.h"
 #include "platform/BitBlt.h"
@@ -27,6 +28,11 @@ std::pair<int32_t, int32_t> CellsAcross(int32_t start, int32_t length) {
   const int64_t end = std::min<int64_t>(kPlayfieldSide, int64_t{start} + length);
   if (first >= end) return {1, 0};
   return {ColumnOrRowAt(static_cast<int32_t>(first)), ColumnOrRowAt(static_cast<int32_t>(end - 1))};
+}
+
+// The pixels of the playfield the enemy's box covers.
+Rect AreaOf(const EnemyBox& box) {
+  return Rect{box.X, box.Y, kBoxWidth, kBoxHeight};
 }
 
 Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, int32_t height) {
@@ -101,29 +107,31 @@ void Form1::StartUp(LoopOwner& owner) {
   screen_.Show();
   try {
     start_ = levelSource_ ? levelSource_() : ReadLevel(dataDirectory_);
-  } catch (const Fault&) {
-    DrawMapOfABrokenLevel();
+  } catch (const Fault& fault) {
+    StartUpReport failed;
+    failed.Fault = fault.what();
+    if (DrawMapOfABrokenLevel()) failed.MapShown = &Map;
+    owner.StartedUp(failed);
     throw;
   }
-  PutOnStart(owner, start_->Warnings);
+  PutOnStart(owner, true);
 }
 
-void Form1::DrawMapOfABrokenLevel() {
+bool Form1::DrawMapOfABrokenLevel() {
   const std::optional<TileMap> map = mapSource_ ? mapSource_() : ReadMapAlone(dataDirectory_);
-  if (!map) return;
+  if (!map) return false;
   Map = *map;
   picMain.Cls();
   DrawMap();
+  return true;
 }
 
 void Form1::BackToStart(LoopOwner& owner, const EnemyMoment* resume, bool drawn) {
   if (!start_) return StartUp(owner);
-  // The files were not read again: nothing new to warn of.
-  PutOnStart(owner, {}, resume, drawn);
+  PutOnStart(owner, false, resume, drawn);
 }
 
-void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
-                       const EnemyMoment* resume, bool drawn) {
+void Form1::PutOnStart(LoopOwner& owner, bool fromFiles, const EnemyMoment* resume, bool drawn) {
   Map = start_->Map;
   // The playfield before the first pass holds the blocks alone, not the enemy a run before
   // this start left on it.
@@ -136,7 +144,13 @@ void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
   Narrate(true);
   lastPose_.reset();
   lastDrawn_ = false;
-  owner.StartedUp(Enemy(), warnings);
+  StartUpReport start;
+  start.Read = &*start_;
+  start.Enemy = &Enemy();
+  start.Box = BoxOf(Enemy());
+  start.FromFiles = fromFiles;
+  start.MapShown = &Map;
+  owner.StartedUp(start);
 }
 
 void Form1::ObserveEnemy(EnemyObserver* observer) {
@@ -167,15 +181,16 @@ inline Pose Form1::MoveEnemy() {
 
 void Form1::DrawPlayfield(const Pose& pose) {
   const bool lastStands = drawn_ && drawn_->Version == picMain.Version() && drawn_->Map == Map;
-  const Rect area = lastStands ? drawn_->EnemyBox : kWholePlayfield;
+  const Rect area = lastStands ? AreaOf(drawn_->Box) : kWholePlayfield;
   picMain.Cls(area);
   DrawMap(area);
-  const Rect box{pose.X, pose.Y, kBoxWidth, kBoxHeight};
+  const EnemyBox drawn{0, pose.X, pose.Y, pose.Column};
+  const Rect box = AreaOf(drawn);
   BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
          pose.Column, kBoxHeight, SRCAND);
   BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
          pose.Column, 0, SRCPAINT);
-  drawn_ = Drawn{box, Map, picMain.Version()};
+  drawn_ = Drawn{drawn, Map, picMain.Version()};
 }
 
 void Form1::Sleep(int32_t milliseconds) {
