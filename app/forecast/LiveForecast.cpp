@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/forecast/Duration.h"
+#include "app/run/PassMessages.h"
 #include "enemy/Geometry.h"
 
 namespace {
@@ -185,7 +186,7 @@ void LiveForecast::Say(int64_t now, double millisecondsPerPass) {
                  forecast.OutOfSightPass() ? forecast.OutOfSightPass() : exact_->OutOfSightPass();
              unseen && *unseen > now) {
     // Beyond the passes charted too: the whole future knows the pass.
-    state_.Words = "out of sight at pass " + std::to_string(*unseen);
+    state_.Words = OutOfSightAheadWords(*unseen);
   } else if (exact_->Round()) {
     const int64_t period = exact_->Round()->Period;
     state_.Words = "never stops: repeats every " + std::to_string(period) +

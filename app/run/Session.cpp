@@ -184,7 +184,7 @@ void Session::Land() {
   for (PassObserver* observer : skippers_) observer->SkipsTo(completed_, where);
 }
 
-std::optional<std::string> Session::OutOfSightBy(int64_t pass) const {
+std::optional<Warning> Session::OutOfSightBy(int64_t pass) const {
   if (!outOfSight_ || outOfSightPass_ > pass) return std::nullopt;
   return toldOutOfSight_;
 }
@@ -401,10 +401,10 @@ void Session::WentOutOfSight(const clsEnemy& enemy) {
   outOfSightPass_ = pass_;
   // A run started again (an edit, a save, R) that walks out of sight just as the last one did
   // is not told of it again.
-  std::string message = OutOfSightMessage(pass_, enemy.Cell);
-  if (message == toldOutOfSight_) return;
-  toldOutOfSight_ = std::move(message);
-  Warn(Warning{"", 0, 0, toldOutOfSight_});
+  Warning warning = OutOfSightWarning(pass_, enemy.Cell);
+  if (warning == toldOutOfSight_) return;
+  toldOutOfSight_ = std::move(warning);
+  Warn(toldOutOfSight_);
 }
 
 void Session::SkimmedPassToldEnded(const PassReport& report) {

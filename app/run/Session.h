@@ -92,8 +92,8 @@ class Session final : public LoopOwner {
   // The fault the run holds on, if it does.
   const std::optional<std::string>& Halted() const { return halted_; }
   // The warning of the enemy going out of sight, when it did so by the end of pass since the
-  // run last started from the files.
-  std::optional<std::string> OutOfSightBy(int64_t pass) const;
+  // run last started from the files: the one record of it that every view of the run shows.
+  std::optional<Warning> OutOfSightBy(int64_t pass) const;
 
  private:
   void StartedUp(const StartUpReport& start) override;
@@ -154,7 +154,7 @@ class Session final : public LoopOwner {
   StartUpReport started_;            // what the last start-up told
   bool outOfSight_ = false;          // the enemy has been out of sight already
   int64_t outOfSightPass_ = 0;       // the pass it went out of sight in, since the files were read
-  std::string toldOutOfSight_;       // the last warning of it, of this start or an earlier one
+  Warning toldOutOfSight_;           // the last warning of it, of this start or an earlier one
   int64_t pass_ = 0;                 // the pass under way, or the last one
   int64_t completed_ = 0;            // passes that ran to their end
   int64_t furthest_ = 0;             // the furthest pass completed since the files were read

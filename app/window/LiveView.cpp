@@ -165,10 +165,8 @@ void LiveView::PassEnded(const PassReport& pass) {
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y, pass.Pass, pass.Where.Column});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
   // The run's own warning, for the panel: the first pass (seen or run through by a seek) that
-  // leaves the enemy out of sight.
-  if (state_.RunWarnings.empty() && OutOfSight(pass.Where)) {
-    state_.RunWarnings.push_back(Warning{"", 0, 0, OutOfSightMessage(pass.Pass, pass.Enemy.Cell)});
-  }
+  // leaves the enemy out of sight, as the run has it.
+  TakeRunWarnings(pass.Pass);
   // The passes a seek runs through are never seen (a film may draw them): the forecast is made
   // once, from the pass it ends on, the same path as one that went along.
   if (session_.Seeking() && pass.Pass < session_.PassShown()) {
@@ -219,8 +217,13 @@ void LiveView::SkipsTo(int64_t pass, const StartUpReport& where) {
   GoesBackTo(pass);
   StartedUp(where);
   // The run's own warning of going out of sight, if the passes skipped had it.
-  if (std::optional<std::string> warning = session_.OutOfSightBy(pass)) {
-    state_.RunWarnings.push_back(Warning{"", 0, 0, std::move(*warning)});
+  TakeRunWarnings(pass);
+}
+
+void LiveView::TakeRunWarnings(int64_t pass) {
+  if (!state_.RunWarnings.empty()) return;
+  if (std::optional<Warning> warning = session_.OutOfSightBy(pass)) {
+    state_.RunWarnings.push_back(std::move(*warning));
   }
 }
 

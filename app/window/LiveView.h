@@ -142,6 +142,8 @@ class LiveView final : public PassObserver, public Narrator {
 
  private:
   void Said(Event event, const std::string& sentence) override;
+  // The run's own warnings by the end of pass, unless the view has them already.
+  void TakeRunWarnings(int64_t pass);
   // Forgets the passes seen, and with forecastToo the forecast: the run starts from its files.
   void ForgetThePasses(bool forecastToo);
   bool TimelineShown() const;
