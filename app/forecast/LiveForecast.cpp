@@ -4,6 +4,7 @@
 
 #include "app/forecast/Duration.h"
 #include "app/run/PassMessages.h"
+#include "enemy/EnemyBox.h"
 #include "enemy/Geometry.h"
 
 namespace {
@@ -33,9 +34,10 @@ bool BoxReachesPlayfield(int32_t x, int32_t y) {
 
 // The pose of the enemy as it stands, before its next pass.
 Pose Standing(const clsEnemy& enemy) {
+  const EnemyBox box = BoxOf(enemy);
   Pose pose;
-  pose.X = static_cast<int32_t>(kCellSize * int64_t{enemy.Cell.X} + enemy.Offset.X - kCoordsShift);
-  pose.Y = static_cast<int32_t>(kCellSize * int64_t{enemy.Cell.Y} + enemy.Offset.Y - kCoordsShift);
+  pose.X = box.X;
+  pose.Y = box.Y;
   return pose;
 }
 
