@@ -397,3 +397,47 @@ TEST(StartUpTest, TheStartDrawnIsTheStartGrabbed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run's walk out of sight is one record, told in the same words wherever it is shown: the
+// panel lists it from the pass it happened in on, not before it when the run goes back, and
+// again when the run comes back to it; standard error tells it once.
+TEST(RunOutOfSightTest, ThePanelShowsTheRunsOwnRecordOfIt) {
+  TempDir dir;
+  // Floors under rows 2 and 3; nothing turns the enemy, which walks off at the right edge.
+  dir.Write("map.txt",
+            "0,0,0,0,0,0,0,0,0,0\n0,0,0,0,0,0,0,0,0,0\n"
+            "1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n");
+  dir.Write("plonket.xml",
+            R"(<e><properties Gravity="False" XValue="2" YValue="3" Direction="Left"/></e>)");
+  EditedWindow window(dir.Path());
+  const std::string words = "pass 296: the enemy walked out of sight at column 10, row 3";
+  const auto listed = [&] {
+    const std::vector<std::string> warnings = window.PanelWarnings();
+    return std::count(warnings.begin(), warnings.end(), FormatWarning(Warning{"", 0, 0, words}));
+  };
+  struct Look {
+    int64_t Pass;
+    std::ptrdiff_t Listed;
+  };
+  const std::vector<Look> looks{{300, 1}, {100, 0}, {295, 0}, {296, 1}, {310, 1}, {0, 0}, {296, 1}};
+  size_t next = 0;
+  window.session.SeekTo(looks[0].Pass);
+  window.screen.OnPump = [&] {
+    if (window.session.Seeking() || window.session.PassesRun() != looks[next].Pass) return true;
+    SCOPED_TRACE("at pass " + std::to_string(looks[next].Pass));
+    EXPECT_EQ(listed(), looks[next].Listed) << window.PanelWarnings().size();
+    if (++next == looks.size()) return false;
+    window.session.SeekTo(looks[next].Pass);
+    return true;
+  };
+  window.session.Run();
+  EXPECT_EQ(next, looks.size());
+  // Once on standard error, in the same words.
+  const std::string told = FormatWarning(Warning{"", 0, 0, words}) + "\n";
+  EXPECT_NE(window.Err.find(told), std::string::npos) << window.Err;
+  EXPECT_EQ(window.Err.find(told), window.Err.rfind(told)) << window.Err;
+}
+
+}  // namespace
