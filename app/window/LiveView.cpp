@@ -402,7 +402,7 @@ void LiveView::StartedUp(const StartUpReport& start) {
     // One walk of the whole future gives the timeline its marks and the panel its warnings.
     const ExactForecast future(enemy, session_.Map(), 0);
     marks_.emplace(enemy, future);
-    state_.FutureWarnings = FutureWarnings(future, *level_);
+    state_.FutureWarnings = panel_ ? FutureWarnings(future, *level_) : std::vector<Warning>();
   }
   if (LandsFurther()) return;
   // A new start-up forgot the forecast; a go back keeps what it holds of this pass's future.
