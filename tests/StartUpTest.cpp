@@ -427,7 +427,7 @@ TEST(RunOutOfSightTest, ThePanelShowsTheRunsOwnRecordOfIt) {
   window.screen.OnPump = [&] {
     if (window.session.Seeking() || window.session.PassesRun() != looks[next].Pass) return true;
     SCOPED_TRACE("at pass " + std::to_string(looks[next].Pass));
-    EXPECT_EQ(listed(), looks[next].Listed) << window.PanelWarnings().size();
+    EXPECT_EQ(listed(), looks[next].Listed);
     if (++next == looks.size()) return false;
     window.session.SeekTo(looks[next].Pass);
     return true;
