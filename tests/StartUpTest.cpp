@@ -127,8 +127,13 @@ class EditedWindow {
     form_.TakeMapOfABrokenLevelFrom([this] { return editing.MapShown(); });
     editing.RedrawMapWith([this] { form_.DrawMapOfABrokenLevel(); });
     form_.ObserveEnemy(&view);
-    session.Follow([this] { return watcher_.Changed() && (editing.FilesChanged(), true); },
-                   [](const std::string&) {});
+    session.Follow(
+        [this] {
+          const bool changed = watcher_.Changed();
+          if (changed) editing.FilesChanged();  // another program's save over unsaved edits
+          return changed;
+        },
+        [](const std::string&) {});
     session.TogglePause();  // held before the first pass: the start stands in the window
   }
 
@@ -165,6 +170,7 @@ class EditedWindow {
 
   const Picture& Sheet() const { return form_.picPlonket; }
 
+  // The window's parts, in the order they are made.
   GestureScreen screen;
   StartUpRecord record;
   std::string Err;  // what standard error was told of the warnings
