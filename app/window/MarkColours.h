@@ -61,7 +61,9 @@ inline constexpr uint32_t kPanelWarningMarkColour = 0xFFFFA000;
 inline constexpr uint32_t kPanelFaultMarkColour = 0xFFFF3030;
 
 // The timeline below the status strip.
-inline constexpr uint32_t kTimelineAheadColour = 0xFF585858;     // the passes not reached yet
-inline constexpr uint32_t kTimelineReachedColour = 0xFF4868A8;   // those the run has reached
-inline constexpr uint32_t kTimelineFurthestColour = 0xFFB8CCFF;  // the furthest pass reached
-inline constexpr uint32_t kTimelineShownColour = 0xFFFFD000;     // the pass shown
+inline constexpr uint32_t kTimelineAheadColour = 0xFF585858;          // the passes not reached yet
+inline constexpr uint32_t kTimelineReachedColour = 0xFF4868A8;        // those the run has reached
+inline constexpr uint32_t kTimelineFurthestColour = 0xFFB8CCFF;       // the furthest pass reached
+inline constexpr uint32_t kTimelineShownColour = 0xFFFFD000;          // the pass shown
+inline constexpr uint32_t kTimelineEndNumberColour = 0xFFA0A0A0;      // the numbers of its ends
+inline constexpr uint32_t kTimelinePointedNumberColour = 0xFFFFFFFF;  // the pass pointed at
