@@ -67,6 +67,8 @@ class GestureScreen final : public Screen {
     return inner_->Ask(title, text, buttons);
   }
   int32_t Scale() const override { return 1; }
+  // Opened with room for the panel, as --panel opens it.
+  WindowLayout Layout() const override { return WindowLayout{true, false}; }
   void ShowLayer(const Layer* layer) override {
     Shown = layer;
     inner_->ShowLayer(layer);
