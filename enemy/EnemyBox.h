@@ -7,8 +7,8 @@
 
 // The enemy's box on the playfield, where one frame of its sprite sheet is drawn: the top-left
 // corner of the kBoxWidth x kBoxHeight pixels, the column of the sheet the frame begins at, and
-// the pass that put it there (0: the start, before the first pass). What the playfield draws,
-// the overlay shows and the mouse grabs is this one box.
+// the pass that put it there (0: the start, before the first pass). What the overlay shows
+// and the mouse grabs is this one box, at the place a pass draws the enemy.
 struct EnemyBox {
   int64_t Pass = 0;
   int32_t X = 0;
