@@ -7,6 +7,7 @@
 // value of the file, chosen by the same two bytes, is rewritten as the editor turns one, and
 // the elements of the file rewritten are the same elements as those of the input, but for the
 // one whose tag changed and those inside it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,9 @@
 #include "enemy/SameElement.h"
 #include "enemy/StartCellRewrite.h"
 #include "enemy/XmlCodeUnits.h"
-#include "enemy/XmlTagSpans.h"
 #include "enemy/clsEnemy.h"
 #include "fuzz/FuzzFiles.h"
+#include "platform/XmlStartTags.h"
 
 namespace {
 
@@ -29,29 +30,6 @@ clsEnemy Read(const std::string& bytes) {
   clsEnemy enemy;
   enemy.LoadEnemy(path.string());
   return enemy;
-}
-
-bool SameParams(const std::optional<ParamList>& a, const std::optional<ParamList>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  if (!a) return true;
-  if (a->Count() != b->Count()) return false;
-  for (int32_t i = 1; i <= a->Count(); ++i) {
-    if ((*a)[i] != (*b)[i]) return false;
-  }
-  return true;
-}
-
-bool SameButStart(const clsEnemy& a, const clsEnemy& b) {
-  if (a.Gravity != b.Gravity || a.StartDirection != b.StartDirection ||
-      a.Direction != b.Direction || a.FrameCount != b.FrameCount || a.FrameDelay != b.FrameDelay ||
-      a.Script.size() != b.Script.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.Script.size(); ++i) {
-    if (a.Script[i].Name != b.Script[i].Name || !SameParams(a.Script[i].Params, b.Script[i].Params))
-      return false;
-  }
-  return true;
 }
 
 bool IsQuote(char c) {
@@ -102,10 +80,10 @@ bool ChangedOnlyInTheValues(const std::string& in, const std::string& out) {
 void RewriteAValue(const std::string& in, Coord choice) {
   const std::optional<XmlCodeUnits> units = CodeUnitsOf(in);
   if (!units) return;
-  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  const std::vector<XmlStartTag> tags = FindStartTags(in);
   if (tags.empty()) return;
   const auto element = static_cast<int32_t>(static_cast<size_t>(choice.X & 0x7F) % tags.size());
-  const std::vector<AttributeSpan>& attributes = tags[static_cast<size_t>(element)].Attributes;
+  const std::vector<XmlAttributeText>& attributes = tags[static_cast<size_t>(element)].Attributes;
   if (attributes.empty()) return;
   const std::string attribute =
       attributes[static_cast<size_t>(choice.Y & 0x7F) % attributes.size()].Name;
@@ -117,8 +95,10 @@ void RewriteAValue(const std::string& in, Coord choice) {
   }
   const std::string& out = *rewrite.Bytes;
   // Everything before the value's first byte and after its last stays (its quotes included).
-  const ValueSpan span = *tags[static_cast<size_t>(element)].Find(attribute);
-  const size_t from = units->ByteAt(span.Begin), tail = in.size() - units->ByteAt(span.End);
+  const XmlAttributeText& written =
+      *std::find_if(attributes.begin(), attributes.end(),
+                    [&attribute](const XmlAttributeText& each) { return each.Name == attribute; });
+  const size_t from = written.ValueBegin, tail = in.size() - written.ValueEnd;
   Expect(out.size() >= from + tail && out.compare(0, from, in, 0, from) == 0 &&
              out.compare(out.size() - tail, tail, in, in.size() - tail, tail) == 0 &&
              (tail > 0 && from > 0),
