@@ -26,6 +26,48 @@ struct Utf8Reading {
   size_t ByteAt(size_t offset) const { return ByteOf.empty() ? Start + offset : ByteOf[offset]; }
 };
 
+// The bytes converted from the named encoding to UTF-8, or nothing when they cannot be.
+std::optional<std::string> WholeToUtf8(std::string_view bytes, const std::string& encoding) {
+  const iconv_t opened = iconv_open("UTF-8", encoding.c_str());
+  if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  const std::unique_ptr<void, IconvClose> convert(opened);
+  std::string text;
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char chunk[4096];
+  while (inLeft > 0) {
+    char* out = chunk;
+    size_t outLeft = sizeof chunk;
+    const size_t done = iconv(opened, &in, &inLeft, &out, &outLeft);
+    text.append(chunk, static_cast<size_t>(out - chunk));
+    if (done == static_cast<size_t>(-1) && errno != E2BIG) return std::nullopt;
+  }
+  return text;
+}
+
+// UTF-16 or UTF-32 converted to UTF-8, each character's place in the file known from its
+// length: two bytes of UTF-16 for a character below U+10000, else four; four of UTF-32.
+std::optional<Utf8Reading> WideToUtf8(std::string_view bytes, size_t start,
+                                      const std::string& encoding) {
+  std::optional<std::string> text = WholeToUtf8(bytes, encoding);
+  if (!text) return std::nullopt;
+  const bool utf16 = encoding.starts_with("UTF-16");
+  Utf8Reading reading{*std::move(text), {}, start};
+  reading.ByteOf.reserve(reading.Text.size() + 1);
+  size_t at = start;  // where the character of the byte stands in the file
+  size_t width = 0;   // and its length there
+  for (const char byte : reading.Text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if ((c & 0xC0) != 0x80) {  // a character begins
+      at += width;
+      width = utf16 && c < 0xF0 ? 2 : 4;
+    }
+    reading.ByteOf.push_back(at);
+  }
+  reading.ByteOf.push_back(at + width);
+  return reading;
+}
+
 // The bytes converted from the named encoding to UTF-8 a character at a time, so that each
 // character's place in the file is known; nothing when they cannot be converted.
 std::optional<Utf8Reading> ToUtf8(std::string_view bytes, size_t start,
@@ -101,7 +143,7 @@ std::string DeclaredEncoding(std::string_view text) {
 std::optional<Utf8Reading> Utf8Text(std::string_view bytes) {
   const auto [shown, mark] = EncodingShown(bytes);
   bytes.remove_prefix(mark);
-  if (!shown.empty()) return ToUtf8(bytes, mark, shown);
+  if (!shown.empty()) return WideToUtf8(bytes, mark, shown);
   const std::string declared = DeclaredEncoding(bytes);
   // Text that begins as ASCII but claims UTF-16 is read as UTF-8, as the parser reads it.
   if (declared.empty() || declared == "UTF-8" || declared == "UTF8" ||
