@@ -416,10 +416,6 @@ int32_t XmlNode::TagNumber() const {
   return static_cast<const Place*>(node_->_private)->TagNumber;
 }
 
-const XmlAttributeText* XmlNode::WrittenAttribute(std::string_view name) const {
-  return AttributeOf(node_, name);
-}
-
 int32_t XmlNode::AttributeLine(std::string_view name) const {
   const XmlAttributeText* attribute = AttributeOf(node_, name);
   return attribute ? attribute->Line : Line();

@@ -54,11 +54,6 @@ class XmlNode {
   // own pass could not read.
   int32_t TagNumber() const;
 
-  // The attribute as the element's own tag writes it under exactly name, with its places, or
-  // nothing (not written there: a default of the DTD, or an element without a tag of its own).
-  // Valid while the document lives.
-  const XmlAttributeText* WrittenAttribute(std::string_view name) const;
-
  private:
   friend class XmlDocument;
   explicit XmlNode(_xmlNode* node) : node_(node) {}
