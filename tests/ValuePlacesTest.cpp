@@ -137,7 +137,8 @@ TEST(ValuePlacesTest, EachValuesPlaceAndBytesAreWhereItsTextStands) {
        "  </nextBlock>\r\n</plonket>\r\n"},
       {"characters beyond ASCII before values on their lines, tabs, an earlier properties",
        "<plonket>\n  <properties Gravity=\"True\" XValue=\"9\" YValue=\"9\" Direction=\"Right\"/>\n"
-       "  <!-- caf\xC3\xA9 \xF0\x9F\x99\x82 --><properties Gravity=\"False\"\t@XValue='10'\t@YValue=\"1\" "
+       "  <!-- caf\xC3\xA9 \xF0\x9F\x99\x82 --><properties "
+       "Gravity=\"False\"\t@XValue='10'\t@YValue=\"1\" "
        "@Direction=\"Right\"/>\n"
        "  <animation @frames=\"2\" @delay=\"1\"/>\n"
        "  <nextBlock><if @Item=\"nextBlock\" @Operand=\"NotEqual\" @Value=\"-3\">"
