@@ -6,7 +6,7 @@
 // written as the rewrite writes numbers, which the input's own values may not be). Any other
 // value of the file, chosen by the same two bytes, is rewritten as the editor turns one, and
 // the elements of the file rewritten are the same elements as those of the input, but for the
-// one whose tag changed and those inside it.
+// one whose tag changed and those inside it. The bytes recorded for a value are its text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +74,34 @@ bool ChangedOnlyInTheValues(const std::string& in, const std::string& out) {
   return open > 0 && close < in.size();
 }
 
+// Whether the start tags' reading and the code units' see the file in the same encoding: UTF-16
+// is known to both by a byte-order mark or a first "<?"; text that only begins "<\0" is UTF-16
+// to the units alone.
+bool SameEncoding(const std::string& in, const XmlCodeUnits& units) {
+  if (units.Width == 1) return true;
+  return units.Start == 2 || in.starts_with(std::string("<\0?\0", 4)) ||
+         in.starts_with(std::string("\0<\0?", 4));
+}
+
+// The bytes the reader records for each value are the value as written: checked for the values
+// whose characters every encoding the rewrite takes writes alike, as ASCII.
+void PlacesHoldTheValues(const std::string& in, const XmlCodeUnits& units,
+                         const std::vector<XmlStartTag>& tags) {
+  if (!SameEncoding(in, units)) return;
+  for (const XmlStartTag& tag : tags) {
+    for (const XmlAttributeText& attribute : tag.Attributes) {
+      const bool plain = std::all_of(attribute.Value.begin(), attribute.Value.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
+      if (!plain) continue;
+      Expect(attribute.ValueBegin <= attribute.ValueEnd && attribute.ValueEnd <= in.size() &&
+                 in.compare(attribute.ValueBegin, attribute.ValueEnd - attribute.ValueBegin,
+                            units.Encode(attribute.Value)) == 0,
+             "the bytes recorded for a value are the value as written");
+    }
+  }
+}
+
 // Any value of the file, chosen by the two bytes, rewritten to "7": refused with a reason, or
 // the file differs from the input only between that value's quotes, reads back with it and no
 // other change, and takes its old text back to the input's bytes.
@@ -81,6 +109,7 @@ void RewriteAValue(const std::string& in, Coord choice) {
   const std::optional<XmlCodeUnits> units = CodeUnitsOf(in);
   if (!units) return;
   const std::vector<XmlStartTag> tags = FindStartTags(in);
+  PlacesHoldTheValues(in, *units, tags);
   if (tags.empty()) return;
   const auto element = static_cast<int32_t>(static_cast<size_t>(choice.X & 0x7F) % tags.size());
   const std::vector<XmlAttributeText>& attributes = tags[static_cast<size_t>(element)].Attributes;
