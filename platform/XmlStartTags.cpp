@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <memory>
@@ -69,9 +70,25 @@ std::optional<Utf8Reading> WideToUtf8(std::string_view bytes, size_t start,
 }
 
 // The bytes converted from the named encoding to UTF-8 a character at a time, so that each
-// character's place in the file is known; nothing when they cannot be converted.
+// character's place in the file is known; nothing when they cannot be converted. An encoding of
+// one byte a character (ISO-8859-1 and its kin) is converted at once.
 std::optional<Utf8Reading> ToUtf8(std::string_view bytes, size_t start,
                                   const std::string& encoding) {
+  if (std::optional<std::string> whole = WholeToUtf8(bytes, encoding)) {
+    const auto characters = static_cast<size_t>(
+        std::count_if(whole->begin(), whole->end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    if (characters == bytes.size()) {
+      Utf8Reading reading{*std::move(whole), {}, start};
+      reading.ByteOf.reserve(reading.Text.size() + 1);
+      size_t at = start;  // the byte of the character after the one placed last
+      for (const char c : reading.Text) {
+        if ((c & 0xC0) != 0x80) ++at;
+        reading.ByteOf.push_back(at - 1);
+      }
+      reading.ByteOf.push_back(start + bytes.size());
+      return reading;
+    }
+  }
   const iconv_t opened = iconv_open("UTF-8", encoding.c_str());
   if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   const std::unique_ptr<void, IconvClose> convert(opened);

@@ -82,12 +82,20 @@ std::string Utf16(const std::string& utf8, bool bigEndian, bool mark) {
   return out;
 }
 
-enum class Form { Utf8, Utf16Le, Utf16Be };
+enum class Form { Utf8, Utf16Le, Utf16Be, EucJp };
 
+// Text in the form; EUC-JP only for text whose characters beyond ASCII are 日 and 本.
 std::string Encode(const std::string& utf8, Form form) {
   if (form == Form::Utf16Le) return Utf16(utf8, false, true);
   if (form == Form::Utf16Be) return Utf16(utf8, true, false);
-  return utf8;
+  std::string text = utf8;
+  if (form == Form::EucJp) {
+    for (const auto& [from, to] :
+         {std::pair{"\xE6\x97\xA5", "\xC6\xFC"}, std::pair{"\xE6\x9C\xAC", "\xCB\xDC"}}) {
+      for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, 3, to);
+    }
+  }
+  return text;
 }
 
 // Every value the rules read, with the place the level's record gives it: the properties and
@@ -124,6 +132,7 @@ TEST(ValuePlacesTest, EachValuesPlaceAndBytesAreWhereItsTextStands) {
   struct Case {
     const char* Name;
     std::string Marked;
+    std::vector<Form> Forms{Form::Utf8, Form::Utf16Le, Form::Utf16Be};
   };
   const std::vector<Case> cases{
       {"line ends CR LF, attributes on several lines, a comment holding tags",
@@ -151,11 +160,18 @@ TEST(ValuePlacesTest, EachValuesPlaceAndBytesAreWhereItsTextStands) {
        "  <animation @frames=\"3\" @delay=\"&#53;\"/>\n"
        "  <nextBlock>\n    <if @Item=\"nextBlock\" @Operand=\"NotEqual\" @Value=\"0\">&turn;"
        "<setDirection @XValue=\"0\" @YValue=\"-1\"/></if>\n  </nextBlock>\n</plonket>\n"},
+      {"a declared encoding of characters of two bytes",
+       "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<plonket><!-- \xE6\x97\xA5\xE6\x9C\xAC -->"
+       "<properties Gravity=\"True\" @XValue=\"3\" @YValue=\"5\" @Direction=\"Left\"/>\n"
+       "<!-- \xE6\x97\xA5\xE6\x9C\xAC --><animation @frames=\"3\" @delay=\"5\"/><nextBlock>"
+       "<if @Item=\"nextBlock\" @Operand=\"NotEqual\" @Value=\"0\"><!-- \xE6\x97\xA5 -->"
+       "<setDirection @XValue=\"Reverse\" @YValue=\"0\"/></if></nextBlock></plonket>\n",
+       {Form::EucJp}},
   };
   for (const Case& c : cases) {
     const auto [text, marks] = Unmarked(c.Marked);
     ASSERT_GE(marks.size(), 10u) << c.Name;
-    for (const Form form : {Form::Utf8, Form::Utf16Le, Form::Utf16Be}) {
+    for (const Form form : c.Forms) {
       SCOPED_TRACE(std::string(c.Name) + ", form " + std::to_string(static_cast<int>(form)));
       // UTF-16 without a mark is known by its declaration.
       const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
