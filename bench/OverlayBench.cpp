@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kScale = 1;
 constexpr int32_t kWidth = kWindowInsideWidth * kScale;
-constexpr int32_t kHeight = kWindowInsideHeight * kScale;
+constexpr int32_t kHeight = kPlainInsideHeight * kScale;
 
 using SurfaceHandle = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
@@ -36,7 +36,8 @@ void Blend(benchmark::State& state, const Layer* layer) {
   const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
   const SDL_Rect inside{0, 0, kWidth, kHeight};
   for (auto _ : state) {
-    DrawInside(surface.get(), inside, kScale, InsideSources{playfield, overlay, 0xD4D0C8});
+    DrawInside(surface.get(), inside, kScale,
+               InsideSources{playfield, overlay, 0xD4D0C8, kPlainInsideHeight});
     benchmark::DoNotOptimize(surface->pixels);
   }
 }
@@ -73,7 +74,8 @@ void NoLayerAtScale8(benchmark::State& state) {
   const Picture playfield(kPlayfieldSide, kPlayfieldSide, 0xFFFFFF);
   const SDL_Rect inside{0, 0, kWidth, kHeight};
   for (auto _ : state) {
-    DrawInside(surface.get(), inside, 8, InsideSources{playfield, overlay, 0xD4D0C8});
+    DrawInside(surface.get(), inside, 8,
+               InsideSources{playfield, overlay, 0xD4D0C8, kPlainInsideHeight});
     benchmark::DoNotOptimize(surface->pixels);
   }
 }

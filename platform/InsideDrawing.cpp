@@ -86,7 +86,7 @@ void Draw(SDL_Surface* surface, const SDL_Rect& area, int32_t scale, const Insid
   const int32_t right =
       std::min({area.x + area.w, kWindowInsideWidth, (surface->w + scale - 1) / scale});
   const int32_t bottom =
-      std::min({area.y + area.h, kWindowInsideHeight, (surface->h + scale - 1) / scale});
+      std::min({area.y + area.h, sources.Height, (surface->h + scale - 1) / scale});
   if (left >= right || top >= bottom) return;
   const int32_t outLeft = left * scale;
   const int32_t outWidth = std::min(right * scale, surface->w) - outLeft;

@@ -13,6 +13,7 @@ struct InsideSources {
   const Picture& Playfield;
   const SdlOverlay& Overlay;
   uint32_t Background = 0;  // 0x00RRGGBB
+  int32_t Height = 0;       // the inside's, at scale 1 (WindowGeometry.h)
 };
 
 // Draws the area of the window's inside, in pixels at scale 1, into the window's surface at the

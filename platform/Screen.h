@@ -53,9 +53,9 @@ struct KeyPress {
 };
 
 // A mouse button pressed or released, the pointer moved, or the wheel turned, over the window's
-// inside.
+// inside; or the pointer left the window (Leave, at no place).
 struct MouseEvent {
-  enum class Kind { Press, Move, Release, Wheel };
+  enum class Kind { Press, Move, Release, Wheel, Leave };
   enum class Button { NoButton, Left, Middle, Right };
   Kind What = Kind::Move;
   Button Which = Button::NoButton;  // for a move
@@ -133,6 +133,11 @@ class Screen {
   using RescaleHandler = std::function<void(int32_t scale)>;
   virtual void OnRescale(RescaleHandler) {}
 
+  // What the window holds beside the plain window's inside, as it was opened: its inside's
+  // size and whether it has room for a panel follow from it (WindowGeometry.h). Back ends
+  // without a display hold nothing beside it.
+  virtual WindowLayout Layout() const = 0;
+
   // Shows the layer over the whole inside of the window (WindowGeometry.h), from the next
   // PumpEvents on; nullptr shows none. The layer is the inside at scale 1, one pixel to each
   // playfield pixel, and the window magnifies it to its scale as it does the playfield. The
@@ -162,8 +167,11 @@ std::unique_ptr<Screen> MakeHeadlessScreen();
 
 // Window options for the SDL back end.
 struct WindowOptions {
-  int32_t Scale = 1;   // nearest-neighbour magnification, kSmallestScale to kLargestScale
-  bool Panel = false;  // the window is wider by a panel to the right of its inside
+  int32_t Scale = 1;         // nearest-neighbour magnification, kSmallestScale to kLargestScale
+  bool Panel = false;        // the window is wider by a panel to the right of its inside
+  bool PassNumbers = false;  // its strip is taller by a row for the timeline's pass numbers
+
+  WindowLayout Layout() const { return WindowLayout{Panel, PassNumbers}; }
 };
 
 // The back end with a real window. A failure to open the display is a fault.

@@ -69,9 +69,9 @@ TEST(OverlayPainterTest, MarksEachCellTheRulesLookedAtInItsOwnColumnAndRow) {
 
   for (int32_t scale : {1, 2, 3}) {
     OverlayPainter painter(scale);
-    Layer without = painter.MakeWindowLayer();
+    Layer without = painter.MakeWindowLayer(WindowLayout{});
     painter.Paint(without, state);
-    Layer with = painter.MakeWindowLayer();
+    Layer with = painter.MakeWindowLayer(WindowLayout{});
     painter.Paint(with, looked);
     ASSERT_EQ(with.Pixels.size(), without.Pixels.size());
 
@@ -129,7 +129,7 @@ TEST(OverlayPainterTest, TheGridAndIndicesReadOnWhiteAsOnBricks) {
   state.OverlayShown = true;
   for (int32_t scale : {1, 2, 3}) {
     OverlayPainter painter(scale);
-    Layer layer = painter.MakeWindowLayer();
+    Layer layer = painter.MakeWindowLayer(WindowLayout{});
     painter.Paint(layer, state);
     for (const bool bricks : {false, true}) {
       const std::string where =
@@ -176,7 +176,7 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
   for (const int32_t scale : {1, 3}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     OverlayPainter painter(scale);
-    Layer layer = painter.MakeWindowLayer();
+    Layer layer = painter.MakeWindowLayer(WindowLayout{});
     LiveState state;
     state.Map = &Map;
     EXPECT_FALSE(painter.Paint(layer, state));
@@ -235,13 +235,13 @@ TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh
   }
   for (const int32_t scale : {1, 2}) {
     OverlayPainter painter(scale);
-    Layer layer = painter.MakeWindowLayer();
+    Layer layer = painter.MakeWindowLayer(WindowLayout{});
     for (size_t at = 0; at < states.size(); ++at) {
       SCOPED_TRACE("showing " + std::to_string(at) + " at scale " + std::to_string(scale));
       const std::vector<uint32_t> before = layer.Pixels;
       painter.Paint(layer, states[at]);
       OverlayPainter fresh(scale);
-      Layer afresh = fresh.MakeWindowLayer();
+      Layer afresh = fresh.MakeWindowLayer(WindowLayout{});
       fresh.Paint(afresh, states[at]);
       int32_t wrong = 0;
       for (size_t pixel = 0; pixel < layer.Pixels.size(); ++pixel) {

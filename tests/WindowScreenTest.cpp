@@ -61,7 +61,7 @@ Picture TestPlayfield() {
 
 // What the window shows of the playfield at the scale, with nothing over it.
 Snapshot Expected(const Picture& picMain, int32_t scale) {
-  Snapshot shot{kWindowInsideWidth * scale, kWindowInsideHeight * scale, {}};
+  Snapshot shot{kWindowInsideWidth * scale, kPlainInsideHeight * scale, {}};
   for (int32_t y = 0; y < shot.Height; ++y) {
     for (int32_t x = 0; x < shot.Width; ++x) {
       const int32_t px = x / scale - kPlayfieldLeft;
@@ -216,7 +216,7 @@ TEST_P(WindowScreenTest, ShowsTheLayerOverThePlayfieldAndSavesWhatItShows) {
   const Snapshot plain = Expected(picMain_, scale);
   EXPECT_EQ(Difference(Grab(), plain), "") << "without a layer";
 
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   // Half-transparent red over the blue cell and 3 pixels into the black one beside it, a green
   // pixel and a nearly transparent one in the strip below the playfield.
   FillRect(layer, kPlayfieldLeft + kCellSize, kPlayfieldTop + kCellSize, kCellSize + 3, kCellSize,
@@ -314,7 +314,7 @@ TEST_P(WindowScreenTest, ShowsEveryChangedPixelUpToTheEdges) {
 TEST_P(WindowScreenTest, ShowsWhatTheRecordOfTheLayerSaysWasWritten) {
   const int32_t scale = GetParam();
   const Snapshot plain = Expected(picMain_, scale);
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   FillRect(layer, 150, 40, 20, 20, 0xFFFF0000);
   screen_->ShowLayer(&layer);
   Pump();
@@ -350,10 +350,10 @@ TEST_P(WindowScreenTest, ShowsWhatTheRecordOfTheLayerSaysWasWritten) {
 }
 
 TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
-  const Layer small = MakeLayer(kWindowInsideWidth, kWindowInsideHeight - 1);
+  const Layer small = MakeLayer(kWindowInsideWidth, kPlainInsideHeight - 1);
   EXPECT_THROW(screen_->ShowLayer(&small), Fault);
   // The layer is the window at scale 1, whatever the window's scale.
-  const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kWindowInsideHeight * 2);
+  const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kPlainInsideHeight * 2);
   EXPECT_THROW(screen_->ShowLayer(&scaled), Fault);
 
   const std::string nowhere = "/nonexistent-dir/shown.png";

@@ -59,8 +59,8 @@ std::vector<std::string> Lines(const std::string& text) {
 OverlayPainter::OverlayPainter(int32_t scale)
     : scale_(scale), small_(9 * scale), text_(11 * scale), strip_(10 * scale) {}
 
-Layer OverlayPainter::MakeWindowLayer() const {
-  return MakeLayer(Size(kWindowInsideWidth), Size(kWindowInsideHeight));
+Layer OverlayPainter::MakeWindowLayer(const WindowLayout& layout) const {
+  return MakeLayer(Size(kWindowInsideWidth), Size(InsideHeight(layout)));
 }
 
 int32_t OverlayPainter::AtX(int32_t playfieldX) const {
@@ -389,7 +389,7 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
     strip_.Draw(layer, left, y, lines[i].Text, lines[i].Ink);
   }
   if (kept && timeline) FillRect(layer, 0, bottom, layer.Width, layer.Height - bottom, kStripBack);
-  PaintTimeline(layer, state.Timeline, scale_);
+  PaintTimeline(layer, state.Timeline, scale_, small_);
   stripShown_ = std::move(lines);
   stripPixels_ = layer.Pixels.data();
   stripTimeline_ = timeline;
@@ -424,7 +424,7 @@ void OverlayPainter::PaintHelp(Layer& layer) const {
   }
   // The box takes the height of the window's inside, the strip's too, as far as it needs.
   const int32_t height = static_cast<int32_t>(lines.size()) * strip_.LineHeight() + Size(12);
-  const int32_t top = std::max(0, (Size(kWindowInsideHeight) - height) / 2);
+  const int32_t top = std::max(0, (layer.Height - height) / 2);
   FillRect(layer, AtX(8), top, Size(kPlayfieldSide - 16), height, kHelpBack);
   int32_t y = top + Size(6);
   for (const std::string& line : lines) {

@@ -9,6 +9,7 @@
 #include "platform/Layer.h"
 #include "platform/Picture.h"
 #include "platform/TextPainter.h"
+#include "platform/WindowGeometry.h"
 
 // Draws what the live window shows over the game into the window's layer, at the window's
 // size on the screen: the grid with every cell's index, the enemy's cell, the cells the rules
@@ -18,8 +19,8 @@ class OverlayPainter {
  public:
   explicit OverlayPainter(int32_t scale);
 
-  // The layer the window takes: its whole inside at scale.
-  Layer MakeWindowLayer() const;
+  // The layer a window of the layout takes: its whole inside at scale.
+  Layer MakeWindowLayer(const WindowLayout& layout) const;
 
   // Draws state into layer afresh; whether anything at all is to be seen.
   bool Paint(Layer& layer, const LiveState& state);
