@@ -228,19 +228,22 @@ xmlParserCtxt* NewParser(xmlSAXHandler& sax) {
 
 // Gives each element the document's text opened the start tag it was read from, as a pass of
 // our own over the bytes found the tags. The tags found and the elements opened are the same,
-// one for one, unless the bytes could not be read: an element whose tag does not match by name
-// and line (and every element after) keeps the parser's line and column 0, and no tag.
+// one for one, unless the bytes could not be read: then every element keeps the parser's line
+// and column 0, and those from the first whose tag does not match by name and line on have no
+// tag.
 void PlaceElements(const std::vector<XmlStartTag>& tags, const std::vector<Opened>& elements,
                    std::deque<Place>& places) {
-  bool matching = tags.size() == elements.size();
+  const bool matching = tags.size() == elements.size();
+  bool same = true;  // the tags and the elements agree up to here
   for (size_t i = 0; i < elements.size(); ++i) {
     xmlNode* element = elements[i].Element;
     if (element->_private) continue;
-    matching = matching && tags[i].EndLine == elements[i].EndLine &&
-               tags[i].Name == WrittenName(element->ns, element->name);
+    same = same && i < tags.size() && tags[i].EndLine == elements[i].EndLine &&
+           tags[i].Name == WrittenName(element->ns, element->name);
+    const auto number = same ? static_cast<int32_t>(i) : -1;
     element->_private = &places.emplace_back(
-        matching ? Place{tags[i].Line, tags[i].Column, static_cast<int32_t>(i), &tags[i]}
-                 : Place{elements[i].EndLine, 0, -1, nullptr});
+        matching && same ? Place{tags[i].Line, tags[i].Column, number, &tags[i]}
+                         : Place{elements[i].EndLine, 0, number, nullptr});
   }
 }
 
