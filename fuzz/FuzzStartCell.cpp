@@ -74,11 +74,12 @@ bool ChangedOnlyInTheValues(const std::string& in, const std::string& out) {
   return open > 0 && close < in.size();
 }
 
-// Whether the start tags' reading and the code units' see the file in the same encoding: UTF-16
-// is known to both by a byte-order mark or a first "<?"; text that only begins "<\0" is UTF-16
-// to the units alone.
+// Whether the start tags' reading and the code units' surely see the file in the same encoding:
+// UTF-8 when no declaration names another (which may be anything, UTF-16 under a name of its
+// own among them); UTF-16 known to both by a byte-order mark or a first "<?" (text that only
+// begins "<\0" is UTF-16 to the units alone).
 bool SameEncoding(const std::string& in, const XmlCodeUnits& units) {
-  if (units.Width == 1) return true;
+  if (units.Width == 1) return in.find("encoding") == std::string::npos;
   return units.Start == 2 || in.starts_with(std::string("<\0?\0", 4)) ||
          in.starts_with(std::string("\0<\0?", 4));
 }
