@@ -7,7 +7,7 @@ namespace {
 class HeadlessScreen final : public Screen {
  public:
   void Show() override {}
-  void PumpEvents(Picture& picMain, const UnloadHandler&) override { picMain.TakeRepaintMark(); }
+  void PumpEvents(Picture&, const UnloadHandler&) override {}
   void Sleep(int32_t) override {}
   bool DoInSleep(SleepWork) override { return false; }
   void ShowFault(const std::string&, Picture&) override {}

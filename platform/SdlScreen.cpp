@@ -38,14 +38,21 @@ namespace {
 // The bytes of a pixel of the window's surface at most: true colour, 32 bits.
 constexpr int64_t kBytesPerPixel = 4;
 
-// The side of the tiles in which the window tells where it changed, in pixels at scale 1: a
-// digit of the status line in a few, a few passes of the trail in one or two.
+// The side of the tiles in which the window tells where its picture differs from the one it
+// sent last, in pixels at scale 1: a digit of the status line in a few, a few passes of the
+// trail in one or two.
 constexpr int32_t kChangeTile = 4;
+
+// What a request to the display costs, as the window's pixels that could be sent in its time:
+// the enemy's box, changed here and there inside, goes as one area at the small scales; at the
+// large ones, where each pixel at scale 1 is many, fewer areas are joined.
+constexpr int64_t kRequestPixels = 128 * 128;
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
 constexpr uint8_t BackGreen = 0xD0;
 constexpr uint8_t BackBlue = 0xC8;
+constexpr uint32_t kBackground = uint32_t{BackRed} << 16 | BackGreen << 8 | BackBlue;
 
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -439,11 +446,7 @@ class SdlScreen final : public Screen {
     }
     // One click on the close button arrives as a window close and then a quit: one Unload.
     if (closeRequested && !closed_) Unload(onUnload);
-    const bool marked = picMain.TakeRepaintMark();
-    const bool panelChanged = panelChangedTop_ < panelChangedBottom_;
-    if ((marked || exposed || changed_.Any() || panelChanged) && !closed_) {
-      Repaint(picMain, exposed);
-    }
+    if (!closed_) Repaint(picMain, exposed);
   }
 
   // The sleep as asked, to the tenth of a millisecond: the kernel's usual timer slack of 50 us
@@ -538,7 +541,7 @@ class SdlScreen final : public Screen {
   WindowLayout Layout() const override { return layout_; }
 
   void ShowLayer(const Layer* layer) override {
-    overlay_.Show(layer, kWindowInsideWidth, InsideHeight(layout_), changed_);
+    overlay_.Show(layer, kWindowInsideWidth, InsideHeight(layout_));
   }
 
   void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
@@ -674,54 +677,52 @@ class SdlScreen final : public Screen {
     closed_ = true;
   }
 
-  // Puts the playfield's persistent image on the screen, with the layer over it. Each pixel of
-  // the window is worked out at scale 1 (its background, the playfield, the layer blended over
-  // both) and copied to its square, nearest neighbour, so the layer costs what it costs at
-  // scale 1 at every scale. The whole window is drawn and sent to the display only when the
-  // display may have lost it: the first time, and when the window was exposed. Otherwise only
-  // the tiles where the playfield or the layer changed since the last repaint are: the rest is
-  // on the screen already.
+  // Puts the playfield's persistent image on the screen, with the layer over it. The inside is
+  // composed at scale 1 from what it shows now (its background, the playfield, the layer blended
+  // over both; ComposeInside), and each of its pixels copied to its square, nearest neighbour, so
+  // the layer costs what it costs at scale 1 at every scale. The whole window is drawn and sent to
+  // the display when the display may have lost it: the first time, when the window was exposed,
+  // and at a new scale. Otherwise only the tiles whose pixels differ from the inside last sent
+  // are: the rest is on the screen already, and a record kept by pixels cannot go stale.
   void Repaint(Picture& picMain, bool exposed) {
     // SDL makes the surface anew when the window's size changed, with nothing drawn in it; it
     // may then lie where the old one lay. Its size is the window's as it is now, which another
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
     SDL_Surface* surface = Surface();
-    const bool whole = exposed || IsNew(surface);
-    const Rect changed = picMain.TakeChangedArea();
-    if (whole) {
-      if (SDL_FillRect(surface, nullptr,
-                       SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
-        ThrowDrawFault();
-      }
-      changed_.MarkAll();
-    }
-    const Rect moved{kPlayfieldLeft + changed.X, kPlayfieldTop + changed.Y, changed.Width,
-                     changed.Height};
-    // The part of the playfield that changed goes as it is, not widened to tiles, layer or not:
-    // a pass costs a window with a layer what it costs a plain one. The layer's changed tiles
-    // go beside it, but for those that lie wholly inside it.
-    std::vector<Rect> areas;
-    if (moved.Width > 0 && moved.Height > 0) areas.push_back(moved);
-    for (const Rect& tiles : changed_.Take()) {
-      const bool inside = tiles.X >= moved.X && tiles.Y >= moved.Y &&
-                          tiles.X + tiles.Width <= moved.X + moved.Width &&
-                          tiles.Y + tiles.Height <= moved.Y + moved.Height;
-      if (!inside) areas.push_back(tiles);
-    }
+    const bool whole = exposed || IsNew(surface) || sent_.Pixels.empty();
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
-    const InsideSources inside{picMain, overlay_,
-                               uint32_t{BackRed} << 16 | BackGreen << 8 | BackBlue,
-                               InsideHeight(layout_)};
+    // What fails to be composed or to reach the display leaves the display showing what it
+    // showed: the next repaint draws the window whole.
+    try {
+      ComposeInside(InsideSources{picMain, overlay_, kBackground, InsideHeight(layout_)}, sent_,
+                    differing_);
+      std::vector<Rect> areas =
+          JoinedWhereCheaper(differing_.Take(), kRequestPixels / (int64_t{scale_} * scale_));
+      if (whole) areas.assign(1, Rect{0, 0, kWindowInsideWidth, InsideHeight(layout_)});
+      Send(surface, areas, whole);
+    } catch (const Fault&) {
+      sent_ = ComposedInside{};
+      differing_.Take();
+      throw;
+    }
+  }
+
+  // Draws the areas of the inside last composed, and the panel's rows that changed, into the
+  // window's surface and sends them to the display; the whole window when whole.
+  void Send(SDL_Surface* surface, const std::vector<Rect>& areas, bool whole) {
+    if (whole && SDL_FillRect(surface, nullptr,
+                              SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
+      ThrowDrawFault();
+    }
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     const SurfaceHandle view = InsideView(surface);
     std::vector<SDL_Rect> sent;
     for (const Rect& area : areas) {
-      if (area.Width <= 0 || area.Height <= 0) continue;
       const SDL_Rect from{area.X, area.Y, area.Width, area.Height};
-      DrawInside(view ? view.get() : surface, from, scale_, inside);
+      DrawInside(view ? view.get() : surface, from, scale_, sent_.Pixels);
       const SDL_Rect to{insideX_ + from.x * scale_, insideY_ + from.y * scale_, from.w * scale_,
                         from.h * scale_};
       SDL_Rect shown;
@@ -874,10 +875,10 @@ class SdlScreen final : public Screen {
   // is not above bottom).
   int32_t panelChangedTop_ = 0;
   int32_t panelChangedBottom_ = 0;
-  // Where the window at scale 1 changed since the last repaint: the layer's changes, marked as
-  // it is shown, and the playfield's, marked at the repaint. Small tiles keep two changes far
-  // apart two small updates of the display.
-  DirtyTiles changed_{kWindowInsideWidth, InsideHeight(layout_), kChangeTile};
+  // The inside at scale 1 as last sent to the display (empty before the first repaint), and the
+  // tiles where the one composed at a repaint differs from it.
+  ComposedInside sent_;
+  DirtyTiles differing_{kWindowInsideWidth, InsideHeight(layout_), kChangeTile};
 };
 }  // namespace
 

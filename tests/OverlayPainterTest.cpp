@@ -200,9 +200,8 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
 namespace {
 
 // Painted showing after showing into the same layer, as the window paints it, the layer is
-// what painting each state afresh gives, pixel for pixel; and every pixel that changed from one
-// showing to the next is in the layer's record of what was written, where the window looks
-// for changes. The states go through what puts the grid back and what clears it: the trail
+// what painting each state afresh gives, pixel for pixel. The states go through what puts the
+// grid back and what clears it: the trail
 // growing and losing its start, the enemy changing cells, the status line alone, the help, a
 // fault and held cells.
 TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh) {
@@ -238,7 +237,6 @@ TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh
     Layer layer = painter.MakeWindowLayer(WindowLayout{});
     for (size_t at = 0; at < states.size(); ++at) {
       SCOPED_TRACE("showing " + std::to_string(at) + " at scale " + std::to_string(scale));
-      const std::vector<uint32_t> before = layer.Pixels;
       painter.Paint(layer, states[at]);
       OverlayPainter fresh(scale);
       Layer afresh = fresh.MakeWindowLayer(WindowLayout{});
@@ -248,20 +246,6 @@ TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh
         if (layer.Pixels[pixel] != afresh.Pixels[pixel]) ++wrong;
       }
       EXPECT_EQ(wrong, 0) << "pixels unlike the layer painted afresh";
-      int32_t unrecorded = 0;
-      for (int32_t y = 0; y < layer.Height && !layer.Written.empty(); ++y) {
-        const Layer::Columns& written = layer.Written[static_cast<size_t>(y)];
-        for (int32_t x = 0; x < layer.Width; ++x) {
-          const size_t pixel = layer.Index(x, y);
-          const bool recorded = written.Left <= x && x < written.Right;
-          if (layer.Pixels[pixel] != before[pixel] && !recorded) ++unrecorded;
-        }
-      }
-      EXPECT_EQ(unrecorded, 0) << "pixels changed but not in the record of what was written";
-      if (at > 0) {
-        EXPECT_FALSE(layer.Written.empty()) << "the record is kept";
-      }
-      layer.ForgetWritten();  // as the window does
     }
   }
 }

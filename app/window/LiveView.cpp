@@ -406,8 +406,6 @@ void LiveView::Show() {
   const bool shown = anything && painter_.Paint(layer_, state_);
   if (shown) {
     screen_.ShowLayer(&layer_);
-    // The window has looked at what was written: the next showing tells it of new writes alone.
-    layer_.ForgetWritten();
   } else if (layerShown_) {
     screen_.ShowLayer(nullptr);
   }
