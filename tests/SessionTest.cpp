@@ -102,16 +102,17 @@ class Script final : public PassObserver {
     if (EachPass) EachPass(pass.Pass);
     if (StopAfter && Passes.size() >= *StopAfter) stop_ = true;
   }
-  void StartedUp(const clsEnemy&) override {
-    if (OnStart) std::exchange(OnStart, nullptr)();
+  void StartedUp(const StartUpReport& start) override {
+    if (start.Enemy && OnStart) std::exchange(OnStart, nullptr)();
   }
   bool StopsRun() const override { return stop_; }
   void Restart() override { ++Restarts; }
   int64_t PassesRemembered() const override { return Remembers; }
   bool SkipsPassesUnseen() const override { return Skips; }
-  void SkipsTo(int64_t pass, const clsEnemy& enemy) override {
+  void SkipsTo(int64_t pass, const StartUpReport& where) override {
+    const clsEnemy& enemy = *where.Enemy;
     Landings.push_back({pass, enemy.Cell, enemy.Offset, enemy.Direction, 0, false});
-    PassObserver::SkipsTo(pass, enemy);
+    PassObserver::SkipsTo(pass, where);
   }
 
   std::optional<std::pair<int64_t, std::function<void()>>> At;
@@ -557,7 +558,7 @@ class StaleRowWatch final : public PassObserver {
   explicit StaleRowWatch(LiveView& view) : view_(view) {}
   bool SeesEveryPass() const override { return true; }
   void GoesBackTo(int64_t) override { Look(); }
-  void StartedUp(const clsEnemy&) override { Look(); }
+  void StartedUp(const StartUpReport&) override { Look(); }
   void PassEnded(const PassReport&) override { Look(); }
   bool Seen = false;
   int32_t Looks = 0;
@@ -580,7 +581,7 @@ TEST_F(SessionTest, AGoBackNeverSaysTheFilesAreTheLastRead) {
     Form1 form(screen, dir_.Path());
     Session session(form, std::nullopt, true);
     LiveView view(screen, session, dir_.Path(), true);
-    view.OpenPanel([&form] { return form.LevelRead(); });
+    view.OpenPanel();
     Script steering;
     steering.At = {50, [&] {
                      session.SeekTo(to);
@@ -831,7 +832,7 @@ class LogWatch final : public PassObserver {
   explicit LogWatch(std::string& log) : log_(log) {}
   bool SeesEveryPass() const override { return true; }
   void GoesBackTo(int64_t) override { log_ += 'G'; }
-  void StartedUp(const clsEnemy&) override { log_ += 'S'; }
+  void StartedUp(const StartUpReport&) override { log_ += 'S'; }
   void PassBegins(int64_t pass) override {
     log_ += 'b';
     begun = pass;

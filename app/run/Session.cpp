@@ -40,6 +40,14 @@ void Session::Observe(PassObserver& observer) {
 }
 
 void Session::ObserveWarnings(std::function<void(const Warning&)> report, bool strict) {
+  reportStartUp_ = nullptr;
+  reportWarning_ = std::move(report);
+  strict_ = strict;
+}
+
+void Session::ObserveWarnings(std::function<void(const std::vector<Warning>&)> startUp,
+                              std::function<void(const Warning&)> report, bool strict) {
+  reportStartUp_ = std::move(startUp);
   reportWarning_ = std::move(report);
   strict_ = strict;
 }
@@ -263,10 +271,14 @@ void Session::Replan() {
 void Session::Land() {
   skipped_ = false;
   viewsSeeFrom_ = completed_;
-  for (PassObserver* observer : skippers_) observer->SkipsTo(completed_, *enemy_);
+  StartUpReport where = started_;
+  where.Enemy = enemy_;
+  where.Box = BoxOf(*enemy_, completed_);
+  where.FromFiles = false;
+  for (PassObserver* observer : skippers_) observer->SkipsTo(completed_, where);
 }
 
-std::optional<std::string> Session::OutOfSightBy(int64_t pass) const {
+std::optional<Warning> Session::OutOfSightBy(int64_t pass) const {
   if (!outOfSight_ || outOfSightPass_ > pass) return std::nullopt;
   return toldOutOfSight_;
 }
@@ -305,16 +317,25 @@ void Session::StartOver(Top top, int64_t from) {
   Replan();
 }
 
-void Session::StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) {
-  enemy_ = &enemy;
+void Session::StartedUp(const StartUpReport& start) {
+  started_ = start;
+  enemy_ = start.Enemy;
   for (PassObserver* observer : observers_) {
     if (startedBy_ != Top::GoesBackToStart || observer->SeesEveryPass()) {
-      observer->StartedUp(enemy);
+      observer->StartedUp(start);
     }
   }
-  for (const Warning& warning : warnings) Warn(warning);
+  // A go back read no file: nothing new to warn of.
+  if (start.FromFiles) {
+    if (!start.Warnings().empty()) warned_ = true;
+    if (reportStartUp_) {
+      reportStartUp_(start.Warnings());
+    } else if (reportWarning_) {
+      for (const Warning& warning : start.Warnings()) reportWarning_(warning);
+    }
+  }
   // A live run keeps its window for the next save; its status tells of the warning.
-  if (strict_ && warned_ && !filesChanged_) Quit();
+  if (start.Enemy && strict_ && warned_ && !filesChanged_) Quit();
   Replan();
 }
 
@@ -493,10 +514,10 @@ void Session::WentOutOfSight(const clsEnemy& enemy) {
   outOfSightPass_ = pass_;
   // A run started again (an edit, a save, R) that walks out of sight just as the last one did
   // is not told of it again.
-  std::string message = OutOfSightMessage(pass_, enemy.Cell);
-  if (message == toldOutOfSight_) return;
-  toldOutOfSight_ = std::move(message);
-  Warn(Warning{"", 0, 0, toldOutOfSight_});
+  Warning warning = OutOfSightWarning(pass_, enemy.Cell);
+  if (warning == toldOutOfSight_) return;
+  toldOutOfSight_ = std::move(warning);
+  Warn(toldOutOfSight_);
 }
 
 void Session::SkimmedPassToldEnded(const PassReport& report) {

@@ -31,6 +31,12 @@ class Session final : public LoopOwner {
   // Who hears every warning of the run, at the start and while it runs; with strict, a
   // warning at the start ends the run before its first pass.
   void ObserveWarnings(std::function<void(const Warning&)> report, bool strict);
+  // The same, for a reporter that keeps count of start-ups (one that tells each warning of a
+  // level once however often it starts up): startUp hears every warning of each start-up that
+  // read the level's files, all at once, also none of one whose level did not read; report
+  // hears the run's own warnings (of no file) as they come.
+  void ObserveWarnings(std::function<void(const std::vector<Warning>&)> startUp,
+                       std::function<void(const Warning&)> report, bool strict);
 
   // A live run: filesChanged tells at each pass whether the level's files changed since it last
   // asked, and the run then starts again from the re-read files. A fault (a level that does not
@@ -97,11 +103,11 @@ class Session final : public LoopOwner {
     return halted ? std::optional<std::string>(halted->Fault) : std::nullopt;
   }
   // The warning of the enemy going out of sight, when it did so by the end of pass since the
-  // run last started from the files.
-  std::optional<std::string> OutOfSightBy(int64_t pass) const;
+  // run last started from the files: the one record of it that every view of the run shows.
+  std::optional<Warning> OutOfSightBy(int64_t pass) const;
 
  private:
-  void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) override;
+  void StartedUp(const StartUpReport& start) override;
   const PassPlan& PassBegins() override;
   void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) override;
   void Faulted(const Fault& fault) override;
@@ -168,12 +174,14 @@ class Session final : public LoopOwner {
   std::vector<PassObserver*> skippers_;
   int64_t remembered_ = 1;  // the most passes a view shows before the pass shown, and that one
   std::function<void(const Warning&)> reportWarning_;
+  std::function<void(const std::vector<Warning>&)> reportStartUp_;
   bool strict_ = false;
   bool warned_ = false;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
+  StartUpReport started_;            // what the last start-up told
   bool outOfSight_ = false;          // the enemy has been out of sight already
   int64_t outOfSightPass_ = 0;       // the pass it went out of sight in, since the files were read
-  std::string toldOutOfSight_;       // the last warning of it, of this start or an earlier one
+  Warning toldOutOfSight_;           // the last warning of it, of this start or an earlier one
   int64_t pass_ = 0;                 // the pass under way, or the last one
   int64_t completed_ = 0;            // passes that ran to their end
   int64_t furthest_ = 0;             // the furthest pass completed since the files were read
