@@ -45,9 +45,8 @@ class InputFile {
 // How a file is named in messages: the path as the program was given it.
 std::string FileLabel(const std::filesystem::path& path);
 
-// The whole file as bytes, or a fault that names it and says why it cannot be read. A file
-// larger than kLargestInputFile is refused before it can take the memory, and anything but a
-// regular file (a directory, a named pipe, a device) is refused at once, before a byte is read.
+// The whole file as bytes, opened as InputFile opens it, or a fault that names it and says why
+// it cannot be read. A file larger than kLargestInputFile is refused before it takes the memory.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Whether two files hold the same bytes, read a part at a time as InputFile reads them, with no

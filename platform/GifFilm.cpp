@@ -33,10 +33,11 @@ int WriteOut(GifFileType* gif, const GifByteType* bytes, int length) {
   return length;
 }
 
-struct MapFree {
+// giflib's colour table, freed by giflib.
+struct FreeColorMap {
   void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
-using ColorMap = std::unique_ptr<ColorMapObject, MapFree>;
+using ColorMap = std::unique_ptr<ColorMapObject, FreeColorMap>;
 
 // The colours of a GIF colour table and the index of each.
 class ColorTable {

@@ -7,13 +7,11 @@
 
 #include "platform/Picture.h"
 
-// An animated GIF of a run, written frame by frame as the run goes, so a long run takes no more
-// memory than a short one. The film is the pictures enlarged scale times (each pixel a square)
-// and loops forever; its colours are exactly the pictures' colours. The frames go to a new file
-// beside the film's path, which takes the path's place when the film is closed: a film of the
-// same name stays whole until then, and stays for good when the new one cannot be written (a
-// full disk). A program that ends abruptly still puts the film in place, up to its last whole
-// frame.
+// An animated GIF of a run, written frame by frame as it goes, so that a long run takes no
+// more memory than a short one: the pictures enlarged scale times, in exactly their colours,
+// looping for ever. The frames go to a new file beside path, which takes its place at Close, or
+// up to its last whole frame when the program ends abruptly: an old film of that name stays
+// whole until then, and for good when the new one cannot be written (a full disk).
 class GifFilm {
  public:
   // Starts the film at path for pictures of width x height. palette lists the colours the

@@ -12,7 +12,7 @@
 
 namespace {
 
-// libpng reports errors through a long jump; this owns the image structure meanwhile.
+// libpng's image structure, freed however the decoding ends, a fault thrown past it included.
 struct PngImageGuard {
   png_image image{};
   PngImageGuard() { image.version = PNG_IMAGE_VERSION; }

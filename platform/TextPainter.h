@@ -28,9 +28,9 @@ class TextPainter {
   // (x, y), in the colour (0xAARRGGBB) given; whatever falls outside the layer is cut off.
   void Draw(Layer& layer, int32_t x, int32_t y, const std::string& utf8, uint32_t argb) const;
 
-  // Draws the text where the text before was drawn, the same way and in the same colour, over
-  // the band filled with one opaque colour: the pixels of filling the band again and drawing
-  // the text, drawn again only where the two texts differ (in a font of one width).
+  // Draws utf8 over the band, of one opaque colour, where before was drawn in the same place
+  // and colour: the pixels come out as filling the band and drawing utf8 would give, but in a
+  // font of one width only the columns where the two texts differ are drawn again.
   void DrawInPlaceOf(Layer& layer, int32_t x, int32_t y, const std::string& before,
                      const std::string& utf8, uint32_t argb, const Rect& band,
                      uint32_t background) const;

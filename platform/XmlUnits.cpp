@@ -6,8 +6,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The width, byte order and mark length the first bytes show, by the parser's own patterns.
-void ShapeOf(std::string_view bytes, XmlUnits& units) {
+// Sets the width, byte order and mark length the first bytes show, by the parser's own
+// patterns; units left as they are show one byte a unit.
+void FindShape(std::string_view bytes, XmlUnits& units) {
   const auto shape = [&](size_t start, size_t width, bool bigEndian) {
     units.Start = start;
     units.Width = width;
@@ -53,7 +54,7 @@ std::string DeclaredEncoding(std::u32string_view units) {
 
 XmlUnits UnitsOf(std::string_view bytes) {
   XmlUnits units;
-  ShapeOf(bytes, units);
+  FindShape(bytes, units);
   units.Units.reserve((bytes.size() - units.Start) / units.Width);
   for (size_t at = units.Start; at + units.Width <= bytes.size(); at += units.Width) {
     char32_t unit = 0;

@@ -28,7 +28,7 @@ std::vector<Warning> LevelWarnings(const std::vector<Warning>& mapWarnings, cons
 
 // The bytes of a level's file. A missing file whose name is in the directory in other letter
 // case (Map.txt for map.txt) is still a fault, whose message names the file that is there.
-std::string ReadLevelFile(const std::filesystem::path& path) {
+std::string LevelFileBytes(const std::filesystem::path& path) {
   try {
     return ReadWholeFile(path);
   } catch (const Fault& fault) {
@@ -56,7 +56,7 @@ Level ReadLevel(const LevelFiles& files) {
   ReadMapText(files.MapText, files.MapLabel, level.Map, &level.CellPlaces);
   level.MapLabel = files.MapLabel;
   level.Checks.MapLabel = files.MapLabel;
-  level.Checks.Map = MapWarnings(files.MapText, files.MapLabel);
+  level.Checks.MapFile = MapWarnings(files.MapText, files.MapLabel);
 
   XmlDocument document;
   document.LoadBytes(files.EnemyText, files.EnemyLabel);
@@ -64,8 +64,8 @@ Level ReadLevel(const LevelFiles& files) {
   level.Checks.Definition = CheckDefinition(document.FirstChild(), files.EnemyLabel);
   level.EnemyTags = document.StartTags();  // as the reader found them
   level.EnemyLabel = files.EnemyLabel;
-  level.Warnings =
-      LevelWarnings(level.Checks.Map, level.Map, level.Checks.Definition, level.Enemy.StartCell);
+  level.Warnings = LevelWarnings(level.Checks.MapFile, level.Map, level.Checks.Definition,
+                                 level.Enemy.StartCell);
   return level;
 }
 
@@ -74,10 +74,11 @@ Level EditedLevel(const Level& read, const TileMap& map, Coord start) {
   level.Map = map;
   level.Enemy.StartCell = start;
   level.Enemy.Cell = start;
-  std::vector<Warning> mapWarnings = read.Checks.Map;
+  std::vector<Warning> mapWarnings = read.Checks.MapFile;
   if (!(map == read.Map)) {
     const std::string usual = UsualMapText(map);
     mapWarnings = MapWarnings(usual, read.Checks.MapLabel);
+    // Read back only for where each number stands in the layout a save writes.
     TileMap same;
     ReadMapText(usual, read.Checks.MapLabel, same, &level.CellPlaces);
   }
@@ -87,12 +88,12 @@ Level EditedLevel(const Level& read, const TileMap& map, Coord start) {
 
 LevelFiles ReadLevelFiles(const std::filesystem::path& dir) {
   const std::filesystem::path map = dir / kMapFileName;
-  LevelFiles files{FileLabel(map), ReadLevelFile(map), "", ""};
+  LevelFiles files{FileLabel(map), LevelFileBytes(map), "", ""};
   TileMap check;
   ReadMapText(files.MapText, files.MapLabel, check);
   const std::filesystem::path enemy = dir / kEnemyFileName;
   files.EnemyLabel = FileLabel(enemy);
-  files.EnemyText = ReadLevelFile(enemy);
+  files.EnemyText = LevelFileBytes(enemy);
   return files;
 }
 

@@ -26,8 +26,8 @@ struct LevelFiles {
 // warnings of its own without its files being read again.
 struct LevelChecks {
   std::string MapLabel;
-  std::vector<Warning> Map;     // of the map file's bytes
-  DefinitionChecks Definition;  // the start cell's apart
+  std::vector<Warning> MapFile;  // of the map file's bytes
+  DefinitionChecks Definition;   // the start cell's apart
 };
 
 // A level as its files give it: the tile map, the enemy loaded and on its start cell, and the

@@ -12,15 +12,12 @@ struct JobResult {
   double Seconds = 0;  // from the job's handing to its child to its answer or its child's end
 };
 
-// Runs jobs 0 .. count-1 in at most parallel child processes (forks of this one), each child
-// taking one job after another, so that a job's faults, its crash and its memory stay out of
-// this process. A job gives its answer as bytes, which its child hands to this process through
-// a pipe; a job that ends its child (a crash, a kill, an exit) takes only itself, and the next
-// job goes to a fresh child.
-// done hears of each job as it ends, in the order they end. The children's standard output
-// goes nowhere: the parent alone writes there. The children end with this process, however it
-// ends. When the system lets fewer children run than asked (its limit of processes or of
-// open files is met), the jobs share those that run, and fewer hears how many and why.
+// Runs jobs 0 .. count-1 in at most parallel child processes (forks of this one, each taking
+// one job after another), so that a job's crash or memory stays out of this process: a job that
+// ends its child takes only itself, and the next job goes to a fresh child. Each answer comes
+// back as bytes through a pipe; done hears each job as it ends. Only the parent writes to
+// standard output, and the children end with it however it ends. When the system's limits let
+// fewer children run than asked, the jobs share those that run, and fewer hears how many and why.
 void RunInChildren(size_t count, size_t parallel, const std::function<std::string(size_t)>& job,
                    const std::function<void(size_t, JobResult)>& done,
                    const std::function<void(size_t, const std::string&)>& fewer = {});

@@ -74,20 +74,20 @@ Diagnostic DiagnosticOfWarning(const Warning& warning, const std::string& level)
 }
 
 // What the checks of one level share: its name, its directory, and the level as read.
-struct Checked {
+struct LevelUnderCheck {
   std::string Name;
   std::filesystem::path Dir;
   const Level& Read;
 };
 
 // "vantle --dir levels/pit --until fault", each word as a shell takes it.
-std::string Command(const Checked& level, const std::string& rest) {
+std::string Command(const LevelUnderCheck& level, const std::string& rest) {
   return "vantle --dir " + ShellWord(level.Name) + " " + rest;
 }
 
 // A fault of a run of the level, at the place in its files that it comes from, with the
 // command that shows it.
-Diagnostic RunFault(const Checked& level, const std::string& words, int64_t pass,
+Diagnostic RunFault(const LevelUnderCheck& level, const std::string& words, int64_t pass,
                     const FaultInRules& rules) {
   Diagnostic d{true,
                "",
@@ -140,7 +140,7 @@ Diagnostic TraceProblem(const std::filesystem::path& trace, const std::string& w
 
 // The golden trace compared with a headless run, as --expect compares them. A trace that
 // does not read is a fault.
-std::optional<Diagnostic> CompareWithTrace(const Checked& level,
+std::optional<Diagnostic> CompareWithTrace(const LevelUnderCheck& level,
                                            const std::filesystem::path& trace) {
   TraceExpectation expect(trace);
   const int64_t passes = std::max<int64_t>(1, expect.Rows());
@@ -160,8 +160,8 @@ std::optional<Diagnostic> CompareWithTrace(const Checked& level,
 
 // --update-expected: the trace written afresh from a run of as many passes as it holds, once
 // the forecast shows that a run of that length does not fault. Says what it changed.
-std::optional<Diagnostic> UpdateTrace(const Checked& level, const std::filesystem::path& trace,
-                                      std::string& changed) {
+std::optional<Diagnostic> UpdateTrace(const LevelUnderCheck& level,
+                                      const std::filesystem::path& trace, std::string& changed) {
   int64_t rows = 0;
   {
     TraceReader reader(trace);
@@ -228,7 +228,7 @@ LevelVerdict CheckLevel(const std::filesystem::path& dir, const LevelCheckSettin
       CheckPart{"forecast", forecast.Fault.value_or(""), SecondsSince(start), ""});
   verdict.Summary = forecast.Summary;
 
-  const Checked checked{verdict.Name, dir, *level};
+  const LevelUnderCheck checked{verdict.Name, dir, *level};
   if (forecast.Fault) {
     Diagnostic d =
         RunFault(checked, "forecast: " + *forecast.Fault, *forecast.FaultPass, forecast.Rules);

@@ -12,22 +12,19 @@
 #include "enemy/clsEnemy.h"
 #include "playfield/Level.h"
 
-// The whole future of the enemy, with no pass limit. The map never changes during a run, and
-// what a pass does to the enemy's motion depends only on its cell, offsets and step (the
-// script keeps nothing from one crossing to the next), so the motion either faults at some
-// pass or comes back to a state it was in and from there repeats for ever. The passes up to
-// that first repeat are the real ones (Forecast, on a copy of the enemy), so a fault or the
-// out-of-sight warning among them is the run's own. Beyond it only the animation, whose
-// counters run on their own, can still fault: its future is worked out apart
-// (FutureOfAnimation) and the fault placed at its pass, however far.
+// The whole future of the enemy, with no pass limit. The map never changes during a run and a
+// pass's motion depends only on the cell, offsets and step (the script keeps nothing between
+// crossings), so the motion either faults or comes back to a state it was in and repeats for
+// ever. The passes up to that first repeat are run for real (Forecast, on a copy), so a fault
+// or the out-of-sight warning among them is the run's own. Beyond it only the animation, whose
+// counters run on their own, can fault: FutureOfAnimation places that fault at its pass,
+// however far.
 //
-// A round never moves the enemy. Each pass looks up the cell below the enemy, index
-// 10 x row + column, which must lie in 0..100. A round that came back to the same lookups with
-// the enemy moved would have moved it 10 columns to the left for each row down; but rows go
-// down only while it falls, one row for each 33 passes, in which it moves at most one column.
-// So the states are matched with their whole cell, a round's shift is nothing, and no 32-bit
-// arithmetic of the position can overflow after the first round: the states of every later
-// round were all run once.
+// A round never moves the enemy (its Shift is nothing), so states are matched with their whole
+// cell: each pass looks up the cell below, 10 x row + column in 0..100, and a round back at the
+// same lookups with the enemy moved would have gone 10 columns left per row down, while a fall
+// moves it at most one column per row (33 passes). Nor can position arithmetic overflow after
+// the first round: every later round's states were run in it.
 class ExactForecast {
  public:
   // How much of a round lies out of sight.

@@ -90,8 +90,8 @@ class Forecast {
   int64_t every_ = 0;
 };
 
-// The first passes of level as a run of it would make them: its map becomes the one the rules
-// read, and its enemy runs from its start.
+// The first passes of level as a run of it would make them: its enemy runs from its start over
+// a copy of its map.
 Forecast ForecastLevel(const Level& level, int64_t passes);
 
 // The forecast in one line: "forecast: N passes without a fault" or

@@ -8,11 +8,10 @@
 #include "app/forecast/Forecast.h"
 #include "app/forecast/ForecastPath.h"
 
-// The live window's forecast: the passes ahead of the real run, run on a copy of its enemy in
-// slices of a time budget so that the window keeps its pace, and the whole future beyond them
-// (ExactForecast): the round a run that never stops repeats, or the pass where it stops. As the run
-// goes on, the forecast goes on with it, one pass ahead for each pass run; whatever changes the
-// enemy otherwise (a reload, a restart, a step, an edit) starts it again from the enemy as it
+// The live window's forecast: the passes ahead of the run, worked out on a copy in slices of a
+// time budget so that the window keeps its pace, and beyond them the whole future
+// (ExactForecast). It goes one pass further for each pass the run makes; anything else that
+// changes the enemy (a reload, a restart, a step, an edit) starts it again from the enemy as it
 // stands.
 class LiveForecast final : private ForecastListener {
  public:

@@ -28,8 +28,8 @@ class DocumentStore {
   void Open(const std::string& uri, std::string text, int64_t version);
   void Close(const std::string& uri) { documents_.erase(uri); }
 
-  // Applies the changes in order, each to the text the one before left. False when the
-  // document is not open.
+  // Applies one change to the text as it stands now, and takes the document's new version.
+  // False when the document is not open.
   bool Change(const std::string& uri, int64_t version, const TextChange& change);
 
   // The open document, or nothing.

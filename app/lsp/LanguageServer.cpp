@@ -107,11 +107,11 @@ void LanguageServer::Handle(const std::vector<IncomingMessage>& batch) {
   }
   for (const json& message : messages) {
     if (exitStatus_) return;
-    One(message, cancelled);
+    HandleMessage(message, cancelled);
   }
 }
 
-void LanguageServer::One(const json& message, const std::set<std::string>& cancelled) {
+void LanguageServer::HandleMessage(const json& message, const std::set<std::string>& cancelled) {
   if (!message.is_object()) {
     Fail(nullptr, RpcError::InvalidRequest, "a message is a JSON object");
     return;
@@ -295,7 +295,7 @@ LevelTexts LanguageServer::TextsOf(const LevelPaths& level) const {
   return texts;
 }
 
-const LevelAnalysis& LanguageServer::Fresh(const LevelPaths& level) {
+const LevelAnalysis& LanguageServer::FreshAnalysis(const LevelPaths& level) {
   LevelTexts texts = TextsOf(level);
   const auto found = known_.find(level.Definition);
   if (found != known_.end() && found->second.Texts.Files.MapText == texts.Files.MapText &&
@@ -326,7 +326,7 @@ void LanguageServer::Idle() {
       known_.erase(definition);
       continue;
     }
-    Publish(level, Fresh(level));
+    Publish(level, FreshAnalysis(level));
   }
 }
 
@@ -354,7 +354,7 @@ json LanguageServer::Hover(const json& params) {
   const std::optional<LevelPaths> level = LevelOf(uri);
   if (!document || !level) return nullptr;
   const TextPosition at = PositionOf(params.at("position"));
-  const LevelAnalysis& analysis = Fresh(*level);
+  const LevelAnalysis& analysis = FreshAnalysis(*level);
   const bool isMap = PathOfUri(uri) == level->Map;
   const std::optional<HoverAnswer> answer = isMap ? MapHover(document->Text, at, analysis)
                                                   : DefinitionHover(document->Text, at, analysis);
@@ -389,7 +389,7 @@ json LanguageServer::CodeActions(const json& params) {
   if (!documents_.Find(uri) || !level) return actions;
   const TextPosition start = PositionOf(params.at("range").at("start"));
   const TextPosition end = PositionOf(params.at("range").at("end"));
-  const LevelAnalysis& analysis = Fresh(*level);
+  const LevelAnalysis& analysis = FreshAnalysis(*level);
   const bool isMap = PathOfUri(uri) == level->Map;
   for (const LevelNote& note : isMap ? analysis.MapNotes : analysis.DefinitionNotes) {
     if (!note.Fix || !Meet(note.Start, note.End, start, end)) continue;
@@ -411,7 +411,7 @@ json LanguageServer::CodeLenses(const json& params) {
   const std::optional<LevelPaths> level = LevelOf(uri);
   json lenses = json::array();
   if (!documents_.Find(uri) || !level || PathOfUri(uri) != level->Definition) return lenses;
-  const LevelAnalysis& analysis = Fresh(*level);
+  const LevelAnalysis& analysis = FreshAnalysis(*level);
   if (analysis.Verdict.empty()) return lenses;
   for (const LevelNote& note : analysis.DefinitionNotes) {
     if (note.Message != analysis.Verdict) continue;
@@ -429,7 +429,7 @@ json LanguageServer::InlayHints(const json& params) {
   const DocumentStore::Document* document = documents_.Find(uri);
   json hints = json::array();
   if (!document || !level || PathOfUri(uri) != level->Definition) return hints;
-  const LevelAnalysis& analysis = Fresh(*level);
+  const LevelAnalysis& analysis = FreshAnalysis(*level);
   if (analysis.Verdict.empty()) return hints;
   for (const LevelNote& note : analysis.DefinitionNotes) {
     if (note.Message != analysis.Verdict) continue;

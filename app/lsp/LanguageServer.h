@@ -54,7 +54,8 @@ class LanguageServer {
     std::filesystem::path Map;
   };
 
-  void One(const nlohmann::json& message, const std::set<std::string>& cancelled);
+  // One message of a batch; a request whose id is in cancelled is answered as cancelled.
+  void HandleMessage(const nlohmann::json& message, const std::set<std::string>& cancelled);
   void Request(const std::string& method, const nlohmann::json& id, const nlohmann::json& params);
   void Notification(const std::string& method, const nlohmann::json& params);
 
@@ -71,8 +72,8 @@ class LanguageServer {
 
   // The level of a document, or nothing for a document that is not one of a level's files.
   std::optional<LevelPaths> LevelOf(const std::string& uri) const;
-  // The level's analysis from the texts as they are now.
-  const LevelAnalysis& Fresh(const LevelPaths& level);
+  // The level's analysis of its texts as they are now: the last one while they are unchanged.
+  const LevelAnalysis& FreshAnalysis(const LevelPaths& level);
   LevelTexts TextsOf(const LevelPaths& level) const;
   std::string UriOf(const std::filesystem::path& path) const;
   const std::string* OpenText(const std::filesystem::path& path) const;
