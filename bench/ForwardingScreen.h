@@ -34,6 +34,7 @@ class ForwardingScreen : public Screen {
     return real_->Ask(title, question, buttons);
   }
   int32_t Scale() const override { return real_->Scale(); }
+  WindowLayout Layout() const override { return real_->Layout(); }
   void ShowLayer(const Layer* layer) override { real_->ShowLayer(layer); }
   void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
     real_->ShowPanel(panel, top, bottom);

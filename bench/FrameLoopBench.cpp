@@ -16,9 +16,10 @@
 
 namespace {
 
-// Bytes one pass writes into the playfield when the last picture still stands: the enemy's last
-// box cleared and its blocks put back, then the two 33 x 38 blits of the new one.
-constexpr size_t kPassBytes = 4 * kBoxWidth * kBoxHeight * sizeof(uint32_t);
+// Bytes one pass writes into the playfield, drawn whole: the clear and a block in every cell,
+// each the whole playfield, then the two 33 x 38 blits of the enemy.
+constexpr size_t kPassBytes =
+    (2 * kPlayfieldSide * kPlayfieldSide + 2 * kBoxWidth * kBoxHeight) * sizeof(uint32_t);
 constexpr int64_t kRunPasses = 20000;
 
 // A level with a block in every cell and an enemy that walks on top of them forever.

@@ -41,7 +41,7 @@ void Paint(benchmark::State& state, bool ghosts) {
   const std::unique_ptr<Shown> shown = RoomAt232(ghosts);
   OverlayPainter painter(scale);
   painter.TakeSprites(form.picPlonket);
-  Layer layer = painter.MakeWindowLayer();
+  Layer layer = painter.MakeWindowLayer(WindowLayout{});
   for (auto _ : state) {
     painter.Paint(layer, shown->State);
     benchmark::DoNotOptimize(layer.Pixels.data());

@@ -20,7 +20,7 @@ void WindowForecastOfAPass(benchmark::State& state) {
   LiveForecast ahead;
   ahead.StartFrom(level.Enemy, level.Map, 0);
   ahead.Work(std::chrono::seconds(1));
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   int64_t pass = 0;
   for (auto _ : state) {
     ahead.Passed(++pass);

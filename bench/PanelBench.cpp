@@ -54,7 +54,7 @@ void PanelChanged(benchmark::State& state) {
   // A headless screen has scale 1: the panel's painter is made at the scale asked for here.
   const auto scale = static_cast<int32_t>(state.range(0));
   PanelPainter painter(scale);
-  Layer layer = painter.MakePanelLayer();
+  Layer layer = painter.MakePanelLayer(WindowLayout{true});
   int64_t pass = 300;
   for (auto _ : state) {
     const std::vector<PanelRow> rows =
@@ -71,7 +71,7 @@ void PanelOneRowChanged(benchmark::State& state) {
   const Level level = SampleLevel();
   const auto scale = static_cast<int32_t>(state.range(0));
   PanelPainter painter(scale);
-  Layer layer = painter.MakePanelLayer();
+  Layer layer = painter.MakePanelLayer(WindowLayout{true});
   const LiveState run = RunState(300);
   std::vector<PanelRow> rows = PanelRows(run, &level, true, "stops at pass 900 (in 6.0 s)");
   painter.Paint(layer, rows, painter.Layout(rows), 0, std::nullopt);
@@ -97,7 +97,7 @@ void PanelLogLineAdded(benchmark::State& state) {
   const Level level = SampleLevel();
   const auto scale = static_cast<int32_t>(state.range(0));
   PanelPainter painter(scale);
-  Layer layer = painter.MakePanelLayer();
+  Layer layer = painter.MakePanelLayer(WindowLayout{true});
   int64_t pass = 300;
   for (auto _ : state) {
     const std::vector<PanelRow> rows =

@@ -2,10 +2,11 @@
 // - a headless pass, which draws nothing, beside the bare rules of a pass (the enemy's step,
 //   position and frame, in a loop of their own) and a memcpy of the enemy object;
 // - the same pass writing its trace row to /dev/null;
-// - a pass that is drawn, beside the memory traffic it cannot avoid: the enemy's last box put
-//   back and its two boxes, or for a whole drawing a memset of the 320 x 320 playfield, then
-//   every block and the enemy's two boxes copied row by row at their real sizes, all in
-//   buffers as small as the real ones, so they stay in cache as the picture does.
+// - a pass that is drawn, beside the memory traffic of drawing it whole: a memset of the
+//   320 x 320 playfield, then every block and the enemy's two boxes copied row by row at their
+//   real sizes, all in buffers as small as the real ones, so they stay in cache as the picture
+//   does (and the enemy's last box put back and its two boxes, the traffic of a pass that
+//   would draw only what moved).
 // The runs are whole headless runs of kRunPasses passes each. Read the ratios off one run.
 // Argument 0 is levels/room, 1 is levels/pit.
 #include <benchmark/benchmark.h>
@@ -98,7 +99,8 @@ void DrawnPasses(benchmark::State& state, bool touched) {
   Label(state, kRunPasses / 100);
 }
 
-// A drawn pass over the last one: the enemy's last box put back, its two blits.
+// A drawn pass over the last one: drawn whole as every pass is (its clear, the blocks, the two
+// blits), so DrawTrafficReference is its yardstick as it is DrawnWholePass's.
 void DrawnPass(benchmark::State& state) {
   DrawnPasses(state, false);
 }

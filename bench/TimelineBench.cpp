@@ -8,7 +8,8 @@
 // - a drag over the whole timeline of a run that reached pass 1,000,000, 64 moves, each shown
 //   before the next (the time is per move);
 // - the strip painted, as a running window does 25 times a second, without and with the
-//   timeline (argument 0, 1).
+//   timeline (argument 0, 1), and with the timeline numbering its ends and a pass under the
+//   pointer (2).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -175,15 +176,17 @@ void PaintStrip(benchmark::State& state) {
   const Level level = ReadLevel(SampleLevel(0));
   const TimelineMarks marks(level.Enemy, level.Map);
   OverlayPainter painter(2);
-  Layer layer = painter.MakeWindowLayer();
+  const bool numbered = state.range(0) == 2;
+  Layer layer = painter.MakeWindowLayer(WindowLayout{false, numbered});
   LiveState shown;
   shown.StatusShown = true;
   shown.HasPass = true;
   shown.Pass = 400000;
   shown.LastDecision = "pass 399998: if 1 looks at the cell ahead, cell 67 (column 7, row 7)";
-  if (state.range(0) == 1) shown.Timeline = TimelineView{403000, 400000, 400000, &marks};
+  if (state.range(0) >= 1) shown.Timeline = TimelineView{403000, 400000, 400000, &marks, numbered};
+  if (numbered) shown.Timeline.Pointed = 250000;
   for (auto _ : state) benchmark::DoNotOptimize(painter.Paint(layer, shown));
 }
-BENCHMARK(PaintStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PaintStrip)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -30,7 +30,7 @@ void TurnOfAValue(benchmark::State& state) {
   LevelEditor editor(std::filesystem::path(VANTLE_SOURCE_DIR) / "levels/room", [] {});
   editor.TakeLevel();
   const ValueAddress value{2, state.range(0) == 0 ? "delay" : "frames"};
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   bool up = true;
   for (auto _ : state) {
     // Up and back, so that the history of undo stays two states long.

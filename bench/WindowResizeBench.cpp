@@ -58,7 +58,7 @@ void ResizeAtScale(benchmark::State& state) {
     return;
   }
   const int width = (kWindowInsideWidth + kPanelWidth) * scale;
-  const int height = kWindowInsideHeight * scale;
+  const int height = kPlainInsideHeight * scale;
   double kept = 0, rescaled = 0;
   int64_t resizes = 0;
   for (auto _ : state) {

@@ -1,6 +1,10 @@
 #include "platform/DirtyTiles.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/Fault.h"
 
 DirtyTiles::DirtyTiles(int32_t width, int32_t height, int32_t tile)
     : width_(std::max(width, 0)),
@@ -62,5 +66,67 @@ std::vector<Rect> DirtyTiles::Take() {
     std::swap(above, here);
   }
   any_ = false;
+  return areas;
+}
+
+void MarkDifferingRow(const uint32_t* now, const uint32_t* before, int32_t y, int32_t width,
+                      DirtyTiles& differing) {
+  // Most rows are the same from one showing to the next: one comparison of the row finds so.
+  if (std::memcmp(now, before, static_cast<size_t>(width) * sizeof(uint32_t)) == 0) return;
+  const int32_t tile = differing.Tile();
+  for (int32_t x = 0; x < width; x += tile) {
+    const auto count = std::min(tile, width - x);
+    if (std::memcmp(now + x, before + x, static_cast<size_t>(count) * sizeof(uint32_t)) != 0) {
+      differing.Mark(Rect{x, y, count, 1});
+    }
+  }
+}
+
+std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,
+                                 const std::vector<uint32_t>& before, int32_t width, int32_t height,
+                                 int32_t tile) {
+  const size_t size =
+      static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+  if (now.size() != size || before.size() != size) {
+    throw Fault("pictures of another size than " + std::to_string(width) + " x " +
+                std::to_string(height) + " cannot be compared");
+  }
+  DirtyTiles differing(width, height, tile);
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(width);
+    MarkDifferingRow(now.data() + at, before.data() + at, y, width, differing);
+  }
+  return differing.Take();
+}
+
+std::vector<Rect> JoinedWhereCheaper(std::vector<Rect> areas, int64_t extra) {
+  const auto size = [](const Rect& r) { return int64_t{r.Width} * r.Height; };
+  const auto holding = [](const Rect& a, const Rect& b) {
+    const int32_t left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
+    const int32_t right = std::max(a.X + a.Width, b.X + b.Width);
+    const int32_t bottom = std::max(a.Y + a.Height, b.Y + b.Height);
+    return Rect{left, top, right - left, bottom - top};
+  };
+  // Each pair is looked at again after a join: more areas than a showing of the enemy and a
+  // few lines has go as the one rectangle that holds them all.
+  constexpr size_t kMost = 48;
+  if (areas.size() > kMost) {
+    Rect all = areas.front();
+    for (const Rect& area : areas) all = holding(all, area);
+    return {all};
+  }
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas.size() && !joined; ++i) {
+      for (size_t j = i + 1; j < areas.size(); ++j) {
+        const Rect both = holding(areas[i], areas[j]);
+        if (size(both) > size(areas[i]) + size(areas[j]) + extra) continue;
+        areas[i] = both;
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+        break;
+      }
+    }
+  }
   return areas;
 }

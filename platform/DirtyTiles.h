@@ -5,8 +5,8 @@
 
 #include "platform/Picture.h"
 
-// Where a window changed since it was last shown, as square tiles of a picture: what a repaint
-// must draw again and send to the display. Two changes far apart (the head and the tail of a
+// Where a window's picture differs from the one it last sent, as square tiles of the picture:
+// what a repaint must send to the display. Two changes far apart (the head and the tail of a
 // trail, a digit of the status line) stay two small areas, not the rectangle that holds both.
 class DirtyTiles {
  public:
@@ -36,3 +36,20 @@ class DirtyTiles {
   bool any_ = false;
   std::vector<uint8_t> marked_;  // a byte to each tile, row by row
 };
+
+// Marks in differing the tiles of row y where the row now, width pixels, differs from the row
+// before by a pixel or more.
+void MarkDifferingRow(const uint32_t* now, const uint32_t* before, int32_t y, int32_t width,
+                      DirtyTiles& differing);
+
+// The tiles where two pictures of width x height pixels, row by row, differ by a pixel or more,
+// as DirtyTiles::Take gives them: what of now is to be sent to a display that shows before.
+std::vector<Rect> DifferingTiles(const std::vector<uint32_t>& now,
+                                 const std::vector<uint32_t>& before, int32_t width, int32_t height,
+                                 int32_t tile);
+
+// The areas with each two joined into the rectangle that holds both wherever it holds at most
+// extra pixels more than the two, until no two are: a request to the display costs about as much
+// as sending extra pixels, so changes close together go as one area and changes far apart stay
+// apart. The areas joined may then overlap others. Many areas go as the one that holds them all.
+std::vector<Rect> JoinedWhereCheaper(std::vector<Rect> areas, int64_t extra);

@@ -7,7 +7,7 @@ namespace {
 class HeadlessScreen final : public Screen {
  public:
   void Show() override {}
-  void PumpEvents(Picture& picMain, const UnloadHandler&) override { picMain.TakeRepaintMark(); }
+  void PumpEvents(Picture&, const UnloadHandler&) override {}
   void Sleep(int32_t) override {}
   bool DoInSleep(SleepWork) override { return false; }
   void ShowFault(const std::string&, Picture&) override {}
@@ -18,6 +18,7 @@ class HeadlessScreen final : public Screen {
     throw Fault("no window to ask a question in");
   }
   int32_t Scale() const override { return 1; }
+  WindowLayout Layout() const override { return WindowLayout{}; }
   void ShowLayer(const Layer*) override {}
   void ShowPanel(const Layer*, int32_t, int32_t) override {}
   void SaveShown(const std::filesystem::path&) override { throw Fault("no window to save"); }

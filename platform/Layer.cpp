@@ -1,10 +1,8 @@
 #include "platform/Layer.h"
 
 Layer MakeLayer(int32_t width, int32_t height) {
-  return Layer{width,
-               height,
-               std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0),
-               {}};
+  return Layer{width, height,
+               std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0)};
 }
 
 uint32_t BlendOver(uint32_t front, uint32_t back) {

@@ -12,42 +12,6 @@ struct Layer {
   int32_t Width = 0;
   int32_t Height = 0;
   std::vector<uint32_t> Pixels;
-  // Where a row was written: its columns from Left up to (not including) Right, none when
-  // Left is not less than Right.
-  struct Columns {
-    int32_t Left = 0;
-    int32_t Right = 0;
-
-    bool Any() const { return Left < Right; }
-    // Widens these to hold the other columns as well.
-    void Add(const Columns& other) {
-      if (!other.Any()) return;
-      *this = Any() ? Columns{std::min(Left, other.Left), std::max(Right, other.Right)} : other;
-    }
-  };
-
-  // When not empty, the columns written in each row since whoever keeps the record last
-  // cleared it. Every drawing into a layer (LayerDrawing.h, TextPainter) adds the pixels it
-  // writes, so that a window shown the layer again looks for changes there alone.
-  std::vector<Columns> Written;
-
-  // Adds the columns from left up to (not including) right, in the rows from top up to (not
-  // including) bottom, when there is a record; whole rows without columns.
-  void Wrote(int64_t top, int64_t bottom, int64_t left, int64_t right) {
-    if (Written.empty()) return;
-    top = std::clamp<int64_t>(top, 0, Height);
-    bottom = std::clamp<int64_t>(bottom, top, Height);
-    left = std::clamp<int64_t>(left, 0, Width);
-    right = std::clamp<int64_t>(right, left, Width);
-    if (left == right) return;
-    const Columns columns{static_cast<int32_t>(left), static_cast<int32_t>(right)};
-    for (int64_t row = top; row < bottom; ++row) Written[static_cast<size_t>(row)].Add(columns);
-  }
-  void Wrote(int64_t top, int64_t bottom) { Wrote(top, bottom, 0, Width); }
-
-  // Starts the record afresh: nothing written.
-  void ForgetWritten() { std::fill(Written.begin(), Written.end(), Columns{}); }
-
   uint32_t At(int32_t x, int32_t y) const { return Pixels[Index(x, y)]; }
   uint32_t& At(int32_t x, int32_t y) { return Pixels[Index(x, y)]; }
   size_t Index(int32_t x, int32_t y) const {

@@ -8,7 +8,6 @@ void Clear(Layer& layer) {
   if (!layer.Pixels.empty()) {
     std::memset(layer.Pixels.data(), 0, layer.Pixels.size() * sizeof(uint32_t));
   }
-  layer.Wrote(0, layer.Height);
 }
 
 void ClearRows(Layer& layer, int32_t top, int32_t bottom) {
@@ -17,14 +16,12 @@ void ClearRows(Layer& layer, int32_t top, int32_t bottom) {
   std::memset(
       layer.Pixels.data() + layer.Index(0, top), 0,
       static_cast<size_t>(bottom - top) * static_cast<size_t>(layer.Width) * sizeof(uint32_t));
-  layer.Wrote(top, bottom);
 }
 
 void BlendPixel(Layer& layer, int32_t x, int32_t y, uint32_t argb) {
   if (x < 0 || y < 0 || x >= layer.Width || y >= layer.Height) return;
   uint32_t& pixel = layer.At(x, y);
   pixel = BlendOver(argb, pixel);
-  layer.Wrote(y, y + 1, x, int64_t{x} + 1);
 }
 
 void FillRect(Layer& layer, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t argb) {
@@ -34,7 +31,6 @@ void FillRect(Layer& layer, int32_t x, int32_t y, int32_t width, int32_t height,
   const int64_t right = std::min<int64_t>(int64_t{x} + std::max(width, 0), layer.Width);
   const int64_t bottom = std::min<int64_t>(int64_t{y} + std::max(height, 0), layer.Height);
   if (left >= right) return;
-  layer.Wrote(top, bottom, left, right);
   for (int64_t row = top; row < bottom; ++row) {
     uint32_t* pixels = layer.Pixels.data() + layer.Index(0, static_cast<int32_t>(row));
     if (AlphaOf(argb) == 255) {  // an opaque colour covers whatever was there

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
-#include <utility>
 
 #include "base/Fault.h"
 
@@ -29,8 +28,6 @@ void Picture::Cls() {
 }
 
 void Picture::Cls(const Rect& area) {
-  Changed(area);
-  repaintMarked_ = true;
   const int64_t left = std::max<int64_t>(0, area.X);
   const int64_t top = std::max<int64_t>(0, area.Y);
   const int64_t right = std::min<int64_t>(width_, int64_t{area.X} + area.Width);
@@ -45,35 +42,6 @@ void Picture::Cls(const Rect& area) {
     return;
   }
   for (int64_t y = top; y < bottom; ++y, first += width) FillPixels(first, length, backColor_);
-}
-
-bool Picture::TakeRepaintMark() {
-  return std::exchange(repaintMarked_, false);
-}
-
-Rect Picture::TakeChangedArea() {
-  const Rect area{changedLeft_, changedTop_, changedRight_ - changedLeft_,
-                  changedBottom_ - changedTop_};
-  changedLeft_ = changedTop_ = changedRight_ = changedBottom_ = 0;
-  return area;
-}
-
-void Picture::Changed(const Rect& area) {
-  ++version_;
-  const auto left = static_cast<int32_t>(std::max<int64_t>(0, area.X));
-  const auto top = static_cast<int32_t>(std::max<int64_t>(0, area.Y));
-  const auto right = static_cast<int32_t>(std::min<int64_t>(width_, int64_t{area.X} + area.Width));
-  const auto bottom =
-      static_cast<int32_t>(std::min<int64_t>(height_, int64_t{area.Y} + area.Height));
-  if (left >= right || top >= bottom) return;
-  if (changedLeft_ >= changedRight_) {
-    changedLeft_ = left, changedTop_ = top, changedRight_ = right, changedBottom_ = bottom;
-    return;
-  }
-  changedLeft_ = std::min(changedLeft_, left);
-  changedTop_ = std::min(changedTop_, top);
-  changedRight_ = std::max(changedRight_, right);
-  changedBottom_ = std::max(changedBottom_, bottom);
 }
 
 size_t Picture::Index(int32_t x, int32_t y) const {

@@ -53,9 +53,9 @@ struct KeyPress {
 };
 
 // A mouse button pressed or released, the pointer moved, or the wheel turned, over the window's
-// inside.
+// inside; or the pointer left the window (Leave, at no place).
 struct MouseEvent {
-  enum class Kind { Press, Move, Release, Wheel };
+  enum class Kind { Press, Move, Release, Wheel, Leave };
   enum class Button { NoButton, Left, Middle, Right };
   Kind What = Kind::Move;
   Button Which = Button::NoButton;  // for a move
@@ -77,8 +77,8 @@ class Screen {
   // Makes the window visible, modeless and without an owner, and returns at once.
   virtual void Show() = 0;
 
-  // Handles every pending event: repaints picMain when it is marked for repainting or the
-  // window was exposed, and runs onUnload for a close request. Returns at once.
+  // Handles every pending event, runs onUnload for a close request, and shows picMain as it is
+  // now, with the layer and the panel as they are now. Returns at once.
   virtual void PumpEvents(Picture& picMain, const UnloadHandler& onUnload) = 0;
 
   // Suspends the thread for the given number of milliseconds, handling no events.
@@ -133,14 +133,17 @@ class Screen {
   using RescaleHandler = std::function<void(int32_t scale)>;
   virtual void OnRescale(RescaleHandler) {}
 
+  // What the window holds beside the plain window's inside, as it was opened: its inside's
+  // size and whether it has room for a panel follow from it (WindowGeometry.h). Back ends
+  // without a display hold nothing beside it.
+  virtual WindowLayout Layout() const = 0;
+
   // Shows the layer over the whole inside of the window (WindowGeometry.h), from the next
   // PumpEvents on; nullptr shows none. The layer is the inside at scale 1, one pixel to each
   // playfield pixel, and the window magnifies it to its scale as it does the playfield. The
-  // window keeps the pointer and blends the layer over its picture at every repaint; calling
-  // ShowLayer again, with the same layer or another, tells it the pixels changed; the same
-  // layer with a record of what was written (Layer::Written) tells it that only those pixels
-  // may have changed since it was last shown, so the caller clears the record after showing.
-  // A layer of another size is a fault. Back ends without a display ignore it.
+  // window keeps the pointer and blends the layer, as its pixels are then, over its picture at
+  // every PumpEvents: whatever is drawn into it shows there, shown again or not. A layer of
+  // another size is a fault. Back ends without a display ignore it.
   virtual void ShowLayer(const Layer* layer) = 0;
 
   // Shows the panel beside the playfield, to the right of the inside, at the window's scale
@@ -162,8 +165,11 @@ std::unique_ptr<Screen> MakeHeadlessScreen();
 
 // Window options for the SDL back end.
 struct WindowOptions {
-  int32_t Scale = 1;   // nearest-neighbour magnification, kSmallestScale to kLargestScale
-  bool Panel = false;  // the window is wider by a panel to the right of its inside
+  int32_t Scale = 1;         // nearest-neighbour magnification, kSmallestScale to kLargestScale
+  bool Panel = false;        // the window is wider by a panel to the right of its inside
+  bool PassNumbers = false;  // its strip is taller by a row for the timeline's pass numbers
+
+  WindowLayout Layout() const { return WindowLayout{Panel, PassNumbers}; }
 };
 
 // The back end with a real window. A failure to open the display is a fault.

@@ -54,39 +54,9 @@ void CheckPixelSize(SDL_Surface* surface) {
 
 }  // namespace
 
-Layer::Columns SdlOverlay::VisibleIn(const uint32_t* row, int32_t left, int32_t right) {
-  const auto visible = [](uint32_t argb) { return AlphaOf(argb) != 0; };
-  const uint32_t* first = std::find_if(row + left, row + right, visible);
-  if (first == row + right) return Layer::Columns{};
-  const auto last = std::find_if(std::make_reverse_iterator(row + right),
-                                 std::make_reverse_iterator(first), visible);
-  return Layer::Columns{static_cast<int32_t>(first - row), static_cast<int32_t>(last.base() - row)};
-}
+namespace {
 
-void SdlOverlay::MarkDifferentTiles(const uint32_t* now, const uint32_t* before, int32_t y,
-                                    const Layer::Columns& columns, int32_t tile,
-                                    DirtyTiles& changed) {
-  // Tiles lie at multiples of the tile's width, as the marks do; tiles side by side that
-  // differ are marked as one.
-  int32_t runFrom = 0, runTo = 0;
-  for (int32_t x = columns.Left / tile * tile; x < columns.Right; x += tile) {
-    const int32_t from = std::max(x, columns.Left);
-    const int32_t to = std::min(x + tile, columns.Right);
-    bool differs = false;
-    for (int32_t at = from; at < to; ++at) differs = differs || now[at] != before[at];
-    if (!differs) continue;
-    if (runFrom < runTo && runTo == from) {
-      runTo = to;
-      continue;
-    }
-    if (runFrom < runTo) changed.Mark(Rect{runFrom, y, runTo - runFrom, 1});
-    runFrom = from;
-    runTo = to;
-  }
-  if (runFrom < runTo) changed.Mark(Rect{runFrom, y, runTo - runFrom, 1});
-}
-
-void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTiles& changed) {
+void CheckLayerSize(const Layer* layer, int32_t width, int32_t height) {
   if (layer != nullptr &&
       (layer->Width != width || layer->Height != height ||
        layer->Pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))) {
@@ -94,61 +64,41 @@ void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height, DirtyTi
                 " pixels, as the window's inside at scale 1, not " + std::to_string(layer->Width) +
                 " x " + std::to_string(layer->Height));
   }
-  // The layer shown before, again, with a record of what was written since: only that can
-  // differ from what was shown.
-  const bool recorded =
-      layer == layer_ && layer != nullptr && layer->Written.size() == static_cast<size_t>(height);
+}
+
+}  // namespace
+
+void SdlOverlay::Show(const Layer* layer, int32_t width, int32_t height) {
+  CheckLayerSize(layer, width, height);
   layer_ = layer;
-  if (layer == nullptr) {
-    if (!shown_.empty()) changed.Mark(Rect{0, 0, width, height});
-    rows_.clear();
-    shown_.clear();
-    return;
-  }
-  const bool fresh = shown_.size() != layer->Pixels.size();
-  if (fresh) {
-    shown_.assign(layer->Pixels.size(), 0);
-    rows_.assign(static_cast<size_t>(height), Layer::Columns{});
-    changed.Mark(Rect{0, 0, width, height});
-  }
-  // Only the pixels written since the last showing are looked at again (the whole row without
-  // a record), and of them only the tiles that differ are marked: a status line that changes
-  // pass after pass then costs a few tiles, not the window, and so do the two ends of a trail.
-  const int32_t tile = changed.Tile();
-  for (int32_t y = 0; y < height; ++y) {
-    const Layer::Columns columns =
-        fresh || !recorded ? Layer::Columns{0, width} : layer->Written[static_cast<size_t>(y)];
-    if (!columns.Any()) continue;
-    const size_t at = layer->Index(0, y);
-    const uint32_t* now = layer->Pixels.data() + at;
-    uint32_t* before = shown_.data() + at;
-    const size_t bytes = static_cast<size_t>(columns.Right - columns.Left) * sizeof(uint32_t);
-    if (!fresh && std::memcmp(now + columns.Left, before + columns.Left, bytes) == 0) continue;
-    if (!fresh) MarkDifferentTiles(now, before, y, columns, tile, changed);
-    std::memcpy(before + columns.Left, now + columns.Left, bytes);
-    // What is visible of a row written whole is found anew; a part written can only widen it,
-    // and a span wider than the visible pixels costs the blend a few transparent pixels.
-    Layer::Columns& visible = rows_[static_cast<size_t>(y)];
-    if (columns.Left == 0 && columns.Right == width) {
-      visible = VisibleIn(now, 0, width);
-    } else {
-      visible.Add(VisibleIn(now, columns.Left, columns.Right));
-    }
-  }
+}
+
+void SdlOverlay::CheckSize(int32_t width, int32_t height) const {
+  CheckLayerSize(layer_, width, height);
 }
 
 void SdlOverlay::BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const {
   if (layer_ == nullptr || y < 0 || y >= layer_->Height) return;
-  const Layer::Columns& visible = rows_[static_cast<size_t>(y)];
-  const int32_t from = std::max({visible.Left, left, 0});
-  const int32_t to = std::min({visible.Right, right, layer_->Width});
+  const int32_t from = std::max(left, 0);
+  const int32_t to = std::min(right, layer_->Width);
   const uint32_t* front = layer_->Pixels.data() + layer_->Index(0, y);
-  for (int32_t x = from; x < to; ++x) {
-    const uint32_t alpha = AlphaOf(front[x]);
-    if (alpha == 0) continue;
-    // An opaque pixel of the layer needs nothing of what lies under it.
-    uint32_t& back = pixels[x - left];
-    back = alpha == 255 ? front[x] & 0xFFFFFF : BlendOverOpaque(front[x], back);
+  // Most of a layer is transparent: eight pixels at a time are passed over when none shows.
+  constexpr int32_t kRun = 8;
+  for (int32_t x = from; x < to;) {
+    const int32_t end = std::min(x + kRun, to);
+    uint32_t shows = 0;
+    for (int32_t at = x; at < end; ++at) shows |= front[at];
+    if (AlphaOf(shows) == 0) {
+      x = end;
+      continue;
+    }
+    for (; x < end; ++x) {
+      const uint32_t alpha = AlphaOf(front[x]);
+      if (alpha == 0) continue;
+      // An opaque pixel of the layer needs nothing of what lies under it.
+      uint32_t& back = pixels[x - left];
+      back = alpha == 255 ? front[x] & 0xFFFFFF : BlendOverOpaque(front[x], back);
+    }
   }
 }
 

@@ -4,42 +4,34 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 
-#include "platform/DirtyTiles.h"
 #include "platform/Layer.h"
 
-// The layer a window shows over its picture, blended over it row by row at every repaint. Only
-// the part of each row between its first and last visible pixel is looked at, so a layer that
-// holds a line of text costs the repaint next to nothing.
+// The layer a window shows over its picture, blended over it row by row at every repaint, as
+// its pixels are then: the window keeps no copy of it, so nothing it shows can lag behind it.
 class SdlOverlay {
  public:
-  // Shows the layer from now on, or none for nullptr. It must be width x height pixels. Marks
-  // in changed every tile where what is to be shown differs from what was shown before: only
-  // those need drawing again. Shown again with a record of what was written (Layer::Written),
-  // the layer is looked at there alone.
-  void Show(const Layer* layer, int32_t width, int32_t height, DirtyTiles& changed);
+  // Shows the layer from now on, or none for nullptr. It must be width x height pixels.
+  void Show(const Layer* layer, int32_t width, int32_t height);
 
   // Whether a layer is shown.
   bool Shown() const { return layer_ != nullptr; }
+
+  // The layer's row y, or nullptr when no layer is shown.
+  const uint32_t* Row(int32_t y) const {
+    return layer_ == nullptr ? nullptr : layer_->Pixels.data() + layer_->Index(0, y);
+  }
+
+  // A fault when the layer shown is no longer width x height pixels: it is read as it is at
+  // every repaint.
+  void CheckSize(int32_t width, int32_t height) const;
 
   // Blends the layer's row y, from column left up to (not including) right, over the 0x00RRGGBB
   // pixels given, the first of them under column left; nothing when no layer is shown.
   void BlendRow(int32_t y, int32_t left, int32_t right, uint32_t* pixels) const;
 
  private:
-  // Marks in changed the tiles of row y where the pixels now differ from those before, in the
-  // columns given.
-  static void MarkDifferentTiles(const uint32_t* now, const uint32_t* before, int32_t y,
-                                 const Layer::Columns& columns, int32_t tile, DirtyTiles& changed);
-
-  // From the first pixel of the row that is not transparent to the last, between the columns
-  // given; none when all are.
-  static Layer::Columns VisibleIn(const uint32_t* row, int32_t left, int32_t right);
-
   const Layer* layer_ = nullptr;
-  std::vector<Layer::Columns> rows_;  // of each row, the columns that may show
-  std::vector<uint32_t> shown_;       // the pixels of the layer last shown; empty for none
 };
 
 // Writes the surface's pixels as a PNG file. A file that cannot be written is a fault.

@@ -38,14 +38,21 @@ namespace {
 // The bytes of a pixel of the window's surface at most: true colour, 32 bits.
 constexpr int64_t kBytesPerPixel = 4;
 
-// The side of the tiles in which the window tells where it changed, in pixels at scale 1: a
-// digit of the status line in a few, a few passes of the trail in one or two.
+// The side of the tiles in which the window tells where its picture differs from the one it
+// sent last, in pixels at scale 1: a digit of the status line in a few, a few passes of the
+// trail in one or two.
 constexpr int32_t kChangeTile = 4;
+
+// What a request to the display costs, as the window's pixels that could be sent in its time:
+// the enemy's box, changed here and there inside, goes as one area at the small scales; at the
+// large ones, where each pixel at scale 1 is many, fewer areas are joined.
+constexpr int64_t kRequestPixels = 128 * 128;
 
 // The window's own background around the playfield, the classic light grey of a dialog.
 constexpr uint8_t BackRed = 0xD4;
 constexpr uint8_t BackGreen = 0xD0;
 constexpr uint8_t BackBlue = 0xC8;
+constexpr uint32_t kBackground = uint32_t{BackRed} << 16 | BackGreen << 8 | BackBlue;
 
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -287,17 +294,19 @@ Zoom ZoomOf(const SDL_Keysym& key) {
 }
 
 // The window's size at a scale, as its layout has it: the inside, and the panel if shown.
-int LayoutWidthAt(int32_t scale, bool panel) {
-  return (kWindowInsideWidth + (panel ? kPanelWidth : 0)) * scale;
+int LayoutWidthAt(int32_t scale, const WindowLayout& layout) {
+  return LayoutWidth(layout) * scale;
 }
-int LayoutHeightAt(int32_t scale) {
-  return kWindowInsideHeight * scale;
+int LayoutHeightAt(int32_t scale, const WindowLayout& layout) {
+  return InsideHeight(layout) * scale;
 }
 
 // The largest scale, up to most, whose layout fits in width x height; 1 when none does.
-int32_t LargestScaleIn(int width, int height, bool panel, int32_t most) {
+int32_t LargestScaleIn(int width, int height, const WindowLayout& layout, int32_t most) {
   for (int32_t scale = most; scale > kSmallestScale; --scale) {
-    if (LayoutWidthAt(scale, panel) <= width && LayoutHeightAt(scale) <= height) return scale;
+    if (LayoutWidthAt(scale, layout) <= width && LayoutHeightAt(scale, layout) <= height) {
+      return scale;
+    }
   }
   return kSmallestScale;
 }
@@ -350,14 +359,14 @@ class SdlVideo {
 // The window "Vantle" with the playfield in it, drawn straight into SDL's window surface.
 class SdlScreen final : public Screen {
  public:
-  SdlScreen(int32_t scale, bool panel) : scale_(scale), panelShown_(panel) {
+  SdlScreen(int32_t scale, const WindowLayout& layout) : scale_(scale), layout_(layout) {
     // A window keeps the pace of its passes: the thread's sleeps end when asked, not up to
     // 50 us later as the kernel may otherwise let them.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // A window larger than the screen would open partly off it: it opens at the largest scale
     // that fits, and says so once its warnings have somewhere to go.
     if (const std::optional<SDL_Rect> usable = UsableScreen(0)) {
-      scale_ = LargestScaleIn(usable->w, usable->h, panel, scale);
+      scale_ = LargestScaleIn(usable->w, usable->h, layout_, scale);
       if (scale_ != scale) {
         pendingWarning_ = "--scale " + std::to_string(scale) + " does not fit the screen (" +
                           std::to_string(usable->w) + " x " + std::to_string(usable->h) +
@@ -366,7 +375,7 @@ class SdlScreen final : public Screen {
     }
     startScale_ = scale_;
     window_.reset(SDL_CreateWindow("Vantle", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   LayoutWidth(), LayoutHeightAt(scale_),
+                                   LayoutWidth(), LayoutHeight(),
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
     if (!window_) ThrowOpenFault();
     if (const std::optional<SDL_SysWMinfo> x11 = X11Side(window_.get())) {
@@ -437,11 +446,7 @@ class SdlScreen final : public Screen {
     }
     // One click on the close button arrives as a window close and then a quit: one Unload.
     if (closeRequested && !closed_) Unload(onUnload);
-    const bool marked = picMain.TakeRepaintMark();
-    const bool panelChanged = panelChangedTop_ < panelChangedBottom_;
-    if ((marked || exposed || changed_.Any() || panelChanged) && !closed_) {
-      Repaint(picMain, exposed);
-    }
+    if (!closed_) Repaint(picMain, exposed);
   }
 
   // The sleep as asked, to the tenth of a millisecond: the kernel's usual timer slack of 50 us
@@ -533,23 +538,25 @@ class SdlScreen final : public Screen {
 
   int32_t Scale() const override { return scale_; }
 
+  WindowLayout Layout() const override { return layout_; }
+
   void ShowLayer(const Layer* layer) override {
-    overlay_.Show(layer, kWindowInsideWidth, kWindowInsideHeight, changed_);
+    overlay_.Show(layer, kWindowInsideWidth, InsideHeight(layout_));
   }
 
   void ShowPanel(const Layer* panel, int32_t top, int32_t bottom) override {
-    if (panel && (!panelShown_ || panel->Width != kPanelWidth * scale_ ||
-                  panel->Height != kPanelHeight * scale_)) {
+    if (panel && (!layout_.Panel || panel->Width != kPanelWidth * scale_ ||
+                  panel->Height != PanelHeight())) {
       throw Fault("the panel must be " + std::to_string(kPanelWidth * scale_) + " x " +
-                  std::to_string(kPanelHeight * scale_) + " pixels, in a window opened with one");
+                  std::to_string(PanelHeight()) + " pixels, in a window opened with one");
     }
     if (panel != panel_) {
       top = 0;
-      bottom = kPanelHeight * scale_;
+      bottom = PanelHeight();
     }
     panel_ = panel;
     top = std::max(top, 0);
-    bottom = std::min(bottom, kPanelHeight * scale_);
+    bottom = std::min(bottom, PanelHeight());
     if (top >= bottom) return;
     panelChangedTop_ = std::min(panelChangedTop_, top);
     panelChangedBottom_ = std::max(panelChangedBottom_, bottom);
@@ -583,6 +590,11 @@ class SdlScreen final : public Screen {
       case SDL_MOUSEMOTION:
         mouseHandler_(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton,
                                  event.motion.x - insideX_, event.motion.y - insideY_});
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+          mouseHandler_(MouseEvent{MouseEvent::Kind::Leave});
+        }
         break;
       case SDL_MOUSEWHEEL: {
         // The wheel's event tells no place: the pointer is where it turned.
@@ -620,10 +632,9 @@ class SdlScreen final : public Screen {
       top = left = bottom = right = 0;
     }
     if (usable) {
-      scale =
-          LargestScaleIn(usable->w - left - right, usable->h - top - bottom, panelShown_, scale);
+      scale = LargestScaleIn(usable->w - left - right, usable->h - top - bottom, layout_, scale);
     }
-    const int width = LayoutWidthAt(scale, panelShown_), height = LayoutHeightAt(scale);
+    const int width = LayoutWidthAt(scale, layout_), height = LayoutHeightAt(scale, layout_);
     SDL_SetWindowSize(window_.get(), width, height);
     if (!usable) return;
     int x = 0, y = 0;
@@ -640,9 +651,9 @@ class SdlScreen final : public Screen {
   // Whether the scale or the place of the inside changed, and the window is to be drawn whole.
   bool Refit() {
     const SDL_Surface* surface = Surface();
-    const int32_t scale = LargestScaleIn(surface->w, surface->h, panelShown_, kLargestScale);
-    const int32_t x = std::max(0, (surface->w - LayoutWidthAt(scale, panelShown_)) / 2);
-    const int32_t y = std::max(0, (surface->h - LayoutHeightAt(scale)) / 2);
+    const int32_t scale = LargestScaleIn(surface->w, surface->h, layout_, kLargestScale);
+    const int32_t x = std::max(0, (surface->w - LayoutWidthAt(scale, layout_)) / 2);
+    const int32_t y = std::max(0, (surface->h - LayoutHeightAt(scale, layout_)) / 2);
     const bool moved = x != insideX_ || y != insideY_;
     insideX_ = x;
     insideY_ = y;
@@ -652,7 +663,7 @@ class SdlScreen final : public Screen {
     // is asked for one at the new scale.
     panel_ = nullptr;
     panelChangedTop_ = 0;
-    panelChangedBottom_ = kPanelHeight * scale_;
+    panelChangedBottom_ = PanelHeight();
     if (rescaleHandler_) rescaleHandler_(scale_);
     return true;
   }
@@ -666,53 +677,52 @@ class SdlScreen final : public Screen {
     closed_ = true;
   }
 
-  // Puts the playfield's persistent image on the screen, with the layer over it. Each pixel of
-  // the window is worked out at scale 1 (its background, the playfield, the layer blended over
-  // both) and copied to its square, nearest neighbour, so the layer costs what it costs at
-  // scale 1 at every scale. The whole window is drawn and sent to the display only when the
-  // display may have lost it: the first time, and when the window was exposed. Otherwise only
-  // the tiles where the playfield or the layer changed since the last repaint are: the rest is
-  // on the screen already.
+  // Puts the playfield's persistent image on the screen, with the layer over it. The inside is
+  // composed at scale 1 from what it shows now (its background, the playfield, the layer blended
+  // over both; ComposeInside), and each of its pixels copied to its square, nearest neighbour, so
+  // the layer costs what it costs at scale 1 at every scale. The whole window is drawn and sent to
+  // the display when the display may have lost it: the first time, when the window was exposed,
+  // and at a new scale. Otherwise only the tiles whose pixels differ from the inside last sent
+  // are: the rest is on the screen already, and a record kept by pixels cannot go stale.
   void Repaint(Picture& picMain, bool exposed) {
     // SDL makes the surface anew when the window's size changed, with nothing drawn in it; it
     // may then lie where the old one lay. Its size is the window's as it is now, which another
     // program may have made smaller or larger than the layout: what lies outside is not drawn.
     SDL_Surface* surface = Surface();
-    const bool whole = exposed || IsNew(surface);
-    const Rect changed = picMain.TakeChangedArea();
-    if (whole) {
-      if (SDL_FillRect(surface, nullptr,
-                       SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
-        ThrowDrawFault();
-      }
-      changed_.MarkAll();
-    }
-    const Rect moved{kPlayfieldLeft + changed.X, kPlayfieldTop + changed.Y, changed.Width,
-                     changed.Height};
-    // The part of the playfield that changed goes as it is, not widened to tiles, layer or not:
-    // a pass costs a window with a layer what it costs a plain one. The layer's changed tiles
-    // go beside it, but for those that lie wholly inside it.
-    std::vector<Rect> areas;
-    if (moved.Width > 0 && moved.Height > 0) areas.push_back(moved);
-    for (const Rect& tiles : changed_.Take()) {
-      const bool inside = tiles.X >= moved.X && tiles.Y >= moved.Y &&
-                          tiles.X + tiles.Width <= moved.X + moved.Width &&
-                          tiles.Y + tiles.Height <= moved.Y + moved.Height;
-      if (!inside) areas.push_back(tiles);
-    }
+    const bool whole = exposed || IsNew(surface) || sent_.Pixels.empty();
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
-    const InsideSources inside{picMain, overlay_,
-                               uint32_t{BackRed} << 16 | BackGreen << 8 | BackBlue};
+    // What fails to be composed or to reach the display leaves the display showing what it
+    // showed: the next repaint draws the window whole.
+    try {
+      ComposeInside(InsideSources{picMain, overlay_, kBackground, InsideHeight(layout_)}, sent_,
+                    differing_);
+      std::vector<Rect> areas =
+          JoinedWhereCheaper(differing_.Take(), kRequestPixels / (int64_t{scale_} * scale_));
+      if (whole) areas.assign(1, Rect{0, 0, kWindowInsideWidth, InsideHeight(layout_)});
+      Send(surface, areas, whole);
+    } catch (const Fault&) {
+      sent_ = ComposedInside{};
+      differing_.Take();
+      throw;
+    }
+  }
+
+  // Draws the areas of the inside last composed, and the panel's rows that changed, into the
+  // window's surface and sends them to the display; the whole window when whole.
+  void Send(SDL_Surface* surface, const std::vector<Rect>& areas, bool whole) {
+    if (whole && SDL_FillRect(surface, nullptr,
+                              SDL_MapRGB(surface->format, BackRed, BackGreen, BackBlue)) != 0) {
+      ThrowDrawFault();
+    }
     // The display refuses an update that reaches beyond the window.
     const SDL_Rect bounds{0, 0, surface->w, surface->h};
     const SurfaceHandle view = InsideView(surface);
     std::vector<SDL_Rect> sent;
     for (const Rect& area : areas) {
-      if (area.Width <= 0 || area.Height <= 0) continue;
       const SDL_Rect from{area.X, area.Y, area.Width, area.Height};
-      DrawInside(view ? view.get() : surface, from, scale_, inside);
+      DrawInside(view ? view.get() : surface, from, scale_, sent_.Pixels);
       const SDL_Rect to{insideX_ + from.x * scale_, insideY_ + from.y * scale_, from.w * scale_,
                         from.h * scale_};
       SDL_Rect shown;
@@ -761,7 +771,7 @@ class SdlScreen final : public Screen {
     }
     const std::string why = tooLarge ? "more than 2 GiB of pixels" : SDL_GetError();
     const int keptWidth = drawnWidth_ > 0 ? drawnWidth_ : LayoutWidth();
-    const int keptHeight = drawnHeight_ > 0 ? drawnHeight_ : kWindowInsideHeight * scale_;
+    const int keptHeight = drawnHeight_ > 0 ? drawnHeight_ : LayoutHeight();
     if (width == keptWidth && height == keptHeight) ThrowDrawFault();
     SDL_SetWindowSize(window_.get(), keptWidth, keptHeight);
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
@@ -774,8 +784,10 @@ class SdlScreen final : public Screen {
     return surface;
   }
 
-  // The window's width as its layout has it, at its scale.
-  int LayoutWidth() const { return LayoutWidthAt(scale_, panelShown_); }
+  // The window's width and height as its layout has it, at its scale; the panel's height.
+  int LayoutWidth() const { return LayoutWidthAt(scale_, layout_); }
+  int LayoutHeight() const { return LayoutHeightAt(scale_, layout_); }
+  int32_t PanelHeight() const { return InsideHeight(layout_) * scale_; }
 
   // Whether the window's surface is another than the last repaint drew in, or of another size.
   bool IsNew(const SDL_Surface* surface) const {
@@ -805,11 +817,11 @@ class SdlScreen final : public Screen {
   SDL_Rect RepaintPanel(SDL_Surface* surface, bool whole) {
     if (whole) {
       panelChangedTop_ = 0;
-      panelChangedBottom_ = kPanelHeight * scale_;
+      panelChangedBottom_ = PanelHeight();
     }
-    const int32_t top = std::exchange(panelChangedTop_, kPanelHeight * scale_);
+    const int32_t top = std::exchange(panelChangedTop_, PanelHeight());
     const int32_t bottom = std::exchange(panelChangedBottom_, 0);
-    if (!panelShown_ || top >= bottom) return SDL_Rect{0, 0, 0, 0};
+    if (!layout_.Panel || top >= bottom) return SDL_Rect{0, 0, 0, 0};
     SDL_Rect area{insideX_ + kWindowInsideWidth * scale_, insideY_ + top, kPanelWidth * scale_,
                   bottom - top};
     if (!panel_) {
@@ -857,16 +869,16 @@ class SdlScreen final : public Screen {
   SleepWork sleepWork_;
   std::exception_ptr sleepFault_;  // what the work of the last sleep faulted with
   SdlOverlay overlay_;
-  bool panelShown_;               // the window has room for a panel
+  WindowLayout layout_;           // the window's room for a panel and for the pass numbers
   const Layer* panel_ = nullptr;  // the panel shown there, if any
   // The panel's rows to be drawn again, from the top one up to the bottom one (none when top
   // is not above bottom).
   int32_t panelChangedTop_ = 0;
   int32_t panelChangedBottom_ = 0;
-  // Where the window at scale 1 changed since the last repaint: the layer's changes, marked as
-  // it is shown, and the playfield's, marked at the repaint. Small tiles keep two changes far
-  // apart two small updates of the display.
-  DirtyTiles changed_{kWindowInsideWidth, kWindowInsideHeight, kChangeTile};
+  // The inside at scale 1 as last sent to the display (empty before the first repaint), and the
+  // tiles where the one composed at a repaint differs from it.
+  ComposedInside sent_;
+  DirtyTiles differing_{kWindowInsideWidth, InsideHeight(layout_), kChangeTile};
 };
 }  // namespace
 
@@ -875,5 +887,5 @@ std::unique_ptr<Screen> MakeWindowScreen(const WindowOptions& options) {
     throw Fault("the window scale must be a whole number from " + std::to_string(kSmallestScale) +
                 " to " + std::to_string(kLargestScale) + ", not " + std::to_string(options.Scale));
   }
-  return std::make_unique<SdlScreen>(options.Scale, options.Panel);
+  return std::make_unique<SdlScreen>(options.Scale, options.Layout());
 }

@@ -336,9 +336,6 @@ void BlendCoverage(Layer& layer, int64_t x, int64_t y, const TextPainter::Covera
       std::clamp<int64_t>(std::max<int64_t>(clipLeft, 0) - x, 0, coverage.Width));
   const auto endColumn = static_cast<int32_t>(
       std::clamp<int64_t>(std::min<int64_t>(clipRight, layer.Width) - x, 0, coverage.Width));
-  if (firstColumn < endColumn) {
-    layer.Wrote(y + firstRow, y + endRow, x + firstColumn, x + endColumn);
-  }
   for (int32_t row = firstRow; row < endRow; ++row) {
     const uint8_t* covers =
         coverage.Covered.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.Width);
@@ -436,7 +433,6 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
   const auto paste = [&](const Font::Run& run) {
     const Cut cut = CutToLayer(layer, int64_t{x} + run.Left, y, run.Drawn.Width, run.Drawn.Height);
     if (!AllOf(layer, cut, run.Background)) return false;
-    if (!cut.Empty()) layer.Wrote(cut.FirstRow, cut.EndRow, cut.FirstColumn, cut.EndColumn);
     for (int32_t row = cut.FirstRow; row < cut.EndRow; ++row) {
       const uint32_t* from = run.Drawn.Pixels.data() +
                              run.Drawn.Index(static_cast<int32_t>(cut.FirstColumn - x - run.Left),
@@ -478,7 +474,7 @@ void TextPainter::Draw(Layer& layer, int32_t x, int32_t y, const std::string& ut
     DrawCharacters(layer, x, y, utf8, argb);
     return;
   }
-  Font::Run run{under, boxLeft, Layer{boxRight - boxLeft, boxHeight, {}, {}}};
+  Font::Run run{under, boxLeft, Layer{boxRight - boxLeft, boxHeight, {}}};
   run.Drawn.Pixels.assign(static_cast<size_t>(run.Drawn.Width) * static_cast<size_t>(boxHeight),
                           under);
   DrawCharacters(run.Drawn, -boxLeft, 0, utf8, argb);

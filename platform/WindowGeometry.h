@@ -4,10 +4,12 @@
 
 // The window's layout at scale 1: its inside, which a layer covers at the window's scale, and
 // the playfield picture, 320 x 320, with its top-left pixel at (4, 4) of the inside. Below the
-// playfield lies a strip of the window's own background, 49 pixels high, where the status line
-// goes.
+// playfield lies a strip of the window's own background where the status line and the timeline
+// go: 49 pixels high in the plain window, as in the game's own window, and a row taller in a
+// window that shows the status line from the start, for the timeline's pass numbers.
 inline constexpr int32_t kWindowInsideWidth = 326;
-inline constexpr int32_t kWindowInsideHeight = 373;
+inline constexpr int32_t kPlainInsideHeight = 373;
+inline constexpr int32_t kPassNumbersHeight = 11;
 inline constexpr int32_t kPlayfieldSide = 320;
 inline constexpr int32_t kPlayfieldLeft = 4;
 inline constexpr int32_t kPlayfieldTop = 4;
@@ -16,7 +18,22 @@ inline constexpr int32_t kStripTop = kPlayfieldTop + kPlayfieldSide;
 // A window with a panel is wider by the panel, which stands to the right of the inside, as high
 // as the inside.
 inline constexpr int32_t kPanelWidth = 320;
-inline constexpr int32_t kPanelHeight = kWindowInsideHeight;
+
+// What a window holds beside the plain window's inside, as its options ask: the panel to the
+// right, the row of pass numbers at the foot of the strip.
+struct WindowLayout {
+  bool Panel = false;
+  bool PassNumbers = false;
+};
+
+// The inside's height, and the whole window's width, at scale 1: the one home of the window's
+// size, which its options choose.
+constexpr int32_t InsideHeight(const WindowLayout& layout) {
+  return kPlainInsideHeight + (layout.PassNumbers ? kPassNumbersHeight : 0);
+}
+constexpr int32_t LayoutWidth(const WindowLayout& layout) {
+  return kWindowInsideWidth + (layout.Panel ? kPanelWidth : 0);
+}
 
 // The window's scale, window pixels per playfield pixel: a whole number in this range.
 inline constexpr int32_t kSmallestScale = 1;

@@ -18,17 +18,6 @@ constexpr int16_t True = -1;
 constexpr uint32_t kPlayfieldBackColor = 0xFFFFFF;
 constexpr uint32_t kHiddenBackColor = 0xC0C0C0;
 
-constexpr Rect kWholePlayfield{0, 0, kPlayfieldSide, kPlayfieldSide};
-
-// The first and last of the columns (or rows) 1 to 10 whose cells reach into the pixels from
-// start to start + length - 1; the last comes before the first when none does.
-std::pair<int32_t, int32_t> CellsAcross(int32_t start, int32_t length) {
-  const int64_t first = std::max<int64_t>(0, start);
-  const int64_t end = std::min<int64_t>(kPlayfieldSide, int64_t{start} + length);
-  if (first >= end) return {1, 0};
-  return {ColumnOrRowAt(static_cast<int32_t>(first)), ColumnOrRowAt(static_cast<int32_t>(end - 1))};
-}
-
 Picture BuiltInPicture(const unsigned char* bytes, size_t size, int32_t width, int32_t height) {
   Picture picture = DecodePng(bytes, size, kHiddenBackColor);
   if (picture.Width() != width || picture.Height() != height) {
@@ -166,16 +155,12 @@ inline Pose Form1::MoveEnemy() {
 }
 
 void Form1::DrawPlayfield(const Pose& pose) {
-  const bool lastStands = drawn_ && drawn_->Version == picMain.Version() && drawn_->Map == Map;
-  const Rect area = lastStands ? drawn_->EnemyBox : kWholePlayfield;
-  picMain.Cls(area);
-  DrawMap(area);
-  const Rect box{pose.X, pose.Y, kBoxWidth, kBoxHeight};
-  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
+  picMain.Cls();
+  DrawMap();
+  BitBlt(picMain.GetSurface(), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
          pose.Column, kBoxHeight, SRCAND);
-  BitBlt(picMain.GetSurface(box), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
+  BitBlt(picMain.GetSurface(), pose.X, pose.Y, kBoxWidth, kBoxHeight, picPlonket.GetSurface(),
          pose.Column, 0, SRCPAINT);
-  drawn_ = Drawn{box, Map, picMain.Version()};
 }
 
 void Form1::Sleep(int32_t milliseconds) {
@@ -183,31 +168,15 @@ void Form1::Sleep(int32_t milliseconds) {
 }
 
 void Form1::DrawMap() {
-  DrawMap(kWholePlayfield);
-}
-
-void Form1::DrawMap(const Rect& area) {
-  // Only the rows and columns of cells that reach into area can leave a pixel there.
-  const auto [firstColumn, lastColumn] = CellsAcross(area.X, area.Width);
-  const auto [firstRow, lastRow] = CellsAcross(area.Y, area.Height);
-  for (int32_t r = firstRow; r <= lastRow; ++r) {
-    for (int32_t c = firstColumn; c <= lastColumn; ++c) {
-      if (Map(MapIndex(c, r)) != 0) DrawBlock(CellEdge(c), CellEdge(r), area);
+  for (int32_t r = 1; r <= kRows; ++r) {
+    for (int32_t c = 1; c <= kColumns; ++c) {
+      if (Map(MapIndex(c, r)) != 0) DrawBlock(CellEdge(c), CellEdge(r));
     }
   }
 }
 
-void Form1::DrawBlock(int32_t x, int32_t y, const Rect& area) {
-  // The cell cut to area, in 64 bits: a box far off the playfield may lie near the limits.
-  const int64_t left = std::max<int64_t>(x, area.X);
-  const int64_t top = std::max<int64_t>(y, area.Y);
-  const int64_t right = std::min<int64_t>(x + kCellSize, int64_t{area.X} + area.Width);
-  const int64_t bottom = std::min<int64_t>(y + kCellSize, int64_t{area.Y} + area.Height);
-  if (left >= right || top >= bottom) return;
-  const Rect part{static_cast<int32_t>(left), static_cast<int32_t>(top),
-                  static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
-  BitBlt(picMain.GetSurface(part), part.X, part.Y, part.Width, part.Height, picBlock.GetSurface(),
-         static_cast<int32_t>(left - x), static_cast<int32_t>(top - y), SRCCOPY);
+void Form1::DrawBlock(int32_t x, int32_t y) {
+  BitBlt(picMain.GetSurface(), x, y, kCellSize, kCellSize, picBlock.GetSurface(), 0, 0, SRCCOPY);
 }
 
 void Form1::Form_Unload(int16_t&) {

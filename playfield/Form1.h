@@ -138,20 +138,15 @@ class Form1 {
   // Whether the enemy tells its observer, from this pass on.
   void Narrate(bool told);
   [[gnu::always_inline]] Pose MoveEnemy();
-  // The pass's picture: the clear, the blocks and the enemy's two blits. When the playfield
-  // still holds the last picture drawn, over the same map, only the enemy's last box differs
-  // from a cleared playfield with its blocks, so the clear and the blocks are done only there:
-  // the picture is the same, pixel for pixel.
+  // The pass's picture, drawn whole: the clear, the blocks and the enemy's two blits.
   void DrawPlayfield(const Pose& pose);
   void Sleep(int32_t milliseconds);
 
   // The one enemy.
   clsEnemy& Enemy() { return enemy_; }
 
-  // DrawMap for the part of the playfield inside area only: the blocks are cut to it.
-  void DrawMap(const Rect& area);
-  // The block of the cell whose top-left pixel is (x, y), cut to area.
-  void DrawBlock(int32_t x, int32_t y, const Rect& area);
+  // The block of the cell whose top-left pixel is (x, y).
+  void DrawBlock(int32_t x, int32_t y);
 
   Screen& screen_;
   std::filesystem::path dataDirectory_;
@@ -165,14 +160,6 @@ class Form1 {
   // What the window does on a close request: made once, not at every pass's event pump.
   Screen::UnloadHandler onUnload_;
 
-  // The last picture DrawPlayfield drew: where the enemy was, over which map, and the
-  // playfield's version right after, which any later drawing changes.
-  struct Drawn {
-    Rect EnemyBox;
-    TileMap Map;
-    uint64_t Version = 0;
-  };
-  std::optional<Drawn> drawn_;
   // Where the last pass that ran put the enemy, and whether it drew that picture.
   std::optional<Pose> lastPose_;
   bool lastDrawn_ = false;

@@ -656,14 +656,14 @@ TEST_P(EditQuestionPlaceTest, TheQuestionIsOverTheWindowAndOnTheScreen) {
 const QuestionPlace kQuestionPlaces[] = {
     {"WhereTheWindowOpens", std::nullopt},
     {"TopLeft", std::pair{0, 0}},
-    {"BottomRight", std::pair{1024 - 646, 768 - 373}},
+    {"BottomRight", std::pair{1024 - 646, 768 - 384}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, EditQuestionPlaceTest, ::testing::ValuesIn(kQuestionPlaces),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The window of --edit, 646 x 373 at scale 1 with its panel, on a screen that holds it at
-// scale 3 but not at 4.
+// The window of --edit, 646 x 384 at scale 1 with its panel and the timeline's numbers, on a
+// screen that holds it at scale 3 but not at 4.
 class ZoomWindowTest : public EditWindowTest {
  protected:
   ZoomWindowTest() : EditWindowTest("2000x1200x24") {}
@@ -713,7 +713,7 @@ class ZoomWindowTest : public EditWindowTest {
     if (!area) return false;
     const Snapshot shot = x_->Grab(*area);
     bool dark = false, light = false;
-    for (int32_t y = top; y < top + 373 * scale && y < shot.Height; ++y) {
+    for (int32_t y = top; y < top + 384 * scale && y < shot.Height; ++y) {
       for (int32_t x = left + 326 * scale; x < left + 646 * scale && x < shot.Width; ++x) {
         const uint32_t colour = shot.At(x, y);
         dark = dark || colour == 0x202428;
@@ -730,35 +730,35 @@ class ZoomWindowTest : public EditWindowTest {
 // pointer at every scale, and the panel is drawn at each.
 TEST_F(ZoomWindowTest, ZoomsByWholeScalesAndClicksLandOnTheCellUnderThePointer) {
   Open({"--scale", "2"});
-  ExpectSize(1292, 746);
+  ExpectSize(1292, 768);
   ClickAt(2, 0, 0, 2, 2);
   Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
   Xdotool({"keydown", "ctrl", "click", "4", "keyup", "ctrl"});
-  ExpectSize(1938, 1119);
+  ExpectSize(1938, 1152);
   Type({"ctrl+equal"});  // scale 4 would not fit the screen
-  ExpectSize(1938, 1119);
+  ExpectSize(1938, 1152);
   ClickAt(3, 0, 0, 9, 3);
   MoveAt(3, 0, 0, 5, 5);  // on the enemy's way: the breakpoint holds there
   Type({"F9"});
   WaitUntil("F9 frames the cell under the pointer", [&] { return FramedAt(3, 5, 5); });
   WaitUntil("the panel is drawn at scale 3", [&] { return PanelDrawnAt(3, 0, 0); });
   Type({"ctrl+minus", "ctrl+minus"});
-  ExpectSize(646, 373);
+  ExpectSize(646, 384);
   ClickAt(1, 0, 0, 1, 1);
   // Larger than scale 2 needs, smaller than scale 3: scale 2, centred.
   Xdotool({"windowsize", "--sync", std::to_string(*window_), "1500", "1000"});
   ExpectSize(1500, 1000);
-  ClickAt(2, (1500 - 1292) / 2, (1000 - 746) / 2, 4, 8);
+  ClickAt(2, (1500 - 1292) / 2, (1000 - 768) / 2, 4, 8);
   WaitUntil("the panel is drawn at scale 2, centred",
-            [&] { return PanelDrawnAt(2, (1500 - 1292) / 2, (1000 - 746) / 2); });
+            [&] { return PanelDrawnAt(2, (1500 - 1292) / 2, (1000 - 768) / 2); });
   // Clicks in the margin right of the panel, all the way down (a line of its text is 26 pixels
   // high), turn none of its values.
-  for (int32_t y = (1000 - 746) / 2; y < (1000 + 746) / 2; y += 20) {
+  for (int32_t y = (1000 - 768) / 2; y < (1000 + 768) / 2; y += 20) {
     Xdotool({"mousemove", "--window", std::to_string(*window_), "1450", std::to_string(y), "click",
              "1"});
   }
   Type({"ctrl+0"});
-  ExpectSize(1292, 746);
+  ExpectSize(1292, 768);
   ClickAt(2, 0, 0, 7, 9);
   SaveAndExpectMap(FloorWith({{2, 2, 1}, {9, 3, 1}, {1, 1, 1}, {4, 8, 1}, {7, 9, 1}}));
   EXPECT_EQ(Slurp(DefinitionPath()), Definition(3, 5));

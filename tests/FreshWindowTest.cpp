@@ -23,6 +23,10 @@
 
 namespace {
 
+// The inside of the editor's window, whose panel is as high: it shows the status line, so its
+// strip has the row of pass numbers.
+constexpr int32_t kEditInsideHeight = InsideHeight(WindowLayout{true, true});
+
 using namespace window_test;
 
 // What the designer changes of the level: the blocks, the start and one value of the
@@ -207,13 +211,13 @@ struct Shown {
     throw std::runtime_error("the panel shows no delay");
   }
 
-  // The window's pixels, without the timeline's rows: how far it reaches depends on how far
-  // the run went before it was held, which is no state of the level.
+  // The window's pixels, without the timeline's rows, its numbers too: how far it reaches
+  // depends on how far the run went before it was held, which is no state of the level.
   std::vector<uint32_t> Pixels() const {
     const std::optional<WindowArea> area = X.AreaOf(Window);
     if (!area) throw std::runtime_error("the window is gone");
     Snapshot shot = X.Grab(*area);
-    const TimelineScale across(Scale, 1);
+    const TimelineScale across(Scale, 1, true);
     for (int32_t y = 0; y < shot.Height; ++y) {
       if (!across.OnRows(y)) continue;
       for (int32_t x = 0; x < kWindowInsideWidth * Scale && x < shot.Width; ++x) {
@@ -507,7 +511,7 @@ class FreshWindowTest : public VantleWindowTest {
   std::vector<uint32_t> ScrollToFoot(const Shown& window) {
     const PanelPainter painter(scale_);
     window.MoveTo((kWindowInsideWidth + kPanelWidth / 3) * scale_,
-                  kPanelHeight * scale_ - painter.LineHeight() / 2);
+                  kEditInsideHeight * scale_ - painter.LineHeight() / 2);
     window.Xdotool({"click", "--delay", "40", "--repeat", "12", "5"});
     // At the end, and only there, the mark of more below is gone (a notch moves three lines):
     // whole, none of it is left.
@@ -523,7 +527,7 @@ class FreshWindowTest : public VantleWindowTest {
   std::optional<bool> MarkBelow(const std::vector<uint32_t>& pixels) const {
     constexpr uint32_t kMoreInk = 0x8898A8;
     const int32_t width = (kWindowInsideWidth + kPanelWidth) * scale_;
-    const int32_t right = width - scale_, foot = kPanelHeight * scale_ - scale_;
+    const int32_t right = width - scale_, foot = kEditInsideHeight * scale_ - scale_;
     const int32_t side = 4 * scale_;
     int32_t inside = 0, beside = 0;
     // The corner around the mark, a pixel of the scale wider each way.
@@ -727,6 +731,38 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScaledFreshWindowTest, ::testing::Values(1, 2),
 TEST_F(FreshWindowTest, AfterEveryGestureTheWindowAtScaleTwoIsAFreshOnes) {
   scale_ = 2;
   RunGestures(7, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// A window zoomed from scale 1 to 2 lays its panel out afresh: the wheel over delay's row, where
+// a window opened at scale 2 shows it, turns delay, and the window is then a fresh one's opened
+// at scale 2 with the edit.
+TEST_F(FreshWindowTest, APanelRowAfterAZoomIsTurnedWhereTheZoomedPanelShowsIt) {
+  level_.Write("map.txt", MapTextOf(start_));
+  level_.Write("plonket.xml", DefinitionOf(start_));
+  Model model{start_, start_, {start_}, 0, 0, std::nullopt, std::nullopt};
+  window_ = OpenHeld(server_, *x_, vantle_, level_.Path());
+  Gestured().Keys({"ctrl+equal"});
+  const int32_t width = 2 * (kWindowInsideWidth + kPanelWidth), height = 2 * kEditInsideHeight;
+  std::optional<WindowArea> area;
+  WaitUntil(
+      "the window is zoomed to scale 2",
+      [&] {
+        area = x_->AreaOf(*window_);
+        return area && area->Width == width && area->Height == height;
+      },
+      [&] {
+        return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) : "";
+      });
+  scale_ = 2;
+  Design next = model.Now();
+  Gestured().TurnDelay(next, 2);
+  next.Delay += 2;
+  model.Arrive(next);
+  ExpectAsFresh(model, "a zoom to scale 2, then delay turned twice");
 }
 
 }  // namespace

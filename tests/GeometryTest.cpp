@@ -72,7 +72,7 @@ TEST(Geometry, PlayfieldPixelsBeginWhereTheWindowShowsThem) {
 // (a drag goes on past its edges) as well as on it.
 TEST(Geometry, EveryWindowPixelLiesInThePlayfieldPixelItShows) {
   for (int32_t scale = kSmallestScale; scale <= kLargestScale; ++scale) {
-    for (int32_t w = -3 * scale; w < (kWindowInsideHeight + 3) * scale; ++w) {
+    for (int32_t w = -3 * scale; w < (kPlainInsideHeight + kPassNumbersHeight + 3) * scale; ++w) {
       const int32_t x = PlayfieldX(w, scale), y = PlayfieldY(w, scale);
       ASSERT_TRUE(WindowX(x, scale) <= w && w < WindowX(x + 1, scale))
           << "window pixel " << w << " at scale " << scale << " maps to column " << x;

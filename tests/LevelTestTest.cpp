@@ -547,6 +547,25 @@ TEST(LevelTest, WorkersEndWithTheProgramHoweverItEnds) {
   }
 }
 
+// A job's time runs from its handing to its child to its answer or its child's end: a job that
+// slept before it answered or died took that long at least.
+TEST(LevelTest, AJobsTimeRunsUntilItsAnswerOrItsChildsEnd) {
+  std::map<size_t, JobResult> results;
+  RunInChildren(
+      3, 1,
+      [](size_t job) -> std::string {
+        std::this_thread::sleep_for(std::chrono::milliseconds(job == 2 ? 0 : 300));
+        if (job == 1) raise(SIGKILL);
+        return "done";
+      },
+      [&](size_t job, JobResult result) { results[job] = std::move(result); });
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_GE(results[0].Seconds, 0.3);
+  EXPECT_FALSE(results[1].Finished);
+  EXPECT_GE(results[1].Seconds, 0.3) << "the killed job";
+  EXPECT_GE(results[2].Seconds, 0.0);
+}
+
 TEST(LevelTest, AsManyWorkersAsTheLimitOfOpenFilesAllows) {
   TempDir dir;
   RoomCopies(dir, 26);
@@ -1076,6 +1095,86 @@ TEST(LevelTest, LevelsThatCannotBeEnteredAreSkippedAndNamed) {
   EXPECT_EQ(closed.ExitStatus, 0) << closed.Err;
   EXPECT_EQ(closed.Out,
             "SKIP levels/closed: cannot enter: Permission denied\n0 passed, 0 failed, 1 skipped\n");
+}
+
+// A link to a directory that is no level but holds levels is not followed, as a link to a level
+// is not: when it holds a level found by no other name it is a SKIP, named and counted; a link
+// back up, one to a directory whose levels are all checked under their own names, and one to a
+// directory with no level say nothing. Given by itself, the directory the link leads to is
+// looked through.
+TEST(LevelTest, LinksToDirectoriesOfLevelsAreSkippedAndNamed) {
+  TempDir dir;
+  RoomCopies(dir, 2);
+  fs::create_directories(dir.Path() / "elsewhere/pack");
+  for (const char* level : {"x", "y"}) {
+    fs::copy(kSource / "levels/room", dir.Path() / "elsewhere/pack" / level,
+             fs::copy_options::recursive);
+  }
+  fs::create_directories(dir.Path() / "elsewhere/art");
+  fs::create_directories(dir.Path() / "levels/more/c");
+  fs::copy(kSource / "levels/room", dir.Path() / "levels/more/c",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::create_directory_symlink("../elsewhere/pack", dir.Path() / "levels/pack");
+  fs::create_directory_symlink("..", dir.Path() / "levels/more/up");
+  fs::create_directory_symlink("more", dir.Path() / "levels/again");
+  fs::create_directory_symlink("../elsewhere/art", dir.Path() / "levels/art");
+  const RunResult result = TestIn(dir.Path(), "--test levels --passes 10 --junit report.xml");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "PASS levels/a (10 passes without a fault)\n"
+            "PASS levels/b (10 passes without a fault)\n"
+            "PASS levels/more/c (10 passes without a fault)\n"
+            "SKIP levels/pack: a link to a directory of levels, not followed\n"
+            "3 passed, 0 failed, 1 skipped\n");
+  XmlDocument document;
+  document.Load(dir.Path() / "report.xml");
+  std::vector<XmlNode> found;
+  Collect(document.FirstChild(), "skipped", found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].GetNamedItem("message"), "a link to a directory of levels, not followed");
+  // A directory whose only entry is the link holds levels, through it: no error of the command
+  // line, a SKIP. Given by itself, the link is followed.
+  fs::create_directories(dir.Path() / "linked");
+  fs::create_directory_symlink("../elsewhere/pack", dir.Path() / "linked/pack");
+  EXPECT_EQ(TestIn(dir.Path(), "--test linked --passes 10").Out,
+            "SKIP linked/pack: a link to a directory of levels, not followed\n"
+            "0 passed, 0 failed, 1 skipped\n");
+  EXPECT_EQ(TestIn(dir.Path(), "--test levels/pack --passes 10").Out,
+            "PASS levels/pack/x (10 passes without a fault)\n"
+            "PASS levels/pack/y (10 passes without a fault)\n"
+            "2 passed, 0 failed\n");
+}
+
+// A level whose worker is killed while it checks fails, and its JUnit testcase takes the time
+// the check ran until then, not none: at least the time the test waited before the kill.
+TEST(LevelTest, AKilledChecksJunitTimeIsTheTimeItRan) {
+  TempDir dir;
+  RoomCopies(dir, 1);
+  const fs::path report = dir.Path() / "report.xml";
+  ChildProcess test({VANTLE_EXECUTABLE, "--test", (dir.Path() / "levels").string(), "-j", "1",
+                     "--passes", "100000000000000", "--junit", report.string()},
+                    std::nullopt);
+  std::vector<pid_t> workers;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((workers = ChildrenOf(test.Id())).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(workers.size(), 1u);
+  constexpr double kRan = 0.7;
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_EQ(kill(workers[0], SIGKILL), 0);
+  EXPECT_EQ(test.WaitForExit(std::chrono::seconds(60)), 1);
+  XmlDocument document;
+  document.Load(report);
+  std::vector<XmlNode> testcases;
+  Collect(document.FirstChild(), "testcase", testcases);
+  ASSERT_EQ(testcases.size(), 1u);
+  EXPECT_EQ(testcases[0].GetNamedItem("name"), "check");
+  EXPECT_GE(std::stod(*testcases[0].GetNamedItem("time")), kRan);
+  std::vector<XmlNode> failures;
+  Collect(testcases[0], "failure", failures);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].GetNamedItem("message")->find("killed by signal 9"), std::string::npos);
 }
 
 TEST(LevelTest, JunitTimesAreTheChecksOwn) {

@@ -584,13 +584,14 @@ TEST_F(LiveWindowTest, TheTimelineOfAWindowMadeLargerGoesToThePassUnderThePointe
   WaitForRows(150);
   Type({"space"});
   const auto furthest = static_cast<int64_t>(SettledRows());
-  // At the screen's corner, so that the pointer can reach the window's foot.
+  // At the screen's corner, so that the pointer can reach the window's foot; as high as the
+  // screen, which holds the window with its row of pass numbers, 652 x 768, at scale 2.
   Xdotool({"windowmove", "--sync", std::to_string(*window_), "0", "0"});
-  Xdotool({"windowsize", "--sync", std::to_string(*window_), "1000", "760"});
+  Xdotool({"windowsize", "--sync", std::to_string(*window_), "1000", "768"});
   Type({"F12"});
   WaitUntil("the window saved its picture",
             [&] { return std::filesystem::exists(level_.Path() / "vantle-0001.png"); });
-  const int32_t left = (1000 - 652) / 2, top = (760 - 746) / 2;
+  const int32_t left = (1000 - 652) / 2, top = 0;
   const TimelineScale across(1, furthest + LiveForecast::kDefaultPasses);
   const int32_t column = across.XOf(furthest + 1000);
   const auto pass = static_cast<size_t>(across.PassAt(column));

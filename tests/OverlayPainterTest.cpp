@@ -69,9 +69,9 @@ TEST(OverlayPainterTest, MarksEachCellTheRulesLookedAtInItsOwnColumnAndRow) {
 
   for (int32_t scale : {1, 2, 3}) {
     OverlayPainter painter(scale);
-    Layer without = painter.MakeWindowLayer();
+    Layer without = painter.MakeWindowLayer(WindowLayout{});
     painter.Paint(without, state);
-    Layer with = painter.MakeWindowLayer();
+    Layer with = painter.MakeWindowLayer(WindowLayout{});
     painter.Paint(with, looked);
     ASSERT_EQ(with.Pixels.size(), without.Pixels.size());
 
@@ -129,7 +129,7 @@ TEST(OverlayPainterTest, TheGridAndIndicesReadOnWhiteAsOnBricks) {
   state.OverlayShown = true;
   for (int32_t scale : {1, 2, 3}) {
     OverlayPainter painter(scale);
-    Layer layer = painter.MakeWindowLayer();
+    Layer layer = painter.MakeWindowLayer(WindowLayout{});
     painter.Paint(layer, state);
     for (const bool bricks : {false, true}) {
       const std::string where =
@@ -176,7 +176,7 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
   for (const int32_t scale : {1, 3}) {
     SCOPED_TRACE("scale " + std::to_string(scale));
     OverlayPainter painter(scale);
-    Layer layer = painter.MakeWindowLayer();
+    Layer layer = painter.MakeWindowLayer(WindowLayout{});
     LiveState state;
     state.Map = &Map;
     EXPECT_FALSE(painter.Paint(layer, state));
@@ -200,9 +200,8 @@ TEST(OverlayPainterTest, BlocksCarryTheirValuesWhileEditing) {
 namespace {
 
 // Painted showing after showing into the same layer, as the window paints it, the layer is
-// what painting each state afresh gives, pixel for pixel; and every pixel that changed from one
-// showing to the next is in the layer's record of what was written, where the window looks
-// for changes. The states go through what puts the grid back and what clears it: the trail
+// what painting each state afresh gives, pixel for pixel. The states go through what puts the
+// grid back and what clears it: the trail
 // growing and losing its start, the enemy changing cells, the status line alone, the help, a
 // fault and held cells.
 TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh) {
@@ -235,33 +234,18 @@ TEST(OverlayPainterTest, ALayerPaintedShowingAfterShowingIsTheLayerPaintedAfresh
   }
   for (const int32_t scale : {1, 2}) {
     OverlayPainter painter(scale);
-    Layer layer = painter.MakeWindowLayer();
+    Layer layer = painter.MakeWindowLayer(WindowLayout{});
     for (size_t at = 0; at < states.size(); ++at) {
       SCOPED_TRACE("showing " + std::to_string(at) + " at scale " + std::to_string(scale));
-      const std::vector<uint32_t> before = layer.Pixels;
       painter.Paint(layer, states[at]);
       OverlayPainter fresh(scale);
-      Layer afresh = fresh.MakeWindowLayer();
+      Layer afresh = fresh.MakeWindowLayer(WindowLayout{});
       fresh.Paint(afresh, states[at]);
       int32_t wrong = 0;
       for (size_t pixel = 0; pixel < layer.Pixels.size(); ++pixel) {
         if (layer.Pixels[pixel] != afresh.Pixels[pixel]) ++wrong;
       }
       EXPECT_EQ(wrong, 0) << "pixels unlike the layer painted afresh";
-      int32_t unrecorded = 0;
-      for (int32_t y = 0; y < layer.Height && !layer.Written.empty(); ++y) {
-        const Layer::Columns& written = layer.Written[static_cast<size_t>(y)];
-        for (int32_t x = 0; x < layer.Width; ++x) {
-          const size_t pixel = layer.Index(x, y);
-          const bool recorded = written.Left <= x && x < written.Right;
-          if (layer.Pixels[pixel] != before[pixel] && !recorded) ++unrecorded;
-        }
-      }
-      EXPECT_EQ(unrecorded, 0) << "pixels changed but not in the record of what was written";
-      if (at > 0) {
-        EXPECT_FALSE(layer.Written.empty()) << "the record is kept";
-      }
-      layer.ForgetWritten();  // as the window does
     }
   }
 }

@@ -47,16 +47,23 @@ class PanelWindowTest : public VantleWindowTest {
 };
 
 // The window is 326 x 373 times the scale as it always was, unless --panel, --watch or --edit
-// gives it the panel, 320 wide, to the right.
-TEST_F(PanelWindowTest, OnlyThePanelsOptionsWidenTheWindow) {
+// gives it the panel, 320 wide, to the right, and --status, --watch or --edit, which show the
+// status line, the row of the timeline's pass numbers, 11 high, below the strip.
+TEST_F(PanelWindowTest, OnlyThePanelsAndTheStatusLinesOptionsGrowTheWindow) {
   struct Case {
     std::vector<std::string> Options;
     int32_t Width;
     int32_t Height;
   };
   const Case cases[] = {
-      {{}, 326, 373},          {{"--status"}, 326, 373}, {{"--panel"}, 646, 373},
-      {{"--watch"}, 646, 373}, {{"--edit"}, 646, 373},   {{"--panel", "--scale", "2"}, 1292, 746},
+      {{}, 326, 373},
+      {{"--scale", "2"}, 652, 746},
+      {{"--status"}, 326, 384},
+      {{"--panel"}, 646, 373},
+      {{"--watch"}, 646, 384},
+      {{"--edit"}, 646, 384},
+      {{"--panel", "--scale", "2"}, 1292, 746},
+      {{"--status", "--scale", "3"}, 978, 1152},
   };
   for (const Case& c : cases) {
     std::vector<std::string> options = c.Options;
@@ -348,7 +355,7 @@ namespace {
 // by the work of a sleep are on the display when the sleep ends.
 TEST_P(PanelTurnTest, ShowsThePanelsChangedRowsExactlyAlsoFromASleep) {
   const int32_t scale = GetParam();
-  Layer panel = MakeLayer(kPanelWidth * scale, kPanelHeight * scale);
+  Layer panel = MakeLayer(kPanelWidth * scale, kPlainInsideHeight * scale);
   for (int32_t y = 0; y < panel.Height; ++y) {
     for (int32_t x = 0; x < panel.Width; ++x) {
       panel.At(x, y) = 0xFF000000 | static_cast<uint32_t>((x * 7) << 16 | (y * 3) << 8 | (x ^ y));

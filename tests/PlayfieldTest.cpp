@@ -211,13 +211,11 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
       const bool draws = Pass % case_.DrawEvery == 0;
       if (draws && case_.TouchPicture) test_.form_->picMain.SetPixel(Pass & 255, 300, 0x123456);
       if (draws && case_.ChangeMap) test_.form_->Map.Set(44, static_cast<int16_t>(Pass % 2));
-      test_.form_->picMain.TakeRepaintMark();
       plan_ = PassPlan{Top::Goes, true, draws, 0};
       return plan_;
     }
     void PassEnded(const clsEnemy&, const Pose& pose, const Picture* drawn) override {
       if (!drawn) return;
-      EXPECT_TRUE(test_.form_->picMain.TakeRepaintMark()) << "pass " << Pass;
       EXPECT_EQ(CountDifferences(*drawn, test_.Expected(pose.X, pose.Y, pose.Frame)), 0u)
           << "pass " << Pass << ", enemy's box at (" << pose.X << ", " << pose.Y << ")";
     }

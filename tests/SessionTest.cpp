@@ -58,6 +58,7 @@ class CountingScreen final : public Screen {
     return 0;
   }
   int32_t Scale() const override { return 1; }
+  WindowLayout Layout() const override { return WindowLayout{}; }
   void ShowLayer(const Layer*) override {}
   void ShowPanel(const Layer*, int32_t, int32_t) override {}
   void SaveShown(const std::filesystem::path&) override {}

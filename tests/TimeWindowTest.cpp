@@ -1,7 +1,7 @@
 // Going about in time in the real window under Xvfb: the forecast's words while a pass is
-// still ahead, the ghost of the pass shown, the timeline's mark of the pass shown, a held
-// Backspace at a high speed, keys that come while a long seek runs, breakpoints taken away,
-// and --break out-of-sight. Keys and clicks are typed through XTEST (xdotool); what the window
+// still ahead, the ghost of the pass shown, the timeline's mark of the pass shown and its pass
+// numbers (in the windows that have their row, zoomed too), a held Backspace at a high speed,
+// keys that come while a long seek runs, breakpoints taken away, and --break out-of-sight. Keys and clicks are typed through XTEST (xdotool); what the window
 // shows is read from the screen and held against headless runs of the same level.
 
 #include <signal.h>
@@ -31,6 +31,9 @@ constexpr uint32_t kStripInk = 0xE8E8E8;
 constexpr uint32_t kForecastInk = 0x30E0FF;
 // The yellow bar of the pass shown on the timeline.
 constexpr uint32_t kShownMark = 0xFFD000;
+// The timeline's numbers: of its ends, and of the pass under the pointer.
+constexpr uint32_t kEndNumber = 0xA0A0A0;
+constexpr uint32_t kPointedNumber = 0xFFFFFF;
 // How much of the enemy a ghost shows.
 constexpr uint32_t kGhostAlpha = 0x58;
 
@@ -148,6 +151,30 @@ class TimeWindowTest : public VantleWindowTest {
 
   void WaitForStrip(const std::string& text, uint32_t ink) {
     WaitUntil("the strip says \"" + text + "\"", [&] { return StripShows(text, ink); });
+  }
+
+  // Where the timeline's row of numbers shows the number in the ink: the columns at which the
+  // digits drawn alone in the overlay's small type are found among the window's pixels.
+  static std::vector<int32_t> NumberAt(const Snapshot& shot, int64_t number, uint32_t ink) {
+    const TextPainter type(9);
+    const std::string text = std::to_string(number);
+    const int32_t width = type.Width(text), height = kPassNumbersHeight;
+    std::vector<int32_t> found;
+    if (kTimelineNumbersTop + height > shot.Height) return found;
+    Layer alone = MakeLayer(width, height);
+    std::fill(alone.Pixels.begin(), alone.Pixels.end(), 0xFF000000 | kStripBack);
+    type.Draw(alone, 0, 0, text, 0xFF000000 | ink);
+    for (int32_t left = 0; left + width <= shot.Width; ++left) {
+      bool same = true;
+      for (int32_t y = 0; y < height && same; ++y) {
+        for (int32_t x = 0; x < width && same; ++x) {
+          same = shot.At(left + x, kTimelineNumbersTop + y) ==
+                 (alone.Pixels[size_t(y * width + x)] & 0xFFFFFF);
+        }
+      }
+      if (same) found.push_back(left);
+    }
+    return found;
   }
 
   // Does what change does while the program is stopped, so that it finds every event sent
@@ -325,6 +352,222 @@ TEST_F(TimeWindowTest, TheTimelineMarksThePassShownFromPassOne) {
   EXPECT_EQ(Close(), 0);
 }
 
+// Below the timeline's line its first and last passes are numbered at its ends; the pass under
+// the pointer is numbered below the pointer while it is over the timeline, its line or its row
+// of numbers, near the ends too, the end it would cover giving way; over the playfield, or out
+// of the window below the row of numbers, no pass is numbered. Pointing goes to no pass; a click
+// on the row of numbers goes to the pass there.
+TEST_F(TimeWindowTest, TheTimelineNumbersItsEndsAndThePassUnderThePointer) {
+  OpenWindow({"--status"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const TimelineScale across(1, furthest + 3000, true);
+  const TextPainter type(9);
+  const auto has = [](const std::vector<int32_t>& columns, int32_t column) {
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
+  };
+  const int32_t lastLeft = across.Right() + 1 - type.Width(std::to_string(across.Last()));
+  const auto firstShown = [&](const Snapshot& shot) {
+    return has(NumberAt(shot, 1, kEndNumber), across.Left());
+  };
+  const auto lastShown = [&](const Snapshot& shot) {
+    return has(NumberAt(shot, across.Last(), kEndNumber), lastLeft);
+  };
+  WaitUntil("the timeline's ends are numbered", [&] {
+    const Snapshot shot = Grab();
+    return firstShown(shot) && lastShown(shot);
+  });
+  // Below the pointer: the number's box holds the pointer's column.
+  const auto under = [&](const Snapshot& shot, int64_t pass, int32_t x) {
+    const int32_t width = type.Width(std::to_string(pass));
+    for (const int32_t left : NumberAt(shot, pass, kPointedNumber)) {
+      if (left <= x && x < left + width) return true;
+    }
+    return false;
+  };
+  const std::string window = std::to_string(*window_);
+  const struct {
+    int32_t X, Y;
+    bool FirstShown, LastShown;
+  } points[] = {
+      {across.Left() + 8, 368, false, true},  // near the first
+      {across.Left() + 120, 368, true, true},
+      {across.Left() + 200, kTimelineNumbersTop + 5, true, true},  // on the numbers
+      {across.Left() + 2, 368, false, true},
+      {across.Right() - 1, kTimelineNumbersTop + 10, true, false},
+  };
+  for (const auto& point : points) {
+    Xdotool({"mousemove", "--window", window, std::to_string(point.X), std::to_string(point.Y)});
+    const int64_t pass = across.PassAt(point.X);
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    Snapshot shot = Grab();
+    WaitUntil("pass " + std::to_string(pass) + " is numbered under the pointer", [&] {
+      shot = Grab();
+      return under(shot, pass, point.X);
+    });
+    EXPECT_EQ(firstShown(shot), point.FirstShown) << "the first pass's number";
+    EXPECT_EQ(lastShown(shot), point.LastShown) << "the last pass's number";
+  }
+  const auto nonePointed = [&] {
+    const Snapshot shot = Grab();
+    for (int32_t y = kTimelineNumbersTop; y < shot.Height; ++y) {
+      for (int32_t x = 0; x < shot.Width; ++x) {
+        if (shot.At(x, y) == kPointedNumber) return false;
+      }
+    }
+    return firstShown(shot) && lastShown(shot);
+  };
+  // The numbers' row is the window's last: the pointer leaves it downwards from there.
+  const std::optional<WindowArea> area = x_->AreaOf(*window_);
+  ASSERT_TRUE(area);
+  Xdotool({"mousemove", "--window", window, "160", std::to_string(kTimelineNumbersTop + 9)});
+  WaitUntil("the pass under the pointer is numbered",
+            [&] { return !NumberAt(Grab(), across.PassAt(160), kPointedNumber).empty(); });
+  Xdotool(
+      {"mousemove", std::to_string(area->X + 160), std::to_string(area->Y + area->Height + 30)});
+  WaitUntil("no pass is numbered once the pointer left the window", nonePointed);
+  Xdotool({"mousemove", "--window", window, "160", "368"});
+  WaitUntil("the pass under the pointer is numbered again",
+            [&] { return !NumberAt(Grab(), across.PassAt(160), kPointedNumber).empty(); });
+  Xdotool({"mousemove", "--window", window, "100", "100"});
+  WaitUntil("no pass is numbered over the playfield", nonePointed);
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(furthest)) << "pointing ran no pass";
+  EXPECT_TRUE(PlayfieldShown() == PictureOf(furthest));
+  const int32_t clicked = across.XOf(furthest / 3);
+  Xdotool({"mousemove", "--window", window, std::to_string(clicked),
+           std::to_string(kTimelineNumbersTop + 5), "click", "1"});
+  ShowsPass(across.PassAt(clicked));
+  EXPECT_EQ(Close(), 0);
+}
+
+// Zoomed to scale 2 (Ctrl+=), the window with the row of numbers is 652 x 768 and magnifies the
+// timeline whole: the pointer over the numbers' row at the new scale numbers the pass under it,
+// and a click there goes to that pass.
+TEST_F(TimeWindowTest, ZoomedTheTimelinesNumbersAreUnderThePointerAtTheNewScale) {
+  OpenWindow({"--status"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  Type({"ctrl+equal"});
+  std::optional<WindowArea> area;
+  WaitUntil(
+      "the window is zoomed to scale 2",
+      [&] {
+        area = x_->AreaOf(*window_);
+        return area && area->Width == 2 * kWindowInsideWidth &&
+               area->Height == 2 * (kPlainInsideHeight + kPassNumbersHeight);
+      },
+      [&] {
+        return area ? std::to_string(area->Width) + " x " + std::to_string(area->Height) : "";
+      });
+  // The layer at scale 1, as the window's pixels magnify it: every other pixel of every other
+  // row.
+  const auto unzoomed = [&] {
+    const Snapshot shot = Grab();
+    Snapshot one{shot.Width / 2, shot.Height / 2, {}};
+    for (int32_t y = 0; y < one.Height; ++y) {
+      for (int32_t x = 0; x < one.Width; ++x) one.Pixels.push_back(shot.At(2 * x, 2 * y));
+    }
+    return one;
+  };
+  const TimelineScale across(1, furthest + 3000, true);
+  const int32_t column = across.Left() + 200;
+  const int64_t pass = across.PassAt(column);
+  Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(2 * column + 1),
+           std::to_string(2 * (kTimelineNumbersTop + 6))});
+  WaitUntil("pass " + std::to_string(pass) + " is numbered under the pointer", [&] {
+    const Snapshot one = unzoomed();
+    const int32_t width = TextPainter(9).Width(std::to_string(pass));
+    for (const int32_t left : NumberAt(one, pass, kPointedNumber)) {
+      if (left <= column && column < left + width) return true;
+    }
+    return false;
+  });
+  Xdotool({"click", "1"});
+  const std::vector<uint32_t> expected = PictureOf(pass);
+  WaitUntil("the window shows pass " + std::to_string(pass), [&] {
+    const Snapshot one = unzoomed();
+    std::vector<uint32_t> playfield;
+    for (int32_t y = 4; y < 324; ++y) {
+      for (int32_t x = 4; x < 324; ++x) playfield.push_back(one.At(x, y));
+    }
+    return playfield == expected;
+  });
+  EXPECT_EQ(Close(), 0);
+}
+
+// A drag keeps the timeline's passes where they were when it began, also when it runs past the
+// right end into passes not run yet: there it goes to the last pass, and back (over the
+// playfield, off the timeline's rows) it goes to the pass the column had at the start, numbered
+// under the pointer. Released, the timeline reaches on from the furthest pass, its new last pass
+// numbered at its end.
+TEST_F(TimeWindowTest, ADragPastTheEndKeepsTheTimelinesPasses) {
+  OpenWindow({"--status"});
+  WaitForRows(150);
+  Type({"space"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const TimelineScale across(1, furthest + 3000, true);
+  const std::string window = std::to_string(*window_);
+  Xdotool({"mousemove", "--window", window, std::to_string(across.XOf(furthest / 2)), "368",
+           "mousedown", "1"});
+  Xdotool({"mousemove", "--window", window, std::to_string(across.Right() + 2), "368"});
+  ShowsPass(across.Last());
+  const int32_t back = across.XOf(furthest + 1500);
+  Xdotool({"mousemove", "--window", window, std::to_string(back), "200"});
+  ShowsPass(across.PassAt(back));
+  WaitUntil("the pass dragged to is numbered under the pointer",
+            [&] { return !NumberAt(Grab(), across.PassAt(back), kPointedNumber).empty(); });
+  Xdotool({"mouseup", "1"});
+  const TimelineScale after(1, across.Last() + 3000, true);
+  const int32_t lastLeft = after.Right() + 1 - TextPainter(9).Width(std::to_string(after.Last()));
+  WaitUntil("the timeline reaches on from the furthest pass", [&] {
+    const std::vector<int32_t> at = NumberAt(Grab(), after.Last(), kEndNumber);
+    return std::find(at.begin(), at.end(), lastLeft) != at.end();
+  });
+  EXPECT_EQ(SettledRows(), static_cast<size_t>(across.Last())) << "run on to the end, once";
+  EXPECT_EQ(Close(), 0);
+}
+
+// The plain window keeps the game's window's 326 x 373: G shows the timeline on the strip's
+// last rows with no row of numbers, and pointing at it changes no pixel of the window.
+TEST_F(TimeWindowTest, ThePlainWindowsTimelineHasNoRowOfNumbers) {
+  OpenWindow({});
+  WaitForRows(150);
+  Type({"space", "g"});
+  const auto furthest = static_cast<int64_t>(SettledRows());
+  const TimelineScale across(1, furthest + 3000);
+  const std::string window = std::to_string(*window_);
+  Xdotool({"mousemove", "--window", window, "100", "100"});
+  // The line's middle row shows the passes from end to end but for the marks on it.
+  Snapshot before = Grab();
+  WaitUntil("the timeline is drawn on the strip's last rows", [&] {
+    before = Grab();
+    int32_t line = 0;
+    for (int32_t x = across.Left(); x <= across.Right(); ++x) {
+      const uint32_t pixel = before.At(x, kTimelineTop + 4);
+      line += pixel == 0x585858 || pixel == 0x4868A8;
+    }
+    return line > kPlayfieldSide / 2;
+  });
+  EXPECT_EQ(before.Width, kWindowInsideWidth);
+  EXPECT_EQ(before.Height, kPlainInsideHeight);
+  // Once the forecast the overlay words in the strip is whole, nothing changes any more.
+  for (int still = 0; still < 3;) {
+    std::this_thread::sleep_for(200ms);
+    Snapshot again = Grab();
+    still = again.Pixels == before.Pixels ? still + 1 : 0;
+    before = std::move(again);
+  }
+  for (const int32_t x : {across.XOf(furthest / 2), across.Left() + 2}) {
+    Xdotool({"mousemove", "--window", window, std::to_string(x), "368"});
+    std::this_thread::sleep_for(300ms);
+    const Snapshot shot = Grab();
+    EXPECT_TRUE(shot.Pixels == before.Pixels) << "pointing at column " << x << " drew something";
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -492,7 +735,7 @@ TEST_F(TimeWindowTest, ASaveThatNoLongerReadsLeavesNoOldTimeline) {
   };
   const auto fault = [&] {
     const Snapshot shot = Grab();
-    for (int32_t y = kStripTop; y < kWindowInsideHeight; ++y) {
+    for (int32_t y = kStripTop; y < shot.Height; ++y) {
       for (int32_t x = 0; x < kWindowInsideWidth; ++x) {
         if (shot.At(x, y) == kFaultInk) return true;
       }

@@ -221,11 +221,21 @@ TEST(TimelineScale, PutsPassOneAtTheLeftTheLastAtTheRightAndAClickOnTheirPass) {
       }
     }
   }
-  const TimelineScale across(2, 3000);
-  EXPECT_TRUE(across.OnRows(2 * 364));
-  EXPECT_TRUE(across.OnRows(2 * 373 - 1));
-  EXPECT_FALSE(across.OnRows(2 * 364 - 1));
-  EXPECT_FALSE(across.OnRows(2 * 373));
+  // The line's rows, and in a window with the row of numbers theirs below it, down to the
+  // window's last row.
+  const struct {
+    bool Numbered;
+    int32_t Bottom;  // below the last row on the timeline, at scale 1
+  } windows[] = {{false, 373}, {true, 384}};
+  for (const auto& window : windows) {
+    const TimelineScale across(2, 3000, window.Numbered);
+    EXPECT_EQ(across.Numbered(), window.Numbered);
+    EXPECT_TRUE(across.OnRows(2 * 364)) << window.Bottom;
+    EXPECT_TRUE(across.OnRows(2 * window.Bottom - 1)) << window.Bottom;
+    EXPECT_FALSE(across.OnRows(2 * 364 - 1)) << window.Bottom;
+    EXPECT_FALSE(across.OnRows(2 * window.Bottom)) << window.Bottom;
+    EXPECT_EQ(across.NumbersTop(), 2 * 373) << window.Bottom;
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ Picture TestPlayfield() {
 
 // What the window shows of the playfield at the scale, with nothing over it.
 Snapshot Expected(const Picture& picMain, int32_t scale) {
-  Snapshot shot{kWindowInsideWidth * scale, kWindowInsideHeight * scale, {}};
+  Snapshot shot{kWindowInsideWidth * scale, kPlainInsideHeight * scale, {}};
   for (int32_t y = 0; y < shot.Height; ++y) {
     for (int32_t x = 0; x < shot.Width; ++x) {
       const int32_t px = x / scale - kPlayfieldLeft;
@@ -216,7 +216,7 @@ TEST_P(WindowScreenTest, ShowsTheLayerOverThePlayfieldAndSavesWhatItShows) {
   const Snapshot plain = Expected(picMain_, scale);
   EXPECT_EQ(Difference(Grab(), plain), "") << "without a layer";
 
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   // Half-transparent red over the blue cell and 3 pixels into the black one beside it, a green
   // pixel and a nearly transparent one in the strip below the playfield.
   FillRect(layer, kPlayfieldLeft + kCellSize, kPlayfieldTop + kCellSize, kCellSize + 3, kCellSize,
@@ -273,8 +273,8 @@ TEST_P(WindowScreenTest, ShowsEveryChangedPixelUpToTheEdges) {
   const auto draw = [&](int32_t column, int32_t row) {
     const Rect cell{kCellSize * (column - 1), kCellSize * (row - 1), kCellSize, kCellSize};
     picMain_.Cls(cell);
-    BitBlt(picMain_.GetSurface(cell), cell.X, cell.Y, kCellSize, kCellSize, block.GetSurface(), 0,
-           0, SRCCOPY);
+    BitBlt(picMain_.GetSurface(), cell.X, cell.Y, kCellSize, kCellSize, block.GetSurface(), 0, 0,
+           SRCCOPY);
   };
   const auto clear = [&](int32_t column, int32_t row) {
     picMain_.Cls(Rect{kCellSize * (column - 1), kCellSize * (row - 1), kCellSize, kCellSize});
@@ -307,54 +307,85 @@ TEST_P(WindowScreenTest, ShowsEveryChangedPixelUpToTheEdges) {
   }
 }
 
-// A layer shown again with a record of what was written is looked at there alone, as the
-// overlay shows its layer 25 times a second: each change in the record reaches the screen, a
-// pixel that comes out to either side of what its row showed before, in a row clear before,
-// or one taken away.
-TEST_P(WindowScreenTest, ShowsWhatTheRecordOfTheLayerSaysWasWritten) {
+// The window shows the playfield and the layer as their pixels are at each pump, however they
+// came to be: written through a surface handed out before the last showing, changed in place
+// without being shown again, a mark taken out of the layer by hand, the far corners, the same
+// pixels again, and a change of scale with the playfield and the layer changed meanwhile. No
+// record of what was drawn can miss any of them.
+TEST_P(WindowScreenTest, ShowsThePixelsAsTheyAreWhoeverDrewThem) {
   const int32_t scale = GetParam();
-  const Snapshot plain = Expected(picMain_, scale);
-  Layer layer = MakeLayer(kWindowInsideWidth, kWindowInsideHeight);
+  Layer layer = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
   FillRect(layer, 150, 40, 20, 20, 0xFFFF0000);
   screen_->ShowLayer(&layer);
   Pump();
-  layer.Written.assign(static_cast<size_t>(layer.Height), Layer::Columns{});
+  const Surface held = picMain_.GetSurface();  // as a drawing that keeps its surface would
+  Pump();
   struct Change {
     std::string What;
     std::function<void()> Make;
   };
   const std::vector<Change> changes = {
-      {"a pixel right of the square", [&] { BlendPixel(layer, layer.Width - 2, 50, 0xFF00FF00); }},
-      {"a pixel left of it, one in a clear row",
+      {"the playfield written through a surface taken before",
        [&] {
-         BlendPixel(layer, 1, 45, 0xFF0000FF);
-         BlendPixel(layer, 200, 120, 0x80FFFF00);
+         for (int32_t x = 200; x < 260; ++x)
+           held.Pixels[static_cast<size_t>(300 * kPlayfieldSize + x)] = 0x00FF00;
        }},
-      {"a part of the square taken away, a pixel added beside it",
+      {"a pixel right of the square, the layer not shown again",
+       [&] { layer.At(layer.Width - 2, 50) = 0xFF00FF00; }},
+      {"a part of the square taken away by hand, shown again",
        [&] {
          for (int32_t y = 42; y < 47; ++y) {
            std::fill_n(layer.Pixels.begin() + static_cast<ptrdiff_t>(layer.Index(152, y)), 5, 0);
          }
-         layer.Wrote(42, 47, 152, 157);
-         BlendPixel(layer, 171, 44, 0xFFFFFFFF);
+         screen_->ShowLayer(&layer);
        }},
-      {"rows cleared whole", [&] { ClearRows(layer, 44, 50); }},
+      {"a pixel of the strip and one of the playfield at the far corners",
+       [&] {
+         layer.At(0, layer.Height - 1) = 0x80FFFFFF;
+         held.Pixels[static_cast<size_t>(kPlayfieldSize * kPlayfieldSize - 1)] = 0x123456;
+       }},
+      {"the same picture again", [] {}},
   };
   for (const Change& change : changes) {
     change.Make();
-    screen_->ShowLayer(&layer);
-    layer.ForgetWritten();  // as the overlay's owner does once the window has seen it
     Pump();
-    EXPECT_EQ(Difference(Grab(), Through(layer, plain, scale)), "") << change.What;
+    EXPECT_EQ(Difference(Grab(), Through(layer, Expected(picMain_, scale), scale)), "")
+        << change.What;
+  }
+  // Another scale, and back, with the playfield and the layer changed while the window
+  // magnifies itself anew.
+  const int32_t other = scale == kLargestScale ? scale - 1 : scale + 1;
+  Xdotool({"windowfocus", "--sync", std::to_string(*window_)});
+  for (const int32_t to : {other, scale}) {
+    picMain_.Cls(Rect{0, 0, 64, 64});
+    Clear(layer);
+    BlendPixel(layer, 20 + to, 30, 0xFF0000FF);
+    Xdotool({"key", to > screen_->Scale() ? "ctrl+equal" : "ctrl+minus"});
+    Until("the window is at scale " + std::to_string(to), [&] {
+      const std::optional<WindowArea> area = x_.AreaOf(*window_);
+      return screen_->Scale() == to && area && area->Width == kWindowInsideWidth * to;
+    });
+    Pump();
+    EXPECT_EQ(Difference(Grab(), Through(layer, Expected(picMain_, to), to)), "")
+        << "at scale " << to;
   }
 }
 
 TEST_P(WindowScreenTest, LayerOfAnotherSizeOrUnwritableFileIsAFault) {
-  const Layer small = MakeLayer(kWindowInsideWidth, kWindowInsideHeight - 1);
+  const Layer small = MakeLayer(kWindowInsideWidth, kPlainInsideHeight - 1);
   EXPECT_THROW(screen_->ShowLayer(&small), Fault);
   // The layer is the window at scale 1, whatever the window's scale.
-  const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kWindowInsideHeight * 2);
+  const Layer scaled = MakeLayer(kWindowInsideWidth * 2, kPlainInsideHeight * 2);
   EXPECT_THROW(screen_->ShowLayer(&scaled), Fault);
+  // The layer is read as it is at every pump: one that lost its pixels since it was shown is a
+  // fault there, not a read past its end.
+  Layer shrunk = MakeLayer(kWindowInsideWidth, kPlainInsideHeight);
+  screen_->ShowLayer(&shrunk);
+  Pump();
+  shrunk.Pixels.resize(kWindowInsideWidth);
+  EXPECT_THROW(Pump(), Fault);
+  screen_->ShowLayer(nullptr);
+  Pump();
 
   const std::string nowhere = "/nonexistent-dir/shown.png";
   try {

@@ -173,7 +173,7 @@ void PrintTo(Moment moment, std::ostream* out) {
 // One test's level directory, with the test level in it, and the program on its X server.
 class WindowTest : public VantleWindowTest {
  protected:
-  WindowTest() {
+  explicit WindowTest(const std::string& screen = "1024x768x24") : VantleWindowTest(screen) {
     level_.Write("map.txt", MapText());
     level_.Write("plonket.xml", LevelEnemy);
   }
@@ -337,6 +337,49 @@ TEST_F(WindowTest, AScaleLargerThanTheScreenOpensAtTheLargestThatFits) {
     EXPECT_GE(area->Y, 0) << named;
     EXPECT_LE(area->X + area->Width, 1024) << named;
     EXPECT_LE(area->Y + area->Height, 768) << named;
+    x_->RequestClose(window);
+    EXPECT_EQ(ExitStatus(), 0) << named;
+    EXPECT_EQ(Err(), c.Err) << named;
+  }
+}
+
+// On a screen of 1024 x 760, which holds the plain window at scale 2 (652 x 746) but not one
+// with the timeline's row of pass numbers (652 x 768).
+class ShortScreenWindowTest : public WindowTest {
+ protected:
+  ShortScreenWindowTest() : WindowTest("1024x760x24") {}
+};
+
+// The largest scale that fits the screen is that of the window's own layout: the status line's
+// options make it taller by the row of pass numbers, and so smaller on a short screen; at scale
+// 1 it is 11 pixels taller than the plain window, which it leaves as it was.
+TEST_F(ShortScreenWindowTest, TheScaleThatFitsFollowsTheRowOfPassNumbers) {
+  struct Case {
+    std::vector<std::string> Options;
+    int32_t Width, Height;
+    std::string Err;
+  };
+  const Case cases[] = {
+      {{"--scale", "2"}, 652, 746, ""},
+      {{"--status", "--scale", "2"},
+       326,
+       384,
+       "vantle: --scale 2 does not fit the screen (1024 x 760): the window opens at scale 1\n"},
+      {{"--status"}, 326, 384, ""},
+      {{"--scale", "1"}, 326, 373, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.Options;
+    options.insert(options.end(), {"--passes", Endless});
+    Start(options);
+    const XWindowId window = WaitForWindow(true);
+    const std::optional<WindowArea> area = x_->AreaOf(window);
+    ASSERT_TRUE(area);
+    std::string named;
+    for (const std::string& option : c.Options) named += option + " ";
+    EXPECT_EQ(area->Width, c.Width) << named;
+    EXPECT_EQ(area->Height, c.Height) << named;
+    EXPECT_LE(area->Y + area->Height, 760) << named;
     x_->RequestClose(window);
     EXPECT_EQ(ExitStatus(), 0) << named;
     EXPECT_EQ(Err(), c.Err) << named;

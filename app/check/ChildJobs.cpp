@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@ struct Child {
   int Answers = -1;  // the read end of the answers
   std::optional<size_t> Job;
   std::string Bytes;
+  std::chrono::steady_clock::time_point Given;  // when the job was handed to it
 };
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -139,7 +141,7 @@ std::optional<Child> Start(const std::function<std::string(size_t)>& run,
   }
   close(tasks[0]);
   close(answers[1]);
-  return Child{pid, tasks[1], answers[0], std::nullopt, {}};
+  return Child{pid, tasks[1], answers[0], std::nullopt, {}, {}};
 }
 
 // A limit of the system, met while starting a child, that the children running already leave
@@ -159,6 +161,10 @@ size_t OpenDescriptors() {
   const rlim_t highest = std::min<rlim_t>(65536, sysconf(_SC_OPEN_MAX));
   for (rlim_t fd = 0; fd < highest; ++fd) open += fcntl(static_cast<int>(fd), F_GETFD) >= 0 ? 1 : 0;
   return open;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 int Reap(Child& child) {
@@ -225,6 +231,7 @@ void RunInChildren(size_t count, size_t parallel, const std::function<std::strin
     if (next >= count) return;
     const uint64_t number = next;
     child.Job = next++;
+    child.Given = std::chrono::steady_clock::now();
     // A child that cannot take it has died: its end is seen below, and the job goes with it.
     WriteAll(child.Tasks, &number, sizeof number);
   };
@@ -257,7 +264,7 @@ void RunInChildren(size_t count, size_t parallel, const std::function<std::strin
         const size_t was = *child.Job;
         child.Job.reset();
         ++finished;
-        done(was, JobResult{true, std::move(*answer), ""});
+        done(was, JobResult{true, std::move(*answer), "", SecondsSince(child.Given)});
         give(child);
       }
       if (open && (child.Job || next < count)) continue;
@@ -269,7 +276,7 @@ void RunInChildren(size_t count, size_t parallel, const std::function<std::strin
       const int status = Reap(child);
       if (child.Job) {
         ++finished;
-        done(*child.Job, JobResult{false, "", WhyNot(status)});
+        done(*child.Job, JobResult{false, "", WhyNot(status), SecondsSince(child.Given)});
       }
       children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
     }

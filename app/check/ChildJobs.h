@@ -9,6 +9,7 @@ struct JobResult {
   bool Finished = false;  // the child wrote its answer and ended with status 0
   std::string Bytes;
   std::string WhyNot;  // "killed by signal 11 (Segmentation fault)", "ended with status 3"
+  double Seconds = 0;  // from the job's handing to its child to its answer or its child's end
 };
 
 // Runs jobs 0 .. count-1 in at most parallel child processes (forks of this one), each child

@@ -46,12 +46,20 @@ bool IdentityOf(const std::filesystem::path& name, Identity& identity) {
   return true;
 }
 
-// What one search finds: the levels, the links to levels it did not follow, and the
-// directories it could not enter.
+// What one search finds: the levels, the links to levels it did not follow, the links to other
+// directories (which may hold levels), and the directories it could not enter.
 struct Search {
   std::vector<std::filesystem::path> Levels;
   std::vector<std::filesystem::path> Links;
+  std::vector<std::filesystem::path> LinkedDirectories;
   std::vector<FoundLevel> Skipped;
+};
+
+// A link to a directory that is not a level, and the levels its directory holds, named through
+// the link.
+struct LinkedLevels {
+  std::filesystem::path Link;
+  std::vector<std::filesystem::path> Levels;
 };
 
 // The directory's entries, found recursively; a directory that cannot be entered is skipped
@@ -75,8 +83,8 @@ void Walk(const std::filesystem::path& dir, bool isLevel, Search& found) {
     if (S_ISLNK(own.st_mode)) {
       // A link back up would never end: it is not followed, only looked at.
       struct stat target {};
-      if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode) && IsLevel(path)) {
-        found.Links.push_back(Named(path));
+      if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+        (IsLevel(path) ? found.Links : found.LinkedDirectories).push_back(Named(path));
       }
     } else if (S_ISDIR(own.st_mode)) {
       subdirectories.push_back(path);
@@ -121,6 +129,7 @@ bool ByName(const FoundLevel& a, const FoundLevel& b) {
 
 std::vector<FoundLevel> FindLevels(const std::vector<std::filesystem::path>& dirs) {
   Search found;
+  std::vector<LinkedLevels> linked;  // the links to directories that hold levels
   for (const std::filesystem::path& dir : dirs) {
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) {
@@ -128,11 +137,22 @@ std::vector<FoundLevel> FindLevels(const std::vector<std::filesystem::path>& dir
                                         ? ": not a directory of levels"
                                         : ": no such directory"));
     }
-    const size_t before = found.Levels.size() + found.Links.size() + found.Skipped.size();
+    const size_t before =
+        found.Levels.size() + found.Links.size() + found.Skipped.size() + linked.size();
+    const size_t linksBefore = found.LinkedDirectories.size();
     const bool level = IsLevel(dir);
     if (level) found.Levels.push_back(Named(dir));
     Walk(dir, level, found);
-    if (found.Levels.size() + found.Links.size() + found.Skipped.size() == before)
+    // The directory a link leads to is looked through as the others are, without following the
+    // links inside: whether it holds levels.
+    for (size_t i = linksBefore; i < found.LinkedDirectories.size(); ++i) {
+      Search inside;
+      Walk(found.LinkedDirectories[i], false, inside);
+      if (!inside.Levels.empty()) {
+        linked.push_back(LinkedLevels{found.LinkedDirectories[i], std::move(inside.Levels)});
+      }
+    }
+    if (found.Levels.size() + found.Links.size() + found.Skipped.size() + linked.size() == before)
       throw Fault(FileLabel(dir) + ": holds no level (map.txt and plonket.xml)");
   }
   std::vector<std::filesystem::path>& levels = found.Levels;
@@ -151,6 +171,19 @@ std::vector<FoundLevel> FindLevels(const std::vector<std::filesystem::path>& dir
     Identity identity;
     if (IdentityOf(link, identity) && checked.count(identity) != 0) continue;
     answer.push_back(FoundLevel{link, "a link to a directory, not followed"});
+  }
+  // Nor does a link to a directory whose levels are all checked under other names (a link back
+  // up, one to a directory given too). One that holds a level found by no other name is not
+  // followed either, as links to levels are not: it is named, so that no level is left out
+  // without a word.
+  for (const LinkedLevels& link : linked) {
+    const bool missed = std::any_of(link.Levels.begin(), link.Levels.end(), [&](const auto& level) {
+      Identity identity;
+      return !IdentityOf(level, identity) || checked.count(identity) == 0;
+    });
+    if (missed) {
+      answer.push_back(FoundLevel{link.Link, "a link to a directory of levels, not followed"});
+    }
   }
   answer.insert(answer.end(), found.Skipped.begin(), found.Skipped.end());
   std::sort(answer.begin(), answer.end(), ByName);

@@ -15,8 +15,9 @@ struct FoundLevel {
 // and plonket.xml. Each is named as found from the directory given (levels/room), and the
 // list is sorted by that name, without repeats: a directory that symbolic links lead to by
 // several names is one level, under the name that goes through no link when it has one. Links
-// met inside a directory are not followed: one to a level found by no other name, and a
-// directory that cannot be entered, are in the list as skipped, never left out unsaid. A
+// met inside a directory are not followed: one to a level, or to a directory holding a level,
+// found by no other name, and a directory that cannot be entered, are in the list as skipped,
+// never left out unsaid. A
 // directory that does not exist or holds no level is a Fault naming it: the command line is
 // wrong.
 std::vector<FoundLevel> FindLevels(const std::vector<std::filesystem::path>& dirs);

@@ -54,6 +54,10 @@ struct Options {
 
   // A window with the inspector panel beside the playfield.
   bool PanelShown() const { return !Headless && (Panel || Watch || Edit); }
+
+  // A window that shows the status line from the start; its strip has room for the timeline's
+  // pass numbers too.
+  bool StatusShown() const { return !Headless && (Status || Watch || Edit); }
 };
 
 // The options, or the reason the command line is wrong.

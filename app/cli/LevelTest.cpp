@@ -47,11 +47,11 @@ class Progress {
 };
 
 // A level whose check ended without its answer (a crash, a kill): it fails.
-LevelVerdict Unfinished(const std::string& name, const std::string& why) {
+LevelVerdict Unfinished(const std::string& name, const std::string& why, double seconds) {
   LevelVerdict verdict;
   verdict.Name = name;
   const std::string hint = "to see it: vantle --test " + ShellWord(name) + " -j 1";
-  verdict.Parts.push_back(CheckPart{"check", "the check stopped: " + why, 0, hint});
+  verdict.Parts.push_back(CheckPart{"check", "the check stopped: " + why, seconds, hint});
   verdict.Diagnostics.push_back(Diagnostic{true, "", 0, 0, "the check stopped: " + why,
                                            "vantle: " + name + ": the check stopped: " + why,
                                            hint});
@@ -198,8 +198,8 @@ int RunLevelTest(const Options& options) {
           std::optional<LevelVerdict> verdict;
           if (result.Finished) verdict = Deserialize(result.Bytes);
           if (!verdict) {
-            verdict =
-                Unfinished(name, result.Finished ? "its answer was cut short" : result.WhyNot);
+            verdict = Unfinished(name, result.Finished ? "its answer was cut short" : result.WhyNot,
+                                 result.Seconds);
           }
           waiting[placeOf[i]] = std::move(verdict);
           ++done;

@@ -88,7 +88,8 @@ int RunUntil(const Options& options, const std::filesystem::path& dir) {
 
 std::unique_ptr<Screen> MakeScreen(const Options& options) {
   return options.Headless ? MakeHeadlessScreen()
-                          : MakeWindowScreen(WindowOptions{options.Scale, options.PanelShown()});
+                          : MakeWindowScreen(WindowOptions{options.Scale, options.PanelShown(),
+                                                           options.StatusShown()});
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ int Run(const Options& options) {
     // A window answers its keys and shows what the designer asks to see over the playfield.
     std::optional<LiveView> live;
     if (!options.Headless) {
-      live.emplace(*screen, *session, dir, options.Watch || options.Status);
+      live.emplace(*screen, *session, dir, options.StatusShown());
       if (options.Ahead) live->ForecastPasses(*options.Ahead);
       if (options.Ghosts) live->GhostSpacing(*options.Ghosts);
       live->TakeSprites(form->picPlonket);

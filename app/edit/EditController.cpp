@@ -70,6 +70,8 @@ void EditController::Mouse(const MouseEvent& event) {
     }
     case MouseEvent::Kind::Wheel:
       break;  // the wheel turns values in the panel, nothing on the playfield
+    case MouseEvent::Kind::Leave:
+      break;  // a stroke goes on until its button is let go, wherever the pointer went
   }
 }
 

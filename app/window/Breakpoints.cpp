@@ -35,6 +35,7 @@ std::vector<Coord> Breakpoints::Cells() const {
 }
 
 void Breakpoints::Mouse(const MouseEvent& event) {
+  if (event.What == MouseEvent::Kind::Leave) return;  // F9 keeps the cell last pointed at
   pointer_ = CellUnder(PlayfieldX(event.X, scale_), PlayfieldY(event.Y, scale_));
 }
 

@@ -18,7 +18,7 @@ InspectorPanel::InspectorPanel(Screen& screen)
     : screen_(screen),
       scale_(screen.Scale()),
       painter_(std::in_place, scale_),
-      layer_(painter_->MakePanelLayer()) {
+      layer_(painter_->MakePanelLayer(screen.Layout())) {
   Paint();
 }
 
@@ -26,7 +26,7 @@ void InspectorPanel::Rescale() {
   const int32_t from = std::exchange(scale_, screen_.Scale());
   if (scale_ == from) return;
   painter_.emplace(scale_);
-  layer_ = painter_->MakePanelLayer();
+  layer_ = painter_->MakePanelLayer(screen_.Layout());
   sent_.clear();  // the new layer goes to the window whole
   // The rows are laid out afresh at the new scale, the same row at the top as before.
   boxes_ = painter_->Layout(rows_);
@@ -85,6 +85,9 @@ bool InspectorPanel::Mouse(const MouseEvent& event) {
       dragging_.reset();
       Let();
       return true;
+    case MouseEvent::Kind::Leave:
+      if (!dragging_) Let();  // as a move off the panel
+      return false;
     case MouseEvent::Kind::Wheel: {
       if (!over) return false;
       const std::optional<size_t> row = RowAt(event.X, event.Y);

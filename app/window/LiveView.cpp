@@ -38,7 +38,7 @@ LiveView::LiveView(Screen& screen, Session& session, std::filesystem::path level
       session_(session),
       levelDirectory_(std::move(levelDirectory)),
       painter_(1),  // the window magnifies the layer to its scale
-      layer_(painter_.MakeWindowLayer()) {
+      layer_(painter_.MakeWindowLayer(screen.Layout())) {
   state_.StatusShown = statusShown;
   forecast_.SpaceGhosts(state_.GhostSpacing);
   // Each sleep shows the pass due, or else works the forecast on and shows that; not when a
@@ -243,12 +243,28 @@ void LiveView::ForgetThePasses(bool forecastToo) {
 }
 
 bool LiveView::Mouse(const MouseEvent& event) {
+  // Out of the window, the pointer points at no pass; a drag goes on until its release.
+  if (event.What == MouseEvent::Kind::Leave) {
+    if (pointedX_ && !dragLast_) {
+      pointedX_.reset();
+      Show();
+    }
+    return false;
+  }
   // The layer, and the timeline on it, is drawn at scale 1 and magnified: a window pixel points
   // at the layer's pixel under it.
-  const TimelineScale across(1, TimelineLast());
+  const TimelineScale across(1, TimelineLast(), Numbered());
   const int32_t scale = screen_.Scale();
   const int32_t x = event.X / scale;
   const bool over = TimelineShown() && across.OnRows(event.Y / scale);
+  // The pass under the pointer is numbered below it while the pointer is over the timeline or
+  // drags on it, where there is a row for the numbers.
+  const std::optional<int32_t> pointedX =
+      Numbered() && (over || dragLast_) ? std::optional(x) : std::nullopt;
+  if (pointedX != pointedX_) {
+    pointedX_ = pointedX;
+    if (event.What == MouseEvent::Kind::Move && !dragLast_) Show();
+  }
   switch (event.What) {
     case MouseEvent::Kind::Press:
       if (!over) return false;
@@ -265,12 +281,15 @@ bool LiveView::Mouse(const MouseEvent& event) {
       // Another button's release ends what that button began, on the playfield.
       if (!dragLast_ || event.Which != MouseEvent::Button::Left) return false;
       dragLast_.reset();
+      if (!over) pointedX_.reset();
       Show();  // the timeline reaches as far as the run now does
       return true;
     case MouseEvent::Kind::Wheel:
       if (!over) return false;
       GoTo(session_.PassShown() + event.Notches);
       return true;
+    case MouseEvent::Kind::Leave:
+      break;
   }
   return false;
 }
@@ -286,9 +305,22 @@ bool LiveView::TimelineShown() const {
   return marks_ && (state_.StatusShown || state_.OverlayShown);
 }
 
-void LiveView::GoTo(int64_t pass) {
+bool LiveView::Numbered() const {
+  return screen_.Layout().PassNumbers;
+}
+
+int64_t LiveView::PassAtTheTimeline(int32_t x) const {
+  return LastToGoTo(TimelineScale(1, TimelineLast(), Numbered()).PassAt(x));
+}
+
+int64_t LiveView::LastToGoTo(int64_t pass) const {
   // The last pass before a fault is as far as the timeline goes: the fault's own is for Right.
   if (marks_ && marks_->FaultPass()) pass = std::min(pass, *marks_->FaultPass() - 1);
+  return pass;
+}
+
+void LiveView::GoTo(int64_t pass) {
+  pass = LastToGoTo(pass);
   if (pass == session_.PassShown()) return;
   state_.Notice.clear();
   session_.SeekTo(pass);
@@ -358,7 +390,8 @@ void LiveView::Show() {
   state_.Timeline = TimelineView{};
   if (TimelineShown()) {
     state_.Timeline = TimelineView{TimelineLast(), state_.HasPass ? state_.Pass : 0,
-                                   session_.Furthest(), &*marks_};
+                                   session_.Furthest(), &*marks_, Numbered()};
+    if (pointedX_) state_.Timeline.Pointed = PassAtTheTimeline(*pointedX_);
   }
   if (Forecasting() && foreseen) forecast_.Say(state_.Pass, session_.Speed().MillisecondsPerPass());
   if (panel_) {
@@ -373,8 +406,6 @@ void LiveView::Show() {
   const bool shown = anything && painter_.Paint(layer_, state_);
   if (shown) {
     screen_.ShowLayer(&layer_);
-    // The window has looked at what was written: the next showing tells it of new writes alone.
-    layer_.ForgetWritten();
   } else if (layerShown_) {
     screen_.ShowLayer(nullptr);
   }

@@ -145,6 +145,12 @@ class LiveView final : public PassObserver, public Narrator {
   // Forgets the passes seen, and with forecastToo the forecast: the run starts from its files.
   void ForgetThePasses(bool forecastToo);
   bool TimelineShown() const;
+  // Whether the window has the row of pass numbers below the timeline.
+  bool Numbered() const;
+  // The pass a press at the layer's pixel across on the timeline goes to, and the pass as far
+  // as the timeline goes: no further than the last pass before a fault.
+  int64_t PassAtTheTimeline(int32_t x) const;
+  int64_t LastToGoTo(int64_t pass) const;
   void GoTo(int64_t pass);
   void SaveWindow();
   void Show();
@@ -193,6 +199,7 @@ class LiveView final : public PassObserver, public Narrator {
   std::optional<TimelineMarks> marks_;  // of the run since it last started from its files
   bool marksDue_ = true;                // the next start-up is a new start: marks afresh
   std::optional<int64_t> dragLast_;     // the timeline's last pass while a drag goes on
+  std::optional<int32_t> pointedX_;     // the pointer's layer pixel across, over the timeline
 };
 
 // The first free name vantle-NNNN.png in directory, counting from 0001.

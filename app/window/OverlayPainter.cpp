@@ -47,6 +47,12 @@ constexpr uint32_t kBreakEdge = 0xFFFFFFFF;
 constexpr uint32_t kGhostAlpha = 0x58;
 constexpr uint32_t kStandingGhostAlpha = 0x90;
 
+// A line of the status line, in its ink.
+struct StripLine {
+  std::string Text;
+  uint32_t Ink;
+};
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -59,8 +65,8 @@ std::vector<std::string> Lines(const std::string& text) {
 OverlayPainter::OverlayPainter(int32_t scale)
     : scale_(scale), small_(9 * scale), text_(11 * scale), strip_(10 * scale) {}
 
-Layer OverlayPainter::MakeWindowLayer() const {
-  return MakeLayer(Size(kWindowInsideWidth), Size(kWindowInsideHeight));
+Layer OverlayPainter::MakeWindowLayer(const WindowLayout& layout) const {
+  return MakeLayer(Size(kWindowInsideWidth), Size(InsideHeight(layout)));
 }
 
 int32_t OverlayPainter::AtX(int32_t playfieldX) const {
@@ -72,30 +78,14 @@ int32_t OverlayPainter::AtY(int32_t playfieldY) const {
 }
 
 bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
-  // What lies above the strip is cleared only when something was drawn there: a status line
-  // alone, pass after pass, touches the strip's rows only.
-  // The status line draws the whole strip itself, from what it drew there before.
-  const bool statusShown = state.StatusShown || state.OverlayShown;
+  // The layer is drawn whole from the state, over the grid or over nothing: what it shows never
+  // depends on what it showed before.
   if (state.OverlayShown) {
     StartFromGrid(layer);
-  } else if (paintedAboveStrip_) {
-    ClearRows(layer, 0, statusShown ? Size(kStripTop) : layer.Height);
-  } else if (!statusShown) {
-    ClearRows(layer, Size(kStripTop), layer.Height);
-  }
-  if (!statusShown) stripShown_.clear();
-  // Over the grid, what is drawn from here on is told apart from the grid put back: the
-  // columns it writes are the ones to put back next time.
-  std::vector<Layer::Columns> putBack;
-  if (state.OverlayShown) {
-    putBack = std::exchange(layer.Written, std::vector<Layer::Columns>(layer.Written.size()));
   } else {
-    gridBelow_ = false;
+    Clear(layer);
   }
-  const std::optional<EnemyBox> standing = StartShown(state);
-  paintedAboveStrip_ = state.OverlayShown || state.Fault || state.HelpShown || state.GhostsShown ||
-                       standing || state.Dragged || !state.BreakCells.empty() ||
-                       state.BlockValuesShown;
+  const bool statusShown = state.StatusShown || state.OverlayShown;
   bool shown = false;
   // The ghosts lie under the overlay's lines and marks.
   if (PaintGhosts(layer, state)) shown = true;
@@ -126,51 +116,20 @@ bool OverlayPainter::Paint(Layer& layer, const LiveState& state) {
   }
   // The help lies over everything, the strip too.
   if (state.HelpShown) {
-    stripShown_.clear();
     PaintHelp(layer);
     shown = true;
-  }
-  if (state.OverlayShown) {
-    drawnOverGrid_ = layer.Written;
-    for (size_t row = 0; row < putBack.size(); ++row) layer.Written[row].Add(putBack[row]);
   }
   return shown;
 }
 
 void OverlayPainter::StartFromGrid(Layer& layer) {
-  // The grid and the cells' indices never change: the layer starts from a copy of them,
-  // drawn once, which costs a tenth of drawing them again. The status line covers the strip
-  // wholly, so the grid's clear strip is never copied.
+  // The grid and the cells' indices never change: the layer starts from a copy of them, drawn
+  // once, which costs a tenth of drawing them again.
   if (grid_.Width != layer.Width || grid_.Height != layer.Height) {
     grid_ = MakeLayer(layer.Width, layer.Height);
     PaintGrid(grid_);
-    gridBelow_ = false;
   }
-  const auto rows = static_cast<size_t>(layer.Height);
-  const int32_t stripTop = std::min(Size(kStripTop), layer.Height);
-  // The same layer as last time, with a record of what was written since: the grid lies under
-  // every pixel but those drawn over it then and those written since, and only they are put
-  // back. Any other layer is the grid afresh, every row of it written.
-  const bool known = gridBelow_ && paintedPixels_ == layer.Pixels.data() &&
-                     layer.Written.size() == rows && drawnOverGrid_.size() == rows;
-  if (!known) {
-    std::copy(grid_.Pixels.begin(), grid_.Pixels.begin() + layer.Index(0, stripTop),
-              layer.Pixels.begin());
-    layer.Written.assign(rows, Layer::Columns{0, layer.Width});
-  } else {
-    for (int32_t y = 0; y < stripTop; ++y) {
-      const auto row = static_cast<size_t>(y);
-      Layer::Columns& columns = layer.Written[row];
-      columns.Add(drawnOverGrid_[row]);
-      if (!columns.Any()) continue;
-      const auto from = static_cast<ptrdiff_t>(layer.Index(columns.Left, y));
-      std::copy(grid_.Pixels.begin() + from,
-                grid_.Pixels.begin() + from + columns.Right - columns.Left,
-                layer.Pixels.begin() + from);
-    }
-  }
-  gridBelow_ = true;
-  paintedPixels_ = layer.Pixels.data();
+  layer.Pixels = grid_.Pixels;
 }
 
 void OverlayPainter::PaintGrid(Layer& layer) const {
@@ -271,7 +230,6 @@ bool OverlayPainter::PaintGhosts(Layer& layer, const LiveState& state) {
     const uint32_t* row = ghosts_.data() + static_cast<size_t>(y) * kPlayfieldSide;
     for (int32_t x = 0; x < kPlayfieldSide; ++x) {
       if (row[x] == 0) continue;
-      layer.Wrote(AtY(y), AtY(y) + scale_, AtX(x), AtX(x) + scale_);
       for (int32_t down = 0; down < scale_; ++down) {
         uint32_t* to = layer.Pixels.data() + layer.Index(AtX(x), AtY(y) + down);
         std::fill(to, to + scale_, row[x]);
@@ -365,34 +323,13 @@ void OverlayPainter::PaintStatus(Layer& layer, const LiveState& state) {
   // What is left out for room is marked: the last line shown ends with an ellipsis (the panel
   // holds it whole).
   if (cut && !lines.empty()) lines.back().Text = EndedForRoom(strip_, lines.back().Text, width);
-  // The pass and the enemy's place change at every showing, the forecast and the decision
-  // seldom: the lines that read as they did stay as they are.
-  // Nothing else may have drawn into the strip since (the trail of an enemy out of sight).
-  const auto written = layer.Written.begin() + std::min<ptrdiff_t>(top, std::ssize(layer.Written));
-  const bool untouched = std::none_of(written, layer.Written.end(),
-                                      [](const Layer::Columns& row) { return row.Any(); });
-  const bool kept = !layer.Written.empty() && untouched && stripPixels_ == layer.Pixels.data() &&
-                    !stripShown_.empty() && stripShown_.size() == lines.size() &&
-                    stripTimeline_ == timeline;
-  if (!kept) FillRect(layer, 0, top, layer.Width, layer.Height - top, kStripBack);
+  FillRect(layer, 0, top, layer.Width, layer.Height - top, kStripBack);
   y = top + Size(1);
-  for (size_t i = 0; i < lines.size(); ++i, y += height) {
-    if (kept && lines[i] == stripShown_[i]) continue;
-    // The pass's digits change, the rest of its line seldom: only what reads otherwise is
-    // drawn again.
-    if (kept && lines[i].Ink == stripShown_[i].Ink) {
-      strip_.DrawInPlaceOf(layer, left, y, stripShown_[i].Text, lines[i].Text, lines[i].Ink,
-                           Rect{0, y, layer.Width, height}, kStripBack);
-      continue;
-    }
-    if (kept) FillRect(layer, 0, y, layer.Width, height, kStripBack);
-    strip_.Draw(layer, left, y, lines[i].Text, lines[i].Ink);
+  for (const StripLine& line : lines) {
+    strip_.Draw(layer, left, y, line.Text, line.Ink);
+    y += height;
   }
-  if (kept && timeline) FillRect(layer, 0, bottom, layer.Width, layer.Height - bottom, kStripBack);
-  PaintTimeline(layer, state.Timeline, scale_);
-  stripShown_ = std::move(lines);
-  stripPixels_ = layer.Pixels.data();
-  stripTimeline_ = timeline;
+  PaintTimeline(layer, state.Timeline, scale_, small_);
 }
 
 std::string EndedForRoom(const TextPainter& text, std::string line, int32_t width) {
@@ -424,7 +361,7 @@ void OverlayPainter::PaintHelp(Layer& layer) const {
   }
   // The box takes the height of the window's inside, the strip's too, as far as it needs.
   const int32_t height = static_cast<int32_t>(lines.size()) * strip_.LineHeight() + Size(12);
-  const int32_t top = std::max(0, (Size(kWindowInsideHeight) - height) / 2);
+  const int32_t top = std::max(0, (layer.Height - height) / 2);
   FillRect(layer, AtX(8), top, Size(kPlayfieldSide - 16), height, kHelpBack);
   int32_t y = top + Size(6);
   for (const std::string& line : lines) {

@@ -9,6 +9,7 @@
 #include "platform/Layer.h"
 #include "platform/Picture.h"
 #include "platform/TextPainter.h"
+#include "platform/WindowGeometry.h"
 
 // Draws what the live window shows over the game into the window's layer, at the window's
 // size on the screen: the grid with every cell's index, the enemy's cell, the cells the rules
@@ -18,8 +19,8 @@ class OverlayPainter {
  public:
   explicit OverlayPainter(int32_t scale);
 
-  // The layer the window takes: its whole inside at scale.
-  Layer MakeWindowLayer() const;
+  // The layer a window of the layout takes: its whole inside at scale.
+  Layer MakeWindowLayer(const WindowLayout& layout) const;
 
   // Draws state into layer afresh; whether anything at all is to be seen.
   bool Paint(Layer& layer, const LiveState& state);
@@ -44,7 +45,7 @@ class OverlayPainter {
   void PaintCell(Layer& layer, int32_t index, uint32_t outline, uint32_t tint, int32_t thickness,
                  const std::string& label) const;
   void PaintLooks(Layer& layer, const LiveState& state) const;
-  // Whether any ghost was drawn. They are drawn first, over the layer cleared above the strip.
+  // Whether any ghost was drawn. They are drawn first, over the layer cleared.
   bool PaintGhosts(Layer& layer, const LiveState& state);
   // Blends the ghost into ghosts_, at scale 1.
   void AddGhost(const EnemyBox& box, uint32_t alpha);
@@ -64,29 +65,11 @@ class OverlayPainter {
   int32_t scale_;
   std::optional<Picture> sheet_;                       // the enemy's sprite sheet, once taken
   std::map<int16_t, std::vector<FramePixel>> frames_;  // the sheet's frames met so far
-  std::vector<uint32_t> ghosts_;   // the ghosts over the playfield at scale 1, 0 where none
-  bool paintedAboveStrip_ = true;  // the layer may hold something above the strip
-  TextPainter small_;              // the cells' indices and values
-  TextPainter text_;               // a fault
-  TextPainter strip_;              // the status line and the help
-  Layer grid_;                     // the grid with every cell's index alone, once drawn
-  // The layer last painted with the grid under it, the grid lying under every pixel of it but
-  // the ones drawn over it then (the columns of each row); nothing while the last layer
-  // painted had no grid.
-  const uint32_t* paintedPixels_ = nullptr;
-  bool gridBelow_ = false;
-  std::vector<Layer::Columns> drawnOverGrid_;
-  // The status line's lines as last drawn into the layer at stripPixels_, with nothing drawn
-  // over the strip since (empty when something was): a line that reads the same is left as it
-  // stands, and neither drawn nor sent again.
-  struct StripLine {
-    std::string Text;
-    uint32_t Ink;
-    bool operator==(const StripLine&) const = default;
-  };
-  std::vector<StripLine> stripShown_;
-  const uint32_t* stripPixels_ = nullptr;
-  bool stripTimeline_ = false;  // the timeline was below them
+  std::vector<uint32_t> ghosts_;  // the ghosts over the playfield at scale 1, 0 where none
+  TextPainter small_;             // the cells' indices and values
+  TextPainter text_;              // a fault
+  TextPainter strip_;             // the status line and the help
+  Layer grid_;                    // the grid with every cell's index alone, once drawn
 };
 
 // A line of text whose next lines are left out for room: as much of it as fits width with an

@@ -33,8 +33,8 @@ constexpr size_t kWrappedKept = 256;
 PanelPainter::PanelPainter(int32_t scale)
     : scale_(scale), text_(kTextSize * scale), character_(std::max(1, text_.Width("M"))) {}
 
-Layer PanelPainter::MakePanelLayer() const {
-  return MakeLayer(Size(kPanelWidth), Size(kPanelHeight));
+Layer PanelPainter::MakePanelLayer(const WindowLayout& layout) const {
+  return MakeLayer(Size(kPanelWidth), Size(InsideHeight(layout)));
 }
 
 std::vector<PanelBox> PanelPainter::Layout(const std::vector<PanelRow>& rows) const {

@@ -10,6 +10,7 @@
 #include "enemy/ValueAddress.h"
 #include "platform/Layer.h"
 #include "platform/TextPainter.h"
+#include "platform/WindowGeometry.h"
 
 // Where one row of the panel goes: the lines its text wraps to, and its box, in the panel's
 // pixels from the top of its content (the panel scrolls over the content).
@@ -27,8 +28,8 @@ class PanelPainter {
  public:
   explicit PanelPainter(int32_t scale);
 
-  // The picture the window shows as its panel, at scale.
-  Layer MakePanelLayer() const;
+  // The picture a window of the layout shows as its panel, at scale: as high as its inside.
+  Layer MakePanelLayer(const WindowLayout& layout) const;
 
   // The boxes of the rows, one for each, top to bottom.
   std::vector<PanelBox> Layout(const std::vector<PanelRow>& rows) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "app/window/MarkColours.h"
 #include "platform/LayerDrawing.h"
@@ -20,6 +21,8 @@ constexpr uint32_t kLandMark = kLandingColour;
 constexpr uint32_t kEdgeMark = kOutOfSightColour;
 constexpr uint32_t kFaultMark = kStopColour;
 constexpr uint32_t kShown = 0xFFFFD000;
+constexpr uint32_t kEndNumber = 0xFFA0A0A0;
+constexpr uint32_t kPointedNumber = 0xFFFFFFFF;
 
 // A mark and the next one of its rows are this many columns apart at least, at scale 1: two
 // columns of the line between them, so that marks never run together into a bar.
@@ -50,10 +53,34 @@ constexpr SharedRows kRows[] = {
     {Kind::Fault, std::nullopt},
 };
 
+// The pass numbers below the line: pass 1 at its left end, its last pass at its right end, and
+// the pass under the pointer below the pointer, the ends giving way where it would cover them.
+void PaintNumbers(Layer& layer, const TimelineView& view, const TimelineScale& across,
+                  const TextPainter& digits) {
+  const int32_t y = across.NumbersTop();
+  const std::string first = "1", last = std::to_string(across.Last());
+  const int32_t firstRight = across.Left() + digits.Width(first);
+  const int32_t lastLeft = across.Right() + 1 - digits.Width(last);
+  // One digit's width between a number at an end and the pass pointed at.
+  const int32_t gap = digits.Width("0");
+  bool firstShown = true, lastShown = across.Last() > 1 && lastLeft >= firstRight + gap;
+  if (view.Pointed >= 1) {
+    const std::string pointed = std::to_string(std::min(view.Pointed, across.Last()));
+    const int32_t width = digits.Width(pointed);
+    const int32_t left =
+        std::clamp(across.XOf(view.Pointed) - width / 2, across.Left(), across.Right() + 1 - width);
+    digits.Draw(layer, left, y, pointed, kPointedNumber);
+    firstShown = firstRight + gap <= left;
+    lastShown = lastShown && left + width + gap <= lastLeft;
+  }
+  if (firstShown) digits.Draw(layer, across.Left(), y, first, kEndNumber);
+  if (lastShown) digits.Draw(layer, lastLeft, y, last, kEndNumber);
+}
+
 }  // namespace
 
 std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineScale& across) {
-  const int32_t apart = kMarksApart * across.Height() / kTimelineHeight;
+  const int32_t apart = kMarksApart * across.Height() / kTimelineLineHeight;
   std::vector<TimelineMark> shown;
   for (const SharedRows& rows : kRows) {
     int64_t from = 1;
@@ -77,9 +104,10 @@ std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineS
   return shown;
 }
 
-void PaintTimeline(Layer& layer, const TimelineView& view, int32_t scale) {
+void PaintTimeline(Layer& layer, const TimelineView& view, int32_t scale,
+                   const TextPainter& digits) {
   if (!view.Marks) return;
-  const TimelineScale across(scale, view.Last);
+  const TimelineScale across(scale, view.Last, view.Numbered);
   const int32_t s = scale, top = across.Top();
   const int32_t width = across.Right() - across.Left() + 1;
   FillRect(layer, across.Left(), top + 4 * s, width, s, kAhead);
@@ -97,4 +125,5 @@ void PaintTimeline(Layer& layer, const TimelineView& view, int32_t scale) {
   if (view.Shown >= 1) {
     FillRect(layer, across.XOf(view.Shown) - s, top, 3 * s, across.Height(), kShown);
   }
+  if (across.Numbered()) PaintNumbers(layer, view, across, digits);
 }

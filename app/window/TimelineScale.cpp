@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-TimelineScale::TimelineScale(int32_t scale, int64_t last)
+TimelineScale::TimelineScale(int32_t scale, int64_t last, bool numbered)
     : left_(WindowX(0, scale)),
       columns_(kPlayfieldSide * scale),
       top_(kTimelineTop * scale),
-      height_(kTimelineHeight * scale),
+      height_(kTimelineLineHeight * scale),
+      numbersHeight_(numbered ? kPassNumbersHeight * scale : 0),
       last_(std::max<int64_t>(last, 1)) {}
 
 bool TimelineScale::OnRows(int32_t windowY) const {
-  return windowY >= top_ && windowY < top_ + height_;
+  return windowY >= top_ && windowY < top_ + height_ + numbersHeight_;
 }
 
 int64_t TimelineScale::PassAt(int32_t windowX) const {
