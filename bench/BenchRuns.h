@@ -36,8 +36,8 @@ class Steering final : public PassObserver {
  public:
   bool SeesEveryPass() const override { return true; }
   bool SkipsPassesUnseen() const override { return true; }
-  void SkipsTo(int64_t, const clsEnemy&) override {}
-  void StartedUp(const clsEnemy&) override {
+  void SkipsTo(int64_t, const StartUpReport&) override {}
+  void StartedUp(const StartUpReport&) override {
     if (OnStart) std::exchange(OnStart, nullptr)();
   }
   void PassEnded(const PassReport& pass) override {

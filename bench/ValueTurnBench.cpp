@@ -119,7 +119,7 @@ class HeldTurner final : public PassObserver {
  public:
   bool SeesEveryPass() const override { return true; }
   bool SkipsPassesUnseen() const override { return true; }
-  void StartedUp(const clsEnemy&) override {
+  void StartedUp(const StartUpReport&) override {
     if (At == 0) Reached();
   }
   void PassEnded(const PassReport& pass) override {

@@ -43,7 +43,7 @@ void RunHalf(int32_t scale, bool panel, Tally& tally) {
   Form1 form(screen, SampleLevel(0));
   Session session(form, kPassesEach, true);
   LiveView view(screen, session, SampleLevel(0), false);
-  if (panel) view.OpenPanel([&form] { return form.LevelRead(); });
+  if (panel) view.OpenPanel();
   form.ObserveEnemy(&view);
   Counting counting(screen, tally);
   session.Observe(view);

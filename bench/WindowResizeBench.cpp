@@ -48,7 +48,7 @@ void ResizeAtScale(benchmark::State& state) {
   Form1 form(*screen, SampleLevel(0));
   Session session(form, 1, true);
   LiveView view(*screen, session, SampleLevel(0), false);
-  view.OpenPanel([&form] { return form.LevelRead(); });
+  view.OpenPanel();
   screen->OnRescale([&view](int32_t) { view.Rescaled(); });
   session.Run();
   XDisplay finder(Server().Name());

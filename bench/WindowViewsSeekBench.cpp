@@ -97,8 +97,8 @@ class Presser final : public PassObserver {
 
   bool SeesEveryPass() const override { return true; }
   bool SkipsPassesUnseen() const override { return true; }
-  void SkipsTo(int64_t, const clsEnemy&) override {}
-  void StartedUp(const clsEnemy&) override {
+  void SkipsTo(int64_t, const StartUpReport&) override {}
+  void StartedUp(const StartUpReport&) override {
     if (!started_) session_.SeekTo(2);
     started_ = true;
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Fault.h"
+#include "enemy/EnemyBox.h"
 #include "enemy/Geometry.h"
 #include "enemy/TileMap.h"
 #include "platform/BitBlt.h"
@@ -90,29 +91,31 @@ void Form1::StartUp(LoopOwner& owner) {
   screen_.Show();
   try {
     start_ = levelSource_ ? levelSource_() : ReadLevel(dataDirectory_);
-  } catch (const Fault&) {
-    DrawMapOfABrokenLevel();
+  } catch (const Fault& fault) {
+    StartUpReport failed;
+    failed.Fault = fault.what();
+    if (DrawMapOfABrokenLevel()) failed.MapShown = &Map;
+    owner.StartedUp(failed);
     throw;
   }
-  PutOnStart(owner, start_->Warnings);
+  PutOnStart(owner, true);
 }
 
-void Form1::DrawMapOfABrokenLevel() {
+bool Form1::DrawMapOfABrokenLevel() {
   const std::optional<TileMap> map = mapSource_ ? mapSource_() : ReadMapAlone(dataDirectory_);
-  if (!map) return;
+  if (!map) return false;
   Map = *map;
   picMain.Cls();
   DrawMap();
+  return true;
 }
 
 void Form1::BackToStart(LoopOwner& owner, const EnemyMoment* resume, bool drawn) {
   if (!start_) return StartUp(owner);
-  // The files were not read again: nothing new to warn of.
-  PutOnStart(owner, {}, resume, drawn);
+  PutOnStart(owner, false, resume, drawn);
 }
 
-void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
-                       const EnemyMoment* resume, bool drawn) {
+void Form1::PutOnStart(LoopOwner& owner, bool fromFiles, const EnemyMoment* resume, bool drawn) {
   Map = start_->Map;
   // The playfield before the first pass holds the blocks alone, not the enemy a run before
   // this start left on it.
@@ -125,7 +128,13 @@ void Form1::PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
   Narrate(true);
   lastPose_.reset();
   lastDrawn_ = false;
-  owner.StartedUp(Enemy(), warnings);
+  StartUpReport start;
+  start.Read = &*start_;
+  start.Enemy = &Enemy();
+  start.Box = BoxOf(Enemy());
+  start.FromFiles = fromFiles;
+  start.MapShown = &Map;
+  owner.StartedUp(start);
 }
 
 void Form1::ObserveEnemy(EnemyObserver* observer) {

@@ -13,6 +13,7 @@
 #include "platform/Screen.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/Level.h"
+#include "playfield/StartUpReport.h"
 
 class Fault;
 
@@ -23,9 +24,10 @@ class LoopOwner {
  public:
   virtual ~LoopOwner() = default;
 
-  // The start-up has put the enemy on its start, with what the level's files gave to warn of;
-  // the owner may close the window here, and then no pass runs.
-  virtual void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) = 0;
+  // A start-up has ended: it put the enemy on its start, or its level did not read (the fault
+  // follows, to Faulted). Told once per start-up, a go back to the start included; the owner
+  // may close the window here, and then no pass runs.
+  virtual void StartedUp(const StartUpReport& start) = 0;
 
   // What the top of a pass carries out before the pass itself: nothing, a new start-up from the
   // level's files, or the return of the map and the enemy to the start the last start-up read.
@@ -88,10 +90,6 @@ class Form1 {
   // nothing. Before the first pass, the playfield as it stands.
   const Picture& LastPassPicture();
 
-  // The level as the last start-up read it that read whole, or nullptr before any did. It
-  // stays where it is for as long as the window lives.
-  const Level* LevelRead() const { return start_ ? &*start_ : nullptr; }
-
   // Who hears what the enemy looks at and decides, from now on and after every start-up;
   // nullptr for nobody.
   void ObserveEnemy(EnemyObserver* observer);
@@ -107,8 +105,9 @@ class Form1 {
   using MapSource = std::function<std::optional<TileMap>()>;
   void TakeMapOfABrokenLevelFrom(MapSource source) { mapSource_ = std::move(source); }
 
-  // Draws the map of a level that did not read, as its source gives it now, into the playfield.
-  void DrawMapOfABrokenLevel();
+  // Draws the map of a level that did not read, as its source gives it now, into the playfield;
+  // whether there was one to draw.
+  bool DrawMapOfABrokenLevel();
 
   // Asked when the user closes the window, before Form_Unload: it may set Cancel to keep the
   // window open. The run's own ends (the last pass) never ask.
@@ -127,8 +126,9 @@ class Form1 {
   // when it is drawn: a start gone back to for the passes after it shows the last picture until
   // they have drawn theirs.
   void BackToStart(LoopOwner& owner, const EnemyMoment* resume, bool drawn);
-  void PutOnStart(LoopOwner& owner, const std::vector<Warning>& warnings,
-                  const EnemyMoment* resume = nullptr, bool drawn = true);
+  // Tells owner of it, with the level the last start-up read; fromFiles: it read them now.
+  void PutOnStart(LoopOwner& owner, bool fromFiles, const EnemyMoment* resume = nullptr,
+                  bool drawn = true);
 
   // One pass of the frame loop, as the owner orders it at its top: the steps below, in order.
   [[gnu::always_inline]] void Pass(LoopOwner& owner);
@@ -155,7 +155,9 @@ class Form1 {
   bool narrated_ = true;  // the enemy tells enemyObserver_ what it looks at and decides
   LevelSource levelSource_;
   MapSource mapSource_;
-  std::optional<Level> start_;  // the level the last start-up read, as it was read
+  // The level the last start-up that read whole read, as it was read: it stays where it is
+  // until the next one reads, so that what each start-up told of it holds until then.
+  std::optional<Level> start_;
   CloseQuery closeQuery_;
   // What the window does on a close request: made once, not at every pass's event pump.
   Screen::UnloadHandler onUnload_;

@@ -929,4 +929,57 @@ TEST_F(LiveWindowTest, TheEnemyDraggedInTheEditorFollowsThePointer) {
   EXPECT_EQ(Close(), 0);
 }
 
+// At the playfield's corners too, where the enemy's box runs off the playfield or reaches into
+// the next row and column, the start the window shows before pass 1 is the box the mouse
+// grabs: pressed on its first pixel or on its last on the playfield, the enemy is dragged from
+// there to the cell let go over.
+TEST_F(LiveWindowTest, TheStartShownAtACornerIsTheStartGrabbed) {
+  // Blocks everywhere: the enemy neither falls nor walks off, wherever it starts.
+  std::string full;
+  for (int32_t row = 1; row <= 10; ++row) full += "1,1,1,1,1,1,1,1,1,1\n";
+  level_.Write("map.txt", full);
+  TempDir away;  // the blocks alone: the enemy out of sight
+  away.Write("map.txt", full);
+  away.Write("plonket.xml", UsualPlonket(30, 5));
+  const std::vector<uint32_t> blocks = PictureOf(away.Path(), 1);
+  const std::vector<Coord> corners{{1, 1}, {10, 10}};
+  const Coord to{5, 3};
+  for (const Coord& corner : corners) {
+    SCOPED_TRACE("start at column " + std::to_string(corner.X) + ", row " +
+                 std::to_string(corner.Y));
+    // On the bottom row the first pass faults (the falling rule looks below the map): paused
+    // and started again, the run stands before it, however far it had gone.
+    level_.Write("plonket.xml", UsualPlonket(corner.X, corner.Y));
+    Open({"--edit"});
+    Type({"space", "r"});
+    const Box start{32 * (corner.X - 1), 32 * (corner.Y - 1)};
+    const Box dropped{32 * (to.X - 1), 32 * (to.Y - 1)};
+    const auto standsIn = [&](const Box& box) {
+      std::string wrong;
+      WaitUntil(
+          "the enemy is shown at " + std::to_string(box.X) + "," + std::to_string(box.Y),
+          [&] { return (wrong = OnlyIn(Differences(PlayfieldShown(), blocks), {box})).empty(); },
+          [&] { return wrong; });
+    };
+    const std::string window = std::to_string(*window_);
+    const auto moveTo = [&](int32_t x, int32_t y) {
+      Xdotool({"mousemove", "--window", window, std::to_string(4 + x), std::to_string(4 + y)});
+    };
+    const std::vector<std::pair<int32_t, int32_t>> grips{
+        {start.X, start.Y}, {std::min(319, start.X + 32), std::min(319, start.Y + 37)}};
+    for (const auto& [x, y] : grips) {
+      SCOPED_TRACE("pressed at " + std::to_string(x) + "," + std::to_string(y));
+      standsIn(start);
+      moveTo(x, y);
+      Xdotool({"mousedown", "1"});
+      moveTo(32 * (to.X - 1) + 16, 32 * (to.Y - 1) + 16);
+      Xdotool({"mouseup", "1"});
+      standsIn(dropped);
+      Type({"ctrl+z"});  // back on its start, nothing unsaved
+    }
+    standsIn(start);
+    EXPECT_EQ(Close(), 0);
+  }
+}
+
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(PlayfieldTest, EveryPassShowsItsWholeDrawing) {
     int64_t Pass = 0;
 
    private:
-    void StartedUp(const clsEnemy&, const std::vector<Warning>&) override {}
+    void StartedUp(const StartUpReport&) override {}
     const PassPlan& PassBegins() override {
       ++Pass;
       if (Pass == case_.Passes) Close();

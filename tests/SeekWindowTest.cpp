@@ -51,8 +51,8 @@ class Starter final : public PassObserver {
  public:
   std::function<void()> OnStart;
   bool SeesEveryPass() const override { return true; }
-  void StartedUp(const clsEnemy&) override {
-    if (OnStart) std::exchange(OnStart, nullptr)();
+  void StartedUp(const StartUpReport& start) override {
+    if (start.Enemy && OnStart) std::exchange(OnStart, nullptr)();
   }
   void PassEnded(const PassReport&) override {}
 };

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ class CountingScreen final : public Screen {
     ++Pumps;
     Log += 'p';
     inner_->PumpEvents(picMain, onUnload);
+    if (OnPump) OnPump();
     if (CloseAtPump && Pumps >= *CloseAtPump) {
       int16_t cancel = 0;
       onUnload(cancel);
@@ -68,6 +70,7 @@ class CountingScreen final : public Screen {
   std::vector<int32_t> Sleeps;
   std::string Log;                     // 'p' for each pump, 's' for each sleep, in order
   std::optional<int64_t> CloseAtPump;  // the window is closed at that pump
+  std::function<void()> OnPump;        // what the window's keys and clicks do at each pump
 
  private:
   std::unique_ptr<Screen> inner_ = MakeHeadlessScreen();
@@ -99,16 +102,17 @@ class Script final : public PassObserver {
     if (EachPass) EachPass(pass.Pass);
     if (StopAfter && Passes.size() >= *StopAfter) stop_ = true;
   }
-  void StartedUp(const clsEnemy&) override {
-    if (OnStart) std::exchange(OnStart, nullptr)();
+  void StartedUp(const StartUpReport& start) override {
+    if (start.Enemy && OnStart) std::exchange(OnStart, nullptr)();
   }
   bool StopsRun() const override { return stop_; }
   void Restart() override { ++Restarts; }
   int64_t PassesRemembered() const override { return Remembers; }
   bool SkipsPassesUnseen() const override { return Skips; }
-  void SkipsTo(int64_t pass, const clsEnemy& enemy) override {
+  void SkipsTo(int64_t pass, const StartUpReport& where) override {
+    const clsEnemy& enemy = *where.Enemy;
     Landings.push_back({pass, enemy.Cell, enemy.Offset, enemy.Direction, 0, false});
-    PassObserver::SkipsTo(pass, enemy);
+    PassObserver::SkipsTo(pass, where);
   }
 
   std::optional<std::pair<int64_t, std::function<void()>>> At;
@@ -500,6 +504,17 @@ TEST_F(SessionTest, ABreakpointSetAfterASeekCountsThePassesItRanThrough) {
 
 // What the live view shows, in words: the pass, the enemy, the last decision, the trail and
 // the forecast of the overlay.
+std::string Shown(const LiveState& state);
+
+// What the window shows but the forecast: a window that went along keeps the forecast it had,
+// one that came there by a seek makes it there afresh.
+std::string ShownButTheForecast(const std::string& shown) {
+  return shown.substr(0, shown.find("\nforecast"));
+}
+std::string ShownButTheForecast(const LiveState& state) {
+  return ShownButTheForecast(Shown(state));
+}
+
 std::string Shown(const LiveState& state) {
   std::string text = StatusFacts(state) + "\n" + state.LastDecision + "\ntrail";
   for (const TrailPoint& point : state.Trail) {
@@ -543,7 +558,7 @@ class StaleRowWatch final : public PassObserver {
   explicit StaleRowWatch(LiveView& view) : view_(view) {}
   bool SeesEveryPass() const override { return true; }
   void GoesBackTo(int64_t) override { Look(); }
-  void StartedUp(const clsEnemy&) override { Look(); }
+  void StartedUp(const StartUpReport&) override { Look(); }
   void PassEnded(const PassReport&) override { Look(); }
   bool Seen = false;
   int32_t Looks = 0;
@@ -566,7 +581,7 @@ TEST_F(SessionTest, AGoBackNeverSaysTheFilesAreTheLastRead) {
     Form1 form(screen, dir_.Path());
     Session session(form, std::nullopt, true);
     LiveView view(screen, session, dir_.Path(), true);
-    view.OpenPanel([&form] { return form.LevelRead(); });
+    view.OpenPanel();
     Script steering;
     steering.At = {50, [&] {
                      session.SeekTo(to);
@@ -637,6 +652,9 @@ TEST_F(SessionTest, TheWindowGoneBackShowsWhatItShowsWhenItGotThereItself) {
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 8400}, {8400, 8300}}), itself);
   // Forward from far behind, by the checkpoint nearest the pass gone to.
   EXPECT_EQ(shownAt({{0, 12000}, {12000, 900}, {900, 8300}}), itself);
+  // A seek aimed nearer on its way, once the view sees its passes again: the view has not seen
+  // the trail's first passes, and the run goes back for them.
+  EXPECT_EQ(shownAt({{0, 8400}, {8200, 8300}}), itself);
 }
 
 // A restart is carried out at the top of the next pass: the run starts again from the files as
@@ -805,6 +823,266 @@ TEST_F(SessionTest, ALiveRunHoldsOnAFaultUntilTheFilesChange) {
   EXPECT_EQ(screen.Pumps, looks);
   EXPECT_EQ(static_cast<int64_t>(screen.Sleeps.size()), looks);
   EXPECT_FALSE(session.Halted());
+}
+
+// Tells what it hears into the screen's log beside the pumps and sleeps: a pass beginning
+// ('b') and ending ('e'), a restart ('R'), a go back ('G'), a start-up ('S').
+class LogWatch final : public PassObserver {
+ public:
+  explicit LogWatch(std::string& log) : log_(log) {}
+  bool SeesEveryPass() const override { return true; }
+  void GoesBackTo(int64_t) override { log_ += 'G'; }
+  void StartedUp(const StartUpReport&) override { log_ += 'S'; }
+  void PassBegins(int64_t pass) override {
+    log_ += 'b';
+    begun = pass;
+  }
+  void PassEnded(const PassReport&) override { log_ += 'e'; }
+  void Restart() override { log_ += 'R'; }
+  int64_t begun = 0;
+
+ private:
+  std::string& log_;
+};
+
+// A request made during a pass, from the window's event pump (a key) or from an observer at the
+// pass's end, leaves that pass as it was planned: it moves, every observer hears its end, it
+// sleeps as it was to; the run changes at the top of the next pass. What the window reads of
+// the run answers at once for what it asked.
+TEST_F(SessionTest, ARequestMadeDuringAPassIsCarriedOutAtTheNextPassesTop) {
+  struct Case {
+    const char* Name;
+    bool FromThePump;  // or from the end of the pass, before the second observer hears it
+    std::function<void(Session&)> Ask;
+    const char* After;  // how the log goes on from the request
+    int64_t Shown;      // the pass shown, read right after the request
+    int64_t Run;        // the passes run when the window closes, at the second pump after it
+  };
+  // The request comes in pass 20; the second observer logs, the first asks.
+  const Case cases[] = {
+      {"restart by a key", true, [](Session& s) { s.Restart(); }, "esRSbpesbp", 19, 2},
+      {"restart at a pass's end", false, [](Session& s) { s.Restart(); }, "esRSbpesbp", 20, 2},
+      {"seek back by a key", true, [](Session& s) { s.SeekTo(5); }, "esGS", 5, 5},
+      {"seek back at a pass's end", false, [](Session& s) { s.SeekTo(5); }, "esGS", 5, 5},
+      {"start again at a pass", false, [](Session& s) { s.StartAgainAt(7); }, "esRS", 7, 8},
+      {"pause by a key", true, [](Session& s) { s.TogglePause(); }, "espsps", 19, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    Script asking;
+    LogWatch watch(screen.Log);
+    size_t asked = std::string::npos;  // where the log stood at the request
+    int64_t shown = -1;
+    const auto ask = [&] {
+      asked = screen.Log.size();
+      c.Ask(session);
+      shown = session.PassShown();
+      screen.CloseAtPump = screen.Pumps + 2;
+    };
+    screen.OnPump = [&] {
+      if (c.FromThePump && watch.begun == 20 && asked == std::string::npos) ask();
+    };
+    if (!c.FromThePump) asking.At = {20, ask};
+    session.Observe(asking);
+    session.Observe(watch);
+    session.Run();
+    ASSERT_NE(asked, std::string::npos);
+    const std::string after = screen.Log.substr(asked);
+    EXPECT_EQ(after.substr(0, std::string(c.After).size()), c.After) << after;
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(session.PassesRun(), c.Run);
+  }
+}
+
+// Requests at random, from the event pump and from the passes' ends, as a designer's keys and
+// clicks come: whatever the run goes through, every pass it runs is the pass a fresh run has
+// there, the pass shown is the one it stands on whenever no seek is under way, the files hear
+// each pass once and in order, and the window brought to rest at the end shows what a fresh
+// window brought straight to that pass shows.
+TEST_F(SessionTest, RequestsAtRandomLeaveTheRunAsAFreshRunBroughtToItsPass) {
+  const std::vector<Seen> fresh = FreshRun(200000);
+  // A fresh window taken to pass at the speed given, held there: what it shows.
+  const auto shownAfterASeekTo = [&](int64_t pass, const std::string& speed) {
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    view.Pressed(KeyPress{Key::G});
+    Script steering;
+    steering.OnStart = [&] {
+      for (int32_t i = 0; i < 3; ++i) session.Slower();
+      for (int32_t i = 0; i < 9 && session.Speed().Words() != speed; ++i) session.Faster();
+      session.SeekTo(pass);
+    };
+    screen.OnPump = [&] {
+      if (!session.Seeking() && !screen.CloseAtPump) screen.CloseAtPump = screen.Pumps + 2;
+    };
+    form.ObserveEnemy(&view);
+    session.Observe(view);
+    session.Observe(steering);
+    session.Run();
+    return Shown(view.State());
+  };
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    CountingScreen screen;
+    Form1 form(screen, dir_.Path());
+    Session session(form, std::nullopt, true);
+    LiveView view(screen, session, dir_.Path(), true);
+    view.Pressed(KeyPress{Key::G});
+    Script steering;
+    Script file;
+    file.AFile = true;
+    std::string requests;  // what was asked, for the message of a failure
+    // Where the run is to come to rest after the seek asked for last, as it said when asked,
+    // while nothing asked since takes it elsewhere.
+    std::optional<int64_t> restsAt;
+    const auto seek = [&](int64_t pass) {
+      session.SeekTo(pass);
+      restsAt = session.PassShown();
+    };
+    const auto ask = [&] {
+      const uint32_t what = random() % 8;
+      requests += std::to_string(what) + "@" + std::to_string(session.PassUnderWay()) + " ";
+      switch (what) {
+        case 0:
+          session.TogglePause();
+          restsAt.reset();
+          break;
+        case 1:
+          session.Step(static_cast<int32_t>(1 + random() % 8));
+          restsAt.reset();
+          break;
+        case 2:
+          seek(static_cast<int64_t>(random() % 3000));
+          break;
+        case 3:
+          seek(session.PassShown() - 1 - static_cast<int64_t>(random() % 8));
+          break;
+        case 4:
+          session.Rewind(random() % 2 == 0);
+          restsAt.reset();
+          break;
+        case 5:
+          session.Faster();
+          break;
+        case 6:
+          session.Slower();
+          break;
+        default:
+          seek(session.Furthest());
+          break;
+      }
+    };
+    // Where the run came to rest after a seek: held on the pass asked for, shown as a fresh
+    // window brought there shows it (the first few times: each costs a fresh run).
+    int32_t compared = 0;
+    const auto cameToRest = [&] {
+      ASSERT_EQ(session.PassShown(), *restsAt) << requests;
+      ASSERT_TRUE(session.Paused()) << requests;
+      if (compared++ < 4) {
+        ASSERT_EQ(ShownButTheForecast(view.State()),
+                  ShownButTheForecast(shownAfterASeekTo(*restsAt, session.Speed().Words())))
+            << requests;
+      }
+      restsAt.reset();
+    };
+    constexpr int64_t kAskingPumps = 1500;
+    bool resting = false;  // the requests are over: the run is brought to rest where it stands
+    int64_t ended = -1;
+    steering.EachPass = [&](int64_t pass) {
+      const Seen& seen = steering.Passes.back();
+      Seen expected = fresh[static_cast<size_t>(pass - 1)];
+      expected.Drawn = seen.Drawn;
+      ASSERT_EQ(seen, expected) << "pass " << pass << " after " << requests;
+      if (!session.Seeking()) {
+        ASSERT_EQ(session.PassShown(), pass) << requests;
+      }
+      if (!resting && random() % 16 == 0) ask();
+    };
+    screen.OnPump = [&] {
+      if (!resting && screen.Pumps >= kAskingPumps) {
+        resting = true;
+        session.Rewind(false);
+        seek(session.PassShown());
+      }
+      if (restsAt && !session.Seeking()) {
+        if (resting) ended = *restsAt;
+        cameToRest();
+      }
+      if (resting) {
+        if (!session.Seeking() && !screen.CloseAtPump) screen.CloseAtPump = screen.Pumps + 2;
+        return;
+      }
+      if (random() % 4 == 0) ask();
+      // The run stays within the passes worked out fresh.
+      if (session.Furthest() > 190000) seek(0);
+    };
+    form.ObserveEnemy(&view);
+    session.Observe(file);
+    session.Observe(view);
+    session.Observe(steering);
+    session.Run();
+    if (HasFatalFailure()) return;
+
+    ASSERT_EQ(session.PassShown(), ended) << requests;
+    EXPECT_TRUE(session.Paused());
+    ASSERT_EQ(static_cast<int64_t>(file.Passes.size()), session.Furthest());
+    EXPECT_EQ(Undrawn(file.Passes),
+              Undrawn({fresh.begin(), fresh.begin() + static_cast<ptrdiff_t>(file.Passes.size())}));
+    EXPECT_EQ(ShownButTheForecast(view.State()),
+              ShownButTheForecast(shownAfterASeekTo(ended, session.Speed().Words())))
+        << requests;
+  }
+}
+
+// Above the normal speed a breakpoint's pass may be one the window did not draw: the run goes
+// back to the pass before it and steps that one pass again, and holds on it, drawn.
+TEST_F(SessionTest, ABreakpointAboveTheNormalSpeedHoldsOnItsPassDrawn) {
+  const std::vector<Seen> fresh = FreshRun(3000);
+  // The first cell the enemy enters in a pass that x8 does not draw (every eighth is drawn).
+  const auto entering = std::find_if(fresh.begin() + 1, fresh.end(), [&](const Seen& pass) {
+    return pass.Pass % 8 != 0 && !(pass.Cell == fresh[static_cast<size_t>(pass.Pass - 2)].Cell);
+  });
+  ASSERT_NE(entering, fresh.end());
+  const Coord cell = entering->Cell;
+
+  CountingScreen screen;
+  Form1 form(screen, dir_.Path());
+  Session session(form, std::nullopt, true);
+  std::vector<std::string> told;
+  Breakpoints breakpoints(
+      session, {}, 1, [&](std::string words) { told.push_back(std::move(words)); },
+      [](std::vector<Coord>) {});
+  Script view;
+  view.OnStart = [&] {
+    for (int32_t i = 0; i < 3; ++i) session.Faster();
+    const int32_t x = WindowX(CellEdge(cell.X) + kCellSize / 2, 1);
+    const int32_t y = WindowY(CellEdge(cell.Y) + kCellSize / 2, 1);
+    breakpoints.Mouse(MouseEvent{MouseEvent::Kind::Move, MouseEvent::Button::NoButton, x, y});
+    breakpoints.Pressed(KeyPress{Key::F9});
+  };
+  screen.OnPump = [&] {
+    if (!told.empty() && session.Paused() && !session.Seeking() && !screen.CloseAtPump) {
+      screen.CloseAtPump = screen.Pumps + 2;
+    }
+  };
+  form.ObserveEnemy(&breakpoints);
+  session.Observe(breakpoints);
+  session.Observe(view);
+  session.Run();
+
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), "paused at pass " + std::to_string(entering->Pass) +
+                             ": breakpoint: " + EntersWords(cell));
+  EXPECT_EQ(session.PassesRun(), entering->Pass);
+  ASSERT_FALSE(view.Passes.empty());
+  EXPECT_EQ(view.Passes.back().Pass, entering->Pass);
+  EXPECT_TRUE(view.Passes.back().Drawn);
 }
 
 }  // namespace

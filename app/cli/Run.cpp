@@ -140,8 +140,9 @@ int Run(const Options& options) {
     WarningsToldOnce toldOnce(ReportWarning);
     const bool edits = !options.Headless && options.Edit;
     if (edits) {
-      session->ObserveWarnings([&toldOnce](const Warning& warning) { toldOnce.Heard(warning); },
-                               options.Strict);
+      session->ObserveWarnings(
+          [&toldOnce](const std::vector<Warning>& warnings) { toldOnce.StartedUp(warnings); },
+          [&toldOnce](const Warning& warning) { toldOnce.Heard(warning); }, options.Strict);
     } else {
       session->ObserveWarnings(ReportWarning, options.Strict);
     }
@@ -160,7 +161,7 @@ int Run(const Options& options) {
       if (options.Ahead) live->ForecastPasses(*options.Ahead);
       if (options.Ghosts) live->GhostSpacing(*options.Ghosts);
       live->TakeSprites(form->picPlonket);
-      if (options.PanelShown()) live->OpenPanel([&form] { return form->LevelRead(); });
+      if (options.PanelShown()) live->OpenPanel();
       session->Observe(*live);
       listeners.Add(*live);
     }
@@ -184,10 +185,7 @@ int Run(const Options& options) {
       });
       editing.emplace(*screen, *session, *live, *editor);
       session->Observe(*editing);
-      form->TakeLevelFrom([&editing, &toldOnce] {
-        toldOnce.StartUp();
-        return editing->TakeLevel();
-      });
+      form->TakeLevelFrom([&editing] { return editing->TakeLevel(); });
       form->TakeMapOfABrokenLevelFrom([&editing] { return editing->MapShown(); });
       editing->RedrawMapWith([&form] { form->DrawMapOfABrokenLevel(); });
       form->AskBeforeClosing([&editing](int16_t& Cancel) { editing->BeforeClosing(Cancel); });

@@ -170,23 +170,19 @@ std::optional<Coord> EditController::CellAt(int32_t x, int32_t y) const {
   return CellUnder(PlayfieldX(x, scale), PlayfieldY(y, scale));
 }
 
-void EditController::StartedUp(const clsEnemy& enemy) {
-  // Before the first pass the window shows the enemy on its start: it is grabbed there.
-  const auto at = [](int32_t cell, int32_t offset) {
-    return static_cast<int32_t>(int64_t{kCellSize} * cell + offset - kCoordsShift);
-  };
-  box_ = Coord{at(enemy.Cell.X, enemy.Offset.X), at(enemy.Cell.Y, enemy.Offset.Y)};
+void EditController::StartedUp(const StartUpReport& start) {
+  // Before the first pass the window shows the enemy on its start: it is grabbed there. A level
+  // that did not read has no enemy to grab.
+  box_.reset();
+  if (start.Enemy) box_ = start.Box;
 }
 
 void EditController::PassEnded(const PassReport& pass) {
-  box_ = Coord{pass.Where.X, pass.Where.Y};
+  box_ = EnemyBox{pass.Pass, pass.Where.X, pass.Where.Y, pass.Where.Column};
 }
 
 bool EditController::OnEnemy(int32_t x, int32_t y) const {
-  if (!box_) return false;
-  const int64_t px = PlayfieldX(x, screen_.Scale()), py = PlayfieldY(y, screen_.Scale());
-  return px >= box_->X && px < int64_t{box_->X} + kBoxWidth && py >= box_->Y &&
-         py < int64_t{box_->Y} + kBoxHeight;
+  return box_ && box_->Holds(PlayfieldX(x, screen_.Scale()), PlayfieldY(y, screen_.Scale()));
 }
 
 bool EditController::MayEdit() {

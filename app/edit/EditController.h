@@ -7,6 +7,7 @@
 
 #include "app/edit/LevelEditor.h"
 #include "app/run/PassObserver.h"
+#include "enemy/EnemyBox.h"
 #include "platform/Screen.h"
 
 class LiveView;
@@ -51,7 +52,7 @@ class EditController final : public PassObserver {
   // It follows the box on the screen, through every pass the window shows.
   bool SeesEveryPass() const override { return true; }
   bool SkipsPassesUnseen() const override { return true; }
-  void StartedUp(const clsEnemy& enemy) override;
+  void StartedUp(const StartUpReport& start) override;
   void PassEnded(const PassReport& pass) override;
   void Restart() override { box_.reset(); }
 
@@ -77,8 +78,8 @@ class EditController final : public PassObserver {
   LiveView& view_;
   LevelEditor& editor_;
   int16_t value_ = 1;  // what the left button paints
-  // The top-left corner of the enemy's box after the last pass, or on its start before one.
-  std::optional<Coord> box_;
+  // The enemy's box after the last pass, or on its start before one: the one drawn.
+  std::optional<EnemyBox> box_;
   Stroke stroke_ = Stroke::None;
   MouseEvent::Button strokeButton_ = MouseEvent::Button::NoButton;
   std::string lastWord_;

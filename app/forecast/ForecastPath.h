@@ -5,16 +5,7 @@
 #include <optional>
 #include <string>
 
-// The enemy's box on the playfield after one pass (its top-left corner), and the column of the
-// sprite sheet its frame is drawn from.
-struct EnemyBox {
-  int64_t Pass = 0;
-  int32_t X = 0;
-  int32_t Y = 0;
-  int16_t Column = 0;
-
-  bool operator==(const EnemyBox&) const = default;
-};
+#include "enemy/EnemyBox.h"
 
 // What the window shows of the enemy's future: the path it will take over the passes ahead,
 // where it will stop with a fault and where it will first walk out of sight.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/forecast/Duration.h"
+#include "app/run/PassMessages.h"
+#include "enemy/EnemyBox.h"
 #include "enemy/Geometry.h"
 
 namespace {
@@ -32,9 +34,10 @@ bool BoxReachesPlayfield(int32_t x, int32_t y) {
 
 // The pose of the enemy as it stands, before its next pass.
 Pose Standing(const clsEnemy& enemy) {
+  const EnemyBox box = BoxOf(enemy);
   Pose pose;
-  pose.X = static_cast<int32_t>(kCellSize * int64_t{enemy.Cell.X} + enemy.Offset.X - kCoordsShift);
-  pose.Y = static_cast<int32_t>(kCellSize * int64_t{enemy.Cell.Y} + enemy.Offset.Y - kCoordsShift);
+  pose.X = box.X;
+  pose.Y = box.Y;
   return pose;
 }
 
@@ -185,7 +188,7 @@ void LiveForecast::Say(int64_t now, double millisecondsPerPass) {
                  forecast.OutOfSightPass() ? forecast.OutOfSightPass() : exact_->OutOfSightPass();
              unseen && *unseen > now) {
     // Beyond the passes charted too: the whole future knows the pass.
-    state_.Words = "out of sight at pass " + std::to_string(*unseen);
+    state_.Words = OutOfSightAheadWords(*unseen);
   } else if (exact_->Round()) {
     const int64_t period = exact_->Round()->Period;
     state_.Words = "never stops: repeats every " + std::to_string(period) +

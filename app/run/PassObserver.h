@@ -6,6 +6,7 @@
 #include "enemy/clsEnemy.h"
 #include "platform/Picture.h"
 #include "playfield/Form1.h"
+#include "playfield/StartUpReport.h"
 
 // What one completed pass of the frame loop did, for whoever watches the run.
 struct PassReport {
@@ -37,18 +38,21 @@ class PassObserver {
   // A view that shows the run only as it stands (the pass shown and the PassesRemembered before
   // it) need not see the passes a seek runs through before those: it is told that the run skips
   // them (with the enemy as it stands before them, at the end of pass after), and then where the
-  // run stands when it is to see passes again, as after a go back. What the enemy looks at and
+  // run stands when it is to see passes again, as after a go back: the last start-up's report
+  // with the enemy as it stands there, the files not read again. What the enemy looks at and
   // decides in those passes is told to nobody. A view that keeps a record of every pass (the
   // breakpoints hit) sees them all.
   virtual bool SkipsPassesUnseen() const { return false; }
   virtual void SkipsAhead(int64_t /*after*/, const clsEnemy&) {}
-  virtual void SkipsTo(int64_t pass, const clsEnemy& enemy) {
+  virtual void SkipsTo(int64_t pass, const StartUpReport& where) {
     GoesBackTo(pass);
-    StartedUp(enemy);
+    StartedUp(where);
   }
 
-  // The start-up has read the level: the enemy stands on its start, before the first pass.
-  virtual void StartedUp(const clsEnemy&) {}
+  // A start-up has ended, told once to every observer that hears it (a file hears a go back to
+  // the start no more than its passes): the level read and the enemy on its start before the
+  // first pass, or a level that did not read (no enemy), whose fault RunEnded then tells.
+  virtual void StartedUp(const StartUpReport&) {}
 
   // A pass begins.
   virtual void PassBegins(int64_t) {}

@@ -40,6 +40,14 @@ void Session::Observe(PassObserver& observer) {
 }
 
 void Session::ObserveWarnings(std::function<void(const Warning&)> report, bool strict) {
+  reportStartUp_ = nullptr;
+  reportWarning_ = std::move(report);
+  strict_ = strict;
+}
+
+void Session::ObserveWarnings(std::function<void(const std::vector<Warning>&)> startUp,
+                              std::function<void(const Warning&)> report, bool strict) {
+  reportStartUp_ = std::move(startUp);
   reportWarning_ = std::move(report);
   strict_ = strict;
 }
@@ -54,87 +62,174 @@ void Session::Follow(std::function<bool()> filesChanged,
 void Session::Run() {
   form_.Form_Load(*this);
   // A run that holds on a fault has told its observers already.
-  if (!halted_) EndRun(nullptr);
+  if (!Halted()) EndRun(nullptr);
 }
 
 void Session::TogglePause() {
-  paused_ = !paused_;
-  rewinding_ = false;
-  // A pause takes effect at the end of the pass under way, however many were to follow it
-  // before the next sleep; the files are flushed there.
-  if (paused_) batchLeft_ = 0;
-  Replan();
+  Ask({RunRequest::Kind::TogglePause});
 }
 
 void Session::Step(int32_t passes) {
-  if (paused_ && !halted_) stepsPending_ = passes;
-  Replan();
+  Ask({RunRequest::Kind::Step, passes});
 }
 
 void Session::Faster() {
-  pace_.Faster();
-  Replan();
+  Ask({RunRequest::Kind::Faster});
 }
 
 void Session::Slower() {
-  pace_.Slower();
-  Replan();
+  Ask({RunRequest::Kind::Slower});
 }
 
 void Session::Restart() {
-  request_ = Top::StartsOver;
-  seekTo_.reset();
-  holdsAfterSeek_ = true;
-  resume_.reset();
-  rewinding_ = false;
-  Replan();
+  Ask({RunRequest::Kind::Restart});
 }
 
 void Session::StartAgainAt(int64_t pass) {
-  const bool paused = paused_;
-  Restart();
-  if (pass <= 0) return;
-  // The start-up at the top of the next pass reads the files; the seek then runs on from it.
-  seekTo_ = pass;
-  holdsAfterSeek_ = paused;
-  batchLeft_ = 0;
-  stepsPending_ = 0;
-  Replan();
+  Ask({RunRequest::Kind::StartAgainAt, pass});
 }
 
 void Session::SeekTo(int64_t pass) {
-  if (halted_) return;
-  if (pass < 0) pass = 0;
-  batchLeft_ = 0;
-  stepsPending_ = 0;
-  paused_ = true;  // from now on: what the seek ends on is shown as a held run's pass
-  holdsAfterSeek_ = true;
-  const bool underWay = pass_ != completed_;
-  // Views that skipped the passes of a seek under way have not seen those they are to show.
-  const bool unseen = skipped_ && pass_ > pass - remembered_;
-  if (pass < pass_ || (pass == pass_ && underWay) || unseen) {
-    request_ = Top::GoesBackToStart;
-    seekTo_ = pass;
-    resume_ = CheckpointFor(pass);
-  } else if (pass != completed_) {
-    seekTo_ = pass;
-    // Far ahead within the passes run already, a checkpoint is nearer than the pass on hand.
-    if (const std::optional<size_t> checkpoint = CheckpointFor(pass);
-        checkpoint && checkpoints_[*checkpoint].Pass > pass_) {
-      request_ = Top::GoesBackToStart;
-      resume_ = checkpoint;
-    }
-  }
-  Replan();
+  Ask({RunRequest::Kind::SeekTo, pass});
 }
 
 void Session::Rewind(bool on) {
-  rewinding_ = on && !halted_;
-  if (rewinding_) {
-    paused_ = true;
-    batchLeft_ = 0;
+  Ask({RunRequest::Kind::Rewind, on ? 1 : 0});
+}
+
+void Session::Ask(RunRequest request) {
+  requests_.push_back(std::move(request));
+  asked_.reset();
+  // The next pass carries it out: it is no plain one, nor skimmed.
+  next_ = Begins::WithMore;
+}
+
+const Session::Asking& Session::Asked() const {
+  // What was asked for during a pass is worked out again once the pass has ended.
+  if (!asked_ || askedAt_ != completed_) {
+    askedAt_ = completed_;
+    asked_.emplace(Asking{mode_, pace_});
+    for (const RunRequest& request : requests_) Apply(*asked_, request);
   }
-  Replan();
+  return *asked_;
+}
+
+void Session::Apply(Asking& asking, const RunRequest& request) const {
+  RunMode& mode = asking.Mode;
+  const bool held = IsHeld(mode);
+  const bool halted = std::holds_alternative<run_mode::Halted>(mode);
+  auto* const seeking = std::get_if<run_mode::Seeking>(&mode);
+  switch (request.What) {
+    case RunRequest::Kind::TogglePause:
+      // A pause takes effect at the end of the pass under way, however many were to follow it
+      // before the next sleep; a rewind ends. A seek goes on to its pass.
+      if (seeking) {
+        seeking->Held = !seeking->Held;
+        seeking->Rewinds = false;
+      } else if (auto* halt = std::get_if<run_mode::Halted>(&mode)) {
+        halt->Paused = !halt->Paused;
+      } else if (const auto* stepping = std::get_if<run_mode::Stepping>(&mode)) {
+        mode = run_mode::Running{stepping->Left};
+      } else if (held) {
+        mode = run_mode::Running{};
+      } else {
+        mode = run_mode::Paused{};
+      }
+      return;
+    case RunRequest::Kind::Step: {
+      if (!held || halted) return;
+      const auto passes = static_cast<int32_t>(request.Value);
+      if (seeking) {
+        seeking->StepsAfter = passes;
+      } else if (auto* stepping = std::get_if<run_mode::Stepping>(&mode)) {
+        stepping->Next = passes;
+      } else if (std::holds_alternative<run_mode::Paused>(mode)) {
+        mode = run_mode::Stepping{passes};
+      }
+      return;
+    }
+    case RunRequest::Kind::Faster:
+      asking.Speed.Faster();
+      return;
+    case RunRequest::Kind::Slower:
+      asking.Speed.Slower();
+      return;
+    case RunRequest::Kind::Restart:
+      // Paused or not as it was; a seek or a rewind ends.
+      asking.Before = Top::StartsOver;
+      asking.Resume.reset();
+      if (seeking) {
+        mode = seeking->Held ? RunMode{run_mode::Paused{}} : RunMode{run_mode::Running{}};
+      } else if (std::holds_alternative<run_mode::Rewinding>(mode)) {
+        mode = run_mode::Paused{};
+      }
+      return;
+    case RunRequest::Kind::StartAgainAt:
+      Apply(asking, {RunRequest::Kind::Restart});
+      // The start-up at the top of the next pass reads the files; the seek then runs on from it.
+      if (request.Value > 0) mode = run_mode::Seeking{request.Value, held, held};
+      return;
+    case RunRequest::Kind::SeekTo: {
+      if (halted) return;
+      const int64_t pass = std::max<int64_t>(request.Value, 0);
+      // From now on what the seek ends on is shown as a held run's pass; a rewind goes on.
+      const bool rewinds =
+          std::holds_alternative<run_mode::Rewinding>(mode) || (seeking && seeking->Rewinds);
+      const run_mode::Seeking seek{pass, true, true, rewinds};
+      const bool underWay = pass_ != completed_;
+      // Views that skipped the passes of a seek under way, or that began to see the run again
+      // after the first of those they are to show, have not seen them all.
+      const int64_t shownFrom = pass - remembered_;
+      const bool unseen =
+          (skipped_ && pass_ > shownFrom) || viewsSeeFrom_ > std::max<int64_t>(shownFrom, 0);
+      if (pass < pass_ || (pass == pass_ && underWay) || unseen) {
+        asking.Before = Top::GoesBackToStart;
+        asking.Resume = CheckpointFor(pass);
+        mode = seek;
+      } else if (pass != completed_) {
+        mode = seek;
+        // Far ahead within the passes run already, a checkpoint is nearer than the pass on hand.
+        if (const std::optional<size_t> checkpoint = CheckpointFor(pass);
+            checkpoint && checkpoints_[*checkpoint].Pass > pass_) {
+          asking.Before = Top::GoesBackToStart;
+          asking.Resume = checkpoint;
+        }
+      } else if (seeking) {
+        // The pass the run stands on: a seek under way goes on, held there.
+        *seeking = run_mode::Seeking{seeking->To, true, true, seeking->Rewinds};
+      } else if (!std::holds_alternative<run_mode::Rewinding>(mode)) {
+        mode = run_mode::Paused{};
+      }
+      return;
+    }
+    case RunRequest::Kind::Rewind:
+      if (request.Value == 0 || halted) {
+        if (seeking) seeking->Rewinds = false;
+        if (std::holds_alternative<run_mode::Rewinding>(mode)) mode = run_mode::Paused{};
+      } else if (seeking) {
+        seeking->Held = true;
+        seeking->Rewinds = true;
+      } else {
+        mode = run_mode::Rewinding{};
+      }
+      return;
+    case RunRequest::Kind::Landed:
+      // The seek that ran up to this pass ends here, unless it is to go back first.
+      if (!seeking || seeking->To > request.Value || asking.Before != Top::Goes) return;
+      if (seeking->Rewinds) {
+        mode = run_mode::Rewinding{};
+      } else if (!seeking->Held && !seeking->HoldsAfter) {
+        mode = run_mode::Running{};
+      } else if (seeking->StepsAfter > 0) {
+        mode = run_mode::Stepping{seeking->StepsAfter};
+      } else {
+        mode = run_mode::Paused{};
+      }
+      return;
+    case RunRequest::Kind::Halt:
+      mode = run_mode::Halted{request.Fault, held};
+      return;
+  }
 }
 
 std::optional<size_t> Session::CheckpointFor(int64_t pass) const {
@@ -160,35 +255,52 @@ void Session::KeepCheckpoint(const clsEnemy& enemy) {
 }
 
 void Session::Replan() {
-  plain_ = !filesChanged_ && observers_.empty() && !drawEveryPass_ && request_ == Top::Goes &&
-           !halted_ && enemy_ && !seekTo_ && !paused_ && stepsPending_ == 0 && batchLeft_ == 0 &&
-           !rewinding_ && pace_.PassesPerSleep() == 1;
-  skims_ =
-      seekTo_ && request_ == Top::Goes && !halted_ && enemy_ && pass_ + 1 <= *seekTo_ - remembered_;
+  next_ = Begins::WithMore;
+  if (!requests_.empty() || !enemy_) return;
+  const auto* running = std::get_if<run_mode::Running>(&mode_);
+  if (running && running->BatchLeft == 0 && pace_.PassesPerSleep() == 1 && !filesChanged_ &&
+      observers_.empty() && !drawEveryPass_) {
+    next_ = Begins::Plain;
+  } else if (const auto* seeking = std::get_if<run_mode::Seeking>(&mode_);
+             seeking && pass_ + 1 <= seeking->To - remembered_) {
+    next_ = Begins::Skimmed;
+    skimsTo_ = seeking->To - remembered_;
+  }
 }
 
 void Session::Land() {
   skipped_ = false;
-  for (PassObserver* observer : skippers_) observer->SkipsTo(completed_, *enemy_);
+  viewsSeeFrom_ = completed_;
+  StartUpReport where = started_;
+  where.Enemy = enemy_;
+  where.Box = BoxOf(*enemy_, completed_);
+  where.FromFiles = false;
+  for (PassObserver* observer : skippers_) observer->SkipsTo(completed_, where);
 }
 
-std::optional<std::string> Session::OutOfSightBy(int64_t pass) const {
+std::optional<Warning> Session::OutOfSightBy(int64_t pass) const {
   if (!outOfSight_ || outOfSightPass_ > pass) return std::nullopt;
   return toldOutOfSight_;
 }
 
 void Session::StartOver(Top top, int64_t from) {
-  halted_.reset();
   enemy_ = nullptr;
   pass_ = from;
   completed_ = from;
-  batchLeft_ = 0;
-  stepsPending_ = 0;
-  runsPass_ = true;
+  // A batch or a step under way ends; a fault held on is left behind, paused or not as it was. A
+  // seek goes on, with the passes to step after it.
+  if (std::holds_alternative<run_mode::Running>(mode_) ||
+      std::holds_alternative<run_mode::Stepping>(mode_)) {
+    mode_ = std::holds_alternative<run_mode::Running>(mode_) ? RunMode{run_mode::Running{}}
+                                                             : RunMode{run_mode::Paused{}};
+  } else if (const auto* halted = std::get_if<run_mode::Halted>(&mode_)) {
+    mode_ = halted->Paused ? RunMode{run_mode::Paused{}} : RunMode{run_mode::Running{}};
+  }
   // Every view hears where the run goes back to, or that it starts again.
   skipped_ = false;
-  goingBack_ = top == Top::GoesBackToStart;
-  if (goingBack_) {
+  viewsSeeFrom_ = from;
+  startedBy_ = top;
+  if (top == Top::GoesBackToStart) {
     // The files have heard these passes, and the enemy going out of sight in them: the views
     // alone see them again.
     for (PassObserver* observer : observers_) {
@@ -205,14 +317,25 @@ void Session::StartOver(Top top, int64_t from) {
   Replan();
 }
 
-void Session::StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) {
-  enemy_ = &enemy;
+void Session::StartedUp(const StartUpReport& start) {
+  started_ = start;
+  enemy_ = start.Enemy;
   for (PassObserver* observer : observers_) {
-    if (!goingBack_ || observer->SeesEveryPass()) observer->StartedUp(enemy);
+    if (startedBy_ != Top::GoesBackToStart || observer->SeesEveryPass()) {
+      observer->StartedUp(start);
+    }
   }
-  for (const Warning& warning : warnings) Warn(warning);
+  // A go back read no file: nothing new to warn of.
+  if (start.FromFiles) {
+    if (!start.Warnings().empty()) warned_ = true;
+    if (reportStartUp_) {
+      reportStartUp_(start.Warnings());
+    } else if (reportWarning_) {
+      for (const Warning& warning : start.Warnings()) reportWarning_(warning);
+    }
+  }
   // A live run keeps its window for the next save; its status tells of the warning.
-  if (strict_ && warned_ && !filesChanged_) Quit();
+  if (start.Enemy && strict_ && warned_ && !filesChanged_) Quit();
   Replan();
 }
 
@@ -222,20 +345,19 @@ void Session::Warn(const Warning& warning) {
 }
 
 const LoopOwner::PassPlan& Session::PassBegins() {
-  if (plain_) {
+  if (next_ == Begins::Plain) {
     // A run that shows nothing has nothing to wait for.
     static constexpr PassPlan kPlainPass{Top::Goes, true, false, 0};
     ++pass_;
     if (passLimit_ && pass_ >= *passLimit_) Quit();
     return kPlainPass;
   }
-  if (skims_) return SkimmedPassBegins();
-  plan_ = PassBeginsWithMore();
-  return plan_;
+  if (next_ == Begins::Skimmed) return SkimmedPassBegins();
+  return PassBeginsWithMore();
 }
 
 const LoopOwner::PassPlan& Session::SkimmedPassBegins() {
-  skimmedPass_ = true;
+  underWay_ = Begins::Skimmed;
   ++pass_;
   if (passLimit_ && pass_ >= *passLimit_) Quit();
   const bool answers = (pass_ % kSkimLooksEvery == 0 || skimDrew_) && AnswersNow();
@@ -275,36 +397,84 @@ bool Session::AnswersNow() {
   return true;
 }
 
-LoopOwner::PassPlan Session::PassBeginsWithMore() {
+const LoopOwner::PassPlan& Session::PassBeginsWithMore() {
+  underWay_ = Begins::WithMore;
   // The files are looked at once a pass: not again when the pass has just started over.
   if (filesChanged_ && !std::exchange(startedAgain_, false) && filesChanged_()) Restart();
-  if (skipped_ && request_ == Top::Goes) Land();
+  // A held Backspace asks for the next step back at every pass's top.
+  if (!requests_.empty() || std::holds_alternative<run_mode::Rewinding>(mode_)) {
+    plan_ = CarryOutRequests();
+    Replan();
+    if (plan_.Before != Top::Goes) return plan_;
+    // A seek just asked for may skim this very pass.
+    if (next_ == Begins::Skimmed) return SkimmedPassBegins();
+  }
+  if (skipped_) Land();
+  plan_ = PlanThePass();
+  Replan();
+  return plan_;
+}
+
+LoopOwner::PassPlan Session::CarryOutRequests() {
+  // Each request in the order asked, on the run as it stands now, between two passes.
+  Asking asking{mode_, pace_};
+  for (const RunRequest& request : requests_) Apply(asking, request);
+  requests_.clear();
+  asked_.reset();
   // A held Backspace goes back at each sleep as far as the pace goes forward, to the start.
-  if (rewinding_ && request_ == Top::Goes && !seekTo_) {
+  if (std::holds_alternative<run_mode::Rewinding>(asking.Mode) && asking.Before == Top::Goes) {
     if (completed_ == 0) {
-      rewinding_ = false;
+      asking.Mode = run_mode::Paused{};
     } else {
-      SeekTo(completed_ - std::min<int64_t>(completed_, pace_.PassesPerSleep()));
+      const int64_t back = std::min<int64_t>(completed_, asking.Speed.PassesPerSleep());
+      Apply(asking, {RunRequest::Kind::SeekTo, completed_ - back});
     }
   }
-  if (request_ != Top::Goes) {
-    PassPlan plan{std::exchange(request_, Top::Goes)};
-    const std::optional<size_t> resume =
-        plan.Before == Top::GoesBackToStart ? std::exchange(resume_, std::nullopt) : std::nullopt;
-    const int64_t from = resume ? checkpoints_[*resume].Pass : 0;
-    if (resume) plan.Resume = &checkpoints_[*resume].Enemy;
-    // A go back to the start itself shows it; one for the passes after it shows their picture.
-    plan.Draws = drawEveryPass_ && seekTo_ && *seekTo_ == from;
-    StartOver(plan.Before, from);
-    startedAgain_ = true;
-    return plan;
-  }
+  mode_ = std::move(asking.Mode);
+  pace_ = asking.Speed;
+  if (asking.Before == Top::Goes) return PassPlan{};
+  PassPlan plan{asking.Before};
+  const int64_t from = asking.Resume ? checkpoints_[*asking.Resume].Pass : 0;
+  if (asking.Resume) plan.Resume = &checkpoints_[*asking.Resume].Enemy;
+  // A go back to the start itself shows it; one for the passes after it shows their picture.
+  const auto* seeking = std::get_if<run_mode::Seeking>(&mode_);
+  plan.Draws = drawEveryPass_ && seeking && seeking->To == from;
+  StartOver(plan.Before, from);
+  startedAgain_ = true;
+  return plan;
+}
+
+LoopOwner::PassPlan Session::PlanThePass() {
+  static constexpr PassPlan kHeld{Top::Goes, false, false, kHeldMilliseconds};
   // Every pass but a skimmed one answers the window.
   answered_ = Clock::now();
-  runsPass_ = RunsNow();
-  if (!runsPass_) {
-    Replan();
-    return PassPlan{Top::Goes, false, false, kHeldMilliseconds};
+  if (!enemy_ || std::holds_alternative<run_mode::Halted>(mode_)) return kHeld;
+  // Whether the pass is drawn (a window shows the last pass before each sleep, and the pass a
+  // seek ends on) and how long it sleeps (a seek or a step does not: the held passes after it
+  // do, once they have shown the picture of the pass it ended on; a rewind keeps the pace).
+  bool draws = false;
+  int32_t sleeps = 0;
+  if (auto* seeking = std::get_if<run_mode::Seeking>(&mode_)) {
+    if (pass_ >= seeking->To) {
+      // A seek to where the run stands (the start state): no pass to run.
+      mode_ = seeking->Rewinds ? RunMode{run_mode::Rewinding{}} : RunMode{run_mode::Paused{}};
+      return kHeld;
+    }
+    draws = pass_ + 1 >= seeking->To;
+    if (draws && seeking->Rewinds) sleeps = pace_.SleepMilliseconds();
+  } else if (auto* running = std::get_if<run_mode::Running>(&mode_)) {
+    if (running->BatchLeft == 0) running->BatchLeft = pace_.PassesPerSleep();
+    draws = --running->BatchLeft == 0;
+    if (draws) sleeps = pace_.SleepMilliseconds();
+  } else if (auto* stepping = std::get_if<run_mode::Stepping>(&mode_)) {
+    if (stepping->Left == 0) *stepping = run_mode::Stepping{std::exchange(stepping->Next, 0)};
+    if (stepping->Left == 0) {
+      mode_ = run_mode::Paused{};
+      return kHeld;
+    }
+    draws = --stepping->Left == 0;
+  } else {
+    return kHeld;  // paused, or rewinding at the start
   }
   ++pass_;
   // The last pass runs as if the window had been closed during its event pump.
@@ -315,49 +485,14 @@ LoopOwner::PassPlan Session::PassBeginsWithMore() {
     observer->PassBegins(pass_);
     pictureWanted = pictureWanted || observer->WantsPicture(pass_);
   }
-  const PassPlan plan{Top::Goes, true, pictureWanted || DrawsNow(), SleepNow()};
-  Replan();
-  return plan;
-}
-
-bool Session::RunsNow() {
-  if (halted_ || !enemy_) return false;
-  if (seekTo_) {
-    if (pass_ < *seekTo_) return true;
-    seekTo_.reset();  // a seek to the start state: no pass to run
-    paused_ = true;
-    holdsAfterSeek_ = true;
-    return false;
-  }
-  if (batchLeft_ == 0) {
-    if (paused_ && stepsPending_ == 0) return false;
-    batchIsStep_ = paused_;
-    batchLeft_ = paused_ ? std::exchange(stepsPending_, 0) : pace_.PassesPerSleep();
-  }
-  --batchLeft_;
-  return true;
-}
-
-bool Session::DrawsNow() const {
-  // A window shows the last pass before each sleep; passes between sleeps are not seen, nor
-  // those a seek runs through.
-  if (!drawEveryPass_) return false;
-  return seekTo_ ? pass_ >= *seekTo_ : batchLeft_ == 0;
-}
-
-int32_t Session::SleepNow() const {
-  // A seek or a step does not sleep: the held passes after it do, once they have shown the
-  // picture of the pass it ended on, which comes to the screen at once. A rewind keeps the pace.
-  if (seekTo_) return pass_ >= *seekTo_ && rewinding_ ? pace_.SleepMilliseconds() : 0;
-  if (batchLeft_ > 0 || batchIsStep_) return 0;
-  return pace_.SleepMilliseconds();
+  return PassPlan{Top::Goes, true, pictureWanted || (drawEveryPass_ && draws), sleeps};
 }
 
 void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
   completed_ = pass_;
   if (!outOfSight_ && OutOfSight(pose)) WentOutOfSight(enemy);
-  if (plain_) return;
-  if (skimmedPass_) {
+  if (next_ == Begins::Plain) return;
+  if (underWay_ == Begins::Skimmed) {
     SkimmedPassEnded(enemy, pose, drawn);
   } else {
     PassEndedWithMore(enemy, pose, drawn);
@@ -365,14 +500,13 @@ void Session::PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* 
 }
 
 void Session::SkimmedPassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
-  skimmedPass_ = false;
   if (!recordKeepers_.empty()) SkimmedPassToldEnded(PassReport{pass_, enemy, pose, drawn});
   if (pass_ > furthest_) {
     furthest_ = pass_;
     if (pass_ == nextCheckpoint_) KeepCheckpoint(enemy);
   }
   // The views are to see the passes from the next one on.
-  if (skims_ && pass_ + 1 > *seekTo_ - remembered_) Replan();
+  if (next_ == Begins::Skimmed && pass_ + 1 > skimsTo_) next_ = Begins::WithMore;
 }
 
 void Session::WentOutOfSight(const clsEnemy& enemy) {
@@ -380,10 +514,10 @@ void Session::WentOutOfSight(const clsEnemy& enemy) {
   outOfSightPass_ = pass_;
   // A run started again (an edit, a save, R) that walks out of sight just as the last one did
   // is not told of it again.
-  std::string message = OutOfSightMessage(pass_, enemy.Cell);
-  if (message == toldOutOfSight_) return;
-  toldOutOfSight_ = std::move(message);
-  Warn(Warning{"", 0, 0, toldOutOfSight_});
+  Warning warning = OutOfSightWarning(pass_, enemy.Cell);
+  if (warning == toldOutOfSight_) return;
+  toldOutOfSight_ = std::move(warning);
+  Warn(toldOutOfSight_);
 }
 
 void Session::SkimmedPassToldEnded(const PassReport& report) {
@@ -397,12 +531,16 @@ void Session::SkimmedPassToldEnded(const PassReport& report) {
 }
 
 void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) {
+  // Whether the run, as asked for so far, holds after this pass with no batch or seek under way.
+  const auto heldHere = [this] {
+    const RunMode& mode = ModeAsked();
+    if (const auto* stepping = std::get_if<run_mode::Stepping>(&mode)) return stepping->Left == 0;
+    return IsHeld(mode) && !std::holds_alternative<run_mode::Seeking>(mode);
+  };
   // A pause that came in the pass's own event pump, between two sleeps above speed x1, holds
   // the run on a pass that was not to be drawn: it is drawn now, so that the window shows the
   // pass the run holds on.
-  if (!drawn && drawEveryPass_ && paused_ && batchLeft_ == 0 && !seekTo_) {
-    drawn = &form_.LastPassPicture();
-  }
+  if (!drawn && drawEveryPass_ && heldHere()) drawn = &form_.LastPassPicture();
   const PassReport report{pass_, enemy, pose, drawn};
   bool stop = false;
   for (PassObserver* observer : observers_) {
@@ -417,15 +555,12 @@ void Session::PassEndedWithMore(const clsEnemy& enemy, const Pose& pose, const P
   }
   if (stop) Quit();
   // The seek that ran up to this pass ends here, unless it is to go back first.
-  if (seekTo_ && pass_ >= *seekTo_ && request_ == Top::Goes) {
-    seekTo_.reset();
-    paused_ = paused_ || holdsAfterSeek_;
-    holdsAfterSeek_ = true;
-    batchLeft_ = 0;
+  if (const auto* seeking = std::get_if<run_mode::Seeking>(&ModeAsked());
+      seeking && pass_ >= seeking->To) {
+    Ask({RunRequest::Kind::Landed, pass_});
   }
   // Held between passes, the files can be read up to the pass on the screen.
-  if (paused_ && batchLeft_ == 0 && !seekTo_) FlushObservers();
-  Replan();
+  if (heldHere()) FlushObservers();
 }
 
 void Session::Faulted(const Fault& fault) {
@@ -435,8 +570,7 @@ void Session::Faulted(const Fault& fault) {
   const std::string message =
       inThePass ? PassFaultMessage(pass_, fault.what(), enemy_->Cell) : fault.what();
   // A held run whose window keeps faulting the same way at every look has told it already.
-  if (halted_ && *halted_ == message) return;
-  skimmedPass_ = false;
+  if (const std::optional<std::string> halted = Halted(); halted && *halted == message) return;
   if (skipped_) Land();
   EndRun(&message);
   if (!filesChanged_) {
@@ -446,10 +580,7 @@ void Session::Faulted(const Fault& fault) {
     rules.Pass = pass_;
     throw Fault(message, rules);
   }
-  halted_ = message;
-  seekTo_.reset();
-  rewinding_ = false;
-  Replan();
+  Ask({RunRequest::Kind::Halt, 0, message});
   reportFault_(message);
 }
 

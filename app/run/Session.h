@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/run/Pace.h"
 #include "app/run/PassObserver.h"
+#include "app/run/RunMode.h"
 #include "base/Warning.h"
 #include "enemy/EnemyMoment.h"
 #include "playfield/Form1.h"
@@ -29,6 +31,12 @@ class Session final : public LoopOwner {
   // Who hears every warning of the run, at the start and while it runs; with strict, a
   // warning at the start ends the run before its first pass.
   void ObserveWarnings(std::function<void(const Warning&)> report, bool strict);
+  // The same, for a reporter that keeps count of start-ups (one that tells each warning of a
+  // level once however often it starts up): startUp hears every warning of each start-up that
+  // read the level's files, all at once, also none of one whose level did not read; report
+  // hears the run's own warnings (of no file) as they come.
+  void ObserveWarnings(std::function<void(const std::vector<Warning>&)> startUp,
+                       std::function<void(const Warning&)> report, bool strict);
 
   // A live run: filesChanged tells at each pass whether the level's files changed since it last
   // asked, and the run then starts again from the re-read files. A fault (a level that does not
@@ -76,28 +84,37 @@ class Session final : public LoopOwner {
   void SeekTo(int64_t pass);
   void Rewind(bool on);
 
-  bool Paused() const { return paused_; }
+  // What follows answers for the run as the requests asked for so far leave it: the window
+  // reads what it has asked for at once, while the loop carries it out at the next pass's top.
+  // Whether the run is held: paused, stepping, seeking from the window, rewinding.
+  bool Paused() const { return IsHeld(ModeAsked()); }
   // Whether a seek is under way: its passes before the one it ends on are not seen.
-  bool Seeking() const { return seekTo_.has_value(); }
+  bool Seeking() const { return std::holds_alternative<run_mode::Seeking>(ModeAsked()); }
   // The pass a window shows once the seek under way, if any, has ended: where the next step
   // back counts from, however quickly the keys come.
-  int64_t PassShown() const { return seekTo_.value_or(completed_); }
-  const Pace& Speed() const { return pace_; }
+  int64_t PassShown() const {
+    const auto* seeking = std::get_if<run_mode::Seeking>(&ModeAsked());
+    return seeking ? seeking->To : completed_;
+  }
+  const Pace& Speed() const { return requests_.empty() ? pace_ : Asked().Speed; }
   // The fault the run holds on, if it does.
-  const std::optional<std::string>& Halted() const { return halted_; }
+  std::optional<std::string> Halted() const {
+    const auto* halted = std::get_if<run_mode::Halted>(&ModeAsked());
+    return halted ? std::optional<std::string>(halted->Fault) : std::nullopt;
+  }
   // The warning of the enemy going out of sight, when it did so by the end of pass since the
-  // run last started from the files.
-  std::optional<std::string> OutOfSightBy(int64_t pass) const;
+  // run last started from the files: the one record of it that every view of the run shows.
+  std::optional<Warning> OutOfSightBy(int64_t pass) const;
 
  private:
-  void StartedUp(const clsEnemy& enemy, const std::vector<Warning>& warnings) override;
+  void StartedUp(const StartUpReport& start) override;
   const PassPlan& PassBegins() override;
   void PassEnded(const clsEnemy& enemy, const Pose& pose, const Picture* drawn) override;
   void Faulted(const Fault& fault) override;
 
   // The parts of a pass's beginning and end that plain passes do without: kept out of line, so
   // that a plain pass costs only what it does.
-  [[gnu::noinline]] PassPlan PassBeginsWithMore();
+  [[gnu::noinline]] const PassPlan& PassBeginsWithMore();
   [[gnu::noinline]] const PassPlan& SkimmedPassBegins();
   [[gnu::noinline]] const PassPlan& SkimmedPassTold(bool answers);
   [[gnu::noinline]] void SkimmedPassEnded(const clsEnemy& enemy, const Pose& pose,
@@ -107,8 +124,26 @@ class Session final : public LoopOwner {
                                            const Picture* drawn);
   [[gnu::noinline]] void WentOutOfSight(const clsEnemy& enemy);
 
-  // Whether the pass under way runs, decided at its top, and how it is drawn and sleeps.
-  bool RunsNow();
+  // The mode, the pace and the start again the requests so far ask for, from the run's mode
+  // between passes: what the top of the next pass carries out.
+  struct Asking {
+    RunMode Mode;
+    Pace Speed;
+    Top Before = Top::Goes;
+    std::optional<size_t> Resume{};  // the checkpoint a go back starts from
+  };
+  // One request carried out on what is asked so far.
+  void Apply(Asking& asking, const RunRequest& request) const;
+  void Ask(RunRequest request);
+  // The requests queued, carried out on the run's mode (cached until the next request).
+  const Asking& Asked() const;
+  const RunMode& ModeAsked() const { return requests_.empty() ? mode_ : Asked().Mode; }
+  // The one place where the mode changes: the requests queued since the last pass, carried out
+  // at the top of this one; then the start again they ask for, or the plan of the pass.
+  PassPlan CarryOutRequests();
+  // The plan of a pass from the mode, which moves on by the pass (a batch counts down, a seek
+  // to where the run stands ends), with the observers told that it begins.
+  PassPlan PlanThePass();
   // Whether a skimmed pass answers the window: once enough work has gone by since it last did.
   bool AnswersNow();
   // Whether the pass under way is told to observer: a view sees every pass, a file each once.
@@ -120,10 +155,8 @@ class Session final : public LoopOwner {
   // The latest checkpoint a go back to pass may start from, if any.
   std::optional<size_t> CheckpointFor(int64_t pass) const;
   [[gnu::noinline]] void KeepCheckpoint(const clsEnemy& enemy);
-  // Works out again whether the passes to come are plain: see plain_.
+  // Works out again how the passes to come begin: see next_.
   void Replan();
-  bool DrawsNow() const;
-  int32_t SleepNow() const;
   // The run starts again: from the files, or back to the end of pass `from` of this start.
   void StartOver(Top top, int64_t from);
   void EndRun(const std::string* fault);
@@ -141,12 +174,14 @@ class Session final : public LoopOwner {
   std::vector<PassObserver*> skippers_;
   int64_t remembered_ = 1;  // the most passes a view shows before the pass shown, and that one
   std::function<void(const Warning&)> reportWarning_;
+  std::function<void(const std::vector<Warning>&)> reportStartUp_;
   bool strict_ = false;
   bool warned_ = false;
   const clsEnemy* enemy_ = nullptr;  // the run's enemy, once it has started up
+  StartUpReport started_;            // what the last start-up told
   bool outOfSight_ = false;          // the enemy has been out of sight already
   int64_t outOfSightPass_ = 0;       // the pass it went out of sight in, since the files were read
-  std::string toldOutOfSight_;       // the last warning of it, of this start or an earlier one
+  Warning toldOutOfSight_;           // the last warning of it, of this start or an earlier one
   int64_t pass_ = 0;                 // the pass under way, or the last one
   int64_t completed_ = 0;            // passes that ran to their end
   int64_t furthest_ = 0;             // the furthest pass completed since the files were read
@@ -159,42 +194,40 @@ class Session final : public LoopOwner {
   };
   std::vector<Checkpoint> checkpoints_;
   int64_t checkpointEvery_;
-  int64_t nextCheckpoint_;        // the pass of the next one: a multiple of checkpointEvery_
-  std::optional<size_t> resume_;  // the checkpoint the go back asked for starts from
-  bool goingBack_ = false;        // the start under way is a go back, not a new start-up
-  bool rewinding_ = false;
+  int64_t nextCheckpoint_;           // the pass of the next one: a multiple of checkpointEvery_
+  Top startedBy_ = Top::StartsOver;  // the start under way: a new start-up or a go back
 
   std::function<bool()> filesChanged_;  // set for a live run
   std::function<void(const std::string&)> reportFault_;
-  std::optional<std::string> halted_;  // the fault a live run holds on
 
-  // What the next top of a pass carries out.
-  Top request_ = Top::Goes;
-  bool startedAgain_ = false;      // the pass under way has just started the run again
-  std::optional<int64_t> seekTo_;  // the pass a seek ends on, while it goes
-  bool holdsAfterSeek_ = true;     // the run is held on the pass the seek ends on
-  // A seek's passes before those the views are to see again are skimmed: told only to the
-  // record keepers, undrawn, unslept, the window answered now and then. skims_: the next pass
-  // is; skimmedPass_: the pass under way is; skipped_: the skippers have not yet been told
-  // where the run stands after the passes they skipped.
-  bool skims_ = false;
-  bool skimmedPass_ = false;
+  // The run's mode and pace between passes, and what the window asked for since the last top.
+  RunMode mode_;
+  Pace pace_;
+  std::vector<RunRequest> requests_;
+  // The requests carried out on mode_, once asked for, and the passes completed then: a seek
+  // asked for depends on where the run stands.
+  mutable std::optional<Asking> asked_;
+  mutable int64_t askedAt_ = 0;
+  bool startedAgain_ = false;  // the pass under way has just started the run again
+
+  // How a pass begins: plain (nothing but the pass itself to see to: no files followed, no
+  // observer, no request, a run going on at the normal pace, nothing drawn; the passes of a
+  // headless run, which then cost little more than their rules), skimmed (a seek's pass before
+  // those the views are to see again: told only to the record keepers, undrawn, unslept, the
+  // window answered now and then), or with everything else. next_: the next pass; underWay_:
+  // the pass under way.
+  enum class Begins : uint8_t { Plain, Skimmed, WithMore };
+  Begins next_ = Begins::WithMore;
+  Begins underWay_ = Begins::WithMore;
+  int64_t skimsTo_ = 0;  // the last pass a seek skims
+  // The skippers have not yet been told where the run stands after the passes they skipped.
   bool skipped_ = false;
+  // The views have seen every pass after this one (they were last told the run stands there).
+  int64_t viewsSeeFrom_ = 0;
   // When the window was last answered, and whether the last skimmed pass drew a picture: a
   // skimmed pass answers it once there has been enough work since.
   using Clock = std::chrono::steady_clock;
   Clock::time_point answered_;
   bool skimDrew_ = false;
-
-  bool paused_ = false;
-  int32_t stepsPending_ = 0;  // passes asked for while paused
-  Pace pace_;
-  int32_t batchLeft_ = 0;     // passes still to run before the next sleep
-  bool batchIsStep_ = false;  // the passes under way were asked for while paused
-  bool runsPass_ = true;      // the pass under way runs
-  // Nothing but the passes themselves to see to (no files followed, no observer, no request, no
-  // hold, no seek, the normal pace, nothing drawn): the passes of a headless run, which then
-  // cost little more than their rules.
-  bool plain_ = false;
   PassPlan plan_;  // the plan of the pass under way, when it is not plain
 };

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+void WarningsToldOnce::StartedUp(const std::vector<Warning>& warnings) {
+  StartUp();
+  for (const Warning& warning : warnings) Heard(warning);
+}
+
 void WarningsToldOnce::StartUp() {
   told_ = std::exchange(heard_, {});
 }

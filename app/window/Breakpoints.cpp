@@ -92,7 +92,10 @@ void Breakpoints::TellCellsNeverEntered() {
   }
 }
 
-void Breakpoints::StartedUp(const clsEnemy& enemy) {
+void Breakpoints::StartedUp(const StartUpReport& start) {
+  // A level that did not read has nothing to spot until one does.
+  if (!start.Enemy) return;
+  const clsEnemy& enemy = *start.Enemy;
   spotter_.emplace(events_, enemy.Direction.X);
   enemy_ = &enemy;
   if (std::exchange(startDue_, false)) TellCellsNeverEntered();
@@ -141,7 +144,7 @@ void Breakpoints::SkipsAhead(int64_t after, const clsEnemy& enemy) {
   skipping_ = true;
 }
 
-void Breakpoints::SkipsTo(int64_t pass, const clsEnemy& enemy) {
+void Breakpoints::SkipsTo(int64_t pass, const StartUpReport& where) {
   if (std::exchange(skipping_, false) && !skipped_.empty()) skipped_.back().To = pass;
   // A breakpoint set on a cell while the passes were skipped holds in them for Shift+F5 too.
   if (!Cells().empty()) {
@@ -152,7 +155,7 @@ void Breakpoints::SkipsTo(int64_t pass, const clsEnemy& enemy) {
       }
     }
   }
-  spotter_.emplace(events_, enemy.Direction.X);
+  spotter_.emplace(events_, where.Enemy->Direction.X);
 }
 
 namespace {

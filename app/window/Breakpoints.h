@@ -54,9 +54,9 @@ class Breakpoints final : public PassObserver, public EnemyObserver {
   // are worked out again if a breakpoint is set on a cell later.
   bool SkipsPassesUnseen() const override { return events_.empty(); }
   void SkipsAhead(int64_t after, const clsEnemy& enemy) override;
-  void SkipsTo(int64_t pass, const clsEnemy& enemy) override;
+  void SkipsTo(int64_t pass, const StartUpReport& where) override;
   void GoesBackTo(int64_t) override;
-  void StartedUp(const clsEnemy& enemy) override;
+  void StartedUp(const StartUpReport& start) override;
   void PassBegins(int64_t pass) override;
   void PassEnded(const PassReport& pass) override;
   void Restart() override;

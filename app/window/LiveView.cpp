@@ -57,8 +57,7 @@ LiveView::~LiveView() {
   if (showsInSleep_) screen_.DoInSleep(nullptr);
 }
 
-void LiveView::OpenPanel(std::function<const Level*()> levelRead) {
-  levelRead_ = std::move(levelRead);
+void LiveView::OpenPanel() {
   panel_.emplace(screen_);
   ForecastAgain();
   Show();
@@ -166,10 +165,8 @@ void LiveView::PassEnded(const PassReport& pass) {
   state_.Trail.push_back(TrailPoint{pass.Where.X, pass.Where.Y, pass.Pass, pass.Where.Column});
   if (state_.Trail.size() > LiveState::kTrailLength) state_.Trail.pop_front();
   // The run's own warning, for the panel: the first pass (seen or run through by a seek) that
-  // leaves the enemy out of sight.
-  if (state_.RunWarnings.empty() && OutOfSight(pass.Where)) {
-    state_.RunWarnings.push_back(Warning{"", 0, 0, OutOfSightMessage(pass.Pass, pass.Enemy.Cell)});
-  }
+  // leaves the enemy out of sight, as the run has it.
+  TakeRunWarnings(pass.Pass);
   // The passes a seek runs through are never seen (a film may draw them): the forecast is made
   // once, from the pass it ends on, the same path as one that went along.
   if (session_.Seeking() && pass.Pass < session_.PassShown()) {
@@ -216,12 +213,17 @@ bool LiveView::LandsFurther() const {
   return session_.Seeking() && session_.PassShown() > state_.Pass;
 }
 
-void LiveView::SkipsTo(int64_t pass, const clsEnemy& enemy) {
+void LiveView::SkipsTo(int64_t pass, const StartUpReport& where) {
   GoesBackTo(pass);
-  StartedUp(enemy);
+  StartedUp(where);
   // The run's own warning of going out of sight, if the passes skipped had it.
-  if (std::optional<std::string> warning = session_.OutOfSightBy(pass)) {
-    state_.RunWarnings.push_back(Warning{"", 0, 0, std::move(*warning)});
+  TakeRunWarnings(pass);
+}
+
+void LiveView::TakeRunWarnings(int64_t pass) {
+  if (!state_.RunWarnings.empty()) return;
+  if (std::optional<Warning> warning = session_.OutOfSightBy(pass)) {
+    state_.RunWarnings.push_back(std::move(*warning));
   }
 }
 
@@ -379,7 +381,7 @@ void LiveView::ShowInSleep() {
 void LiveView::Show() {
   lastShown_ = Clock::now();
   showDue_ = false;
-  levelShown_ = enemy_ != nullptr && (!levelRead_ || (level_ && levelCurrent_));
+  levelShown_ = enemy_ != nullptr && level_ && levelCurrent_;
   state_.Paused = session_.Paused();
   state_.Speed = session_.Speed().Words();
   state_.Map = &session_.Map();
@@ -412,26 +414,26 @@ void LiveView::Show() {
   layerShown_ = shown;
 }
 
-void LiveView::StartedUp(const clsEnemy& enemy) {
+void LiveView::StartedUp(const StartUpReport& start) {
+  // A level that did not read leaves the panel with the last that did, as not the files now;
+  // its fault follows.
+  levelCurrent_ = start.Enemy != nullptr;
+  if (!start.Enemy) return;
+  level_ = start.Read;
+  const clsEnemy& enemy = *start.Enemy;
   enemy_ = &enemy;
   // Before the first pass the playfield shows the blocks alone: the enemy stands on its start
   // only in the layer, in the frame its first pass begins from.
   if (state_.Pass == 0) {
-    const auto at = [](int32_t cell, int32_t offset) {
-      return static_cast<int32_t>(int64_t{kCellSize} * cell + offset - kCoordsShift);
-    };
-    startBox_ = EnemyBox{0, at(enemy.Cell.X, enemy.Offset.X), at(enemy.Cell.Y, enemy.Offset.Y),
-                         static_cast<int16_t>(int32_t{enemy.CurrentFrame} * kBoxWidth)};
+    startBox_ = start.Box;
     startCell_ = enemy.Cell;
     state_.Start = startBox_;
   }
-  if (levelRead_) level_ = levelRead_();
-  levelCurrent_ = true;
   if (std::exchange(marksDue_, false)) {
     // One walk of the whole future gives the timeline its marks and the panel its warnings.
     const ExactForecast future(enemy, session_.Map(), 0);
     marks_.emplace(enemy, future);
-    state_.FutureWarnings = level_ ? FutureWarnings(future, *level_) : std::vector<Warning>();
+    state_.FutureWarnings = panel_ ? FutureWarnings(future, *level_) : std::vector<Warning>();
   }
   if (LandsFurther()) return;
   // A new start-up forgot the forecast; a go back keeps what it holds of this pass's future.

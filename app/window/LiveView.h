@@ -37,8 +37,8 @@ class LiveView final : public PassObserver, public Narrator {
   void Pressed(const KeyPress& key);
 
   // Opens the panel beside the playfield, in a window opened with room for it: it shows the
-  // level that levelRead gives at each start-up (the one the run started from, or nullptr).
-  void OpenPanel(std::function<const Level*()> levelRead);
+  // level each start-up tells of, the one the run started from.
+  void OpenPanel();
 
   // The panel, once opened: who turns its values, the rows it shows.
   InspectorPanel* Panel() { return panel_ ? &*panel_ : nullptr; }
@@ -127,8 +127,8 @@ class LiveView final : public PassObserver, public Narrator {
     skipping_ = true;
     forecastBehind_ = true;
   }
-  void SkipsTo(int64_t pass, const clsEnemy& enemy) override;
-  void StartedUp(const clsEnemy& enemy) override;
+  void SkipsTo(int64_t pass, const StartUpReport& where) override;
+  void StartedUp(const StartUpReport& start) override;
   void PassBegins(int64_t pass) override { passUnderWay_ = pass; }
   void PassEnded(const PassReport& pass) override;
   void RunEnded(const std::string* fault) override;
@@ -142,6 +142,8 @@ class LiveView final : public PassObserver, public Narrator {
 
  private:
   void Said(Event event, const std::string& sentence) override;
+  // The run's own warnings by the end of pass, unless the view has them already.
+  void TakeRunWarnings(int64_t pass);
   // Forgets the passes seen, and with forecastToo the forecast: the run starts from its files.
   void ForgetThePasses(bool forecastToo);
   bool TimelineShown() const;
@@ -192,9 +194,10 @@ class LiveView final : public PassObserver, public Narrator {
   bool showsInSleep_ = false;  // the screen takes work into its sleeps
   bool showDue_ = false;       // a showing waits for the next sleep
   bool forecastDue_ = false;   // and so does more of the forecast of a held run
-  std::function<const Level*()> levelRead_;
-  const Level* level_ = nullptr;  // the level of the last start-up, for the panel
-  bool levelCurrent_ = false;     // the files read as that level at the last start
+  // The level of the last start-up that read (it stays where it is until the next one reads),
+  // for the panel, and whether the files read as that level at the last start-up.
+  const Level* level_ = nullptr;
+  bool levelCurrent_ = false;
   int64_t ahead_ = LiveForecast::kDefaultPasses;
   std::optional<TimelineMarks> marks_;  // of the run since it last started from its files
   bool marksDue_ = true;                // the next start-up is a new start: marks afresh

@@ -20,28 +20,28 @@ namespace {
 // Colours, 0xAARRGGBB.
 // The grid and the indices are light with a dark edge, so that they read on the white of an
 // empty cell as on the bricks of a block.
-constexpr uint32_t kGridLine = 0x60FFFFFF;
-constexpr uint32_t kGridEdge = 0x50000000;
-constexpr uint32_t kIndexInk = 0xD0FFFFFF;
-constexpr uint32_t kIndexEdge = 0xC0000000;
+constexpr uint32_t kGridLine = kGridLineColour;
+constexpr uint32_t kGridEdge = kGridEdgeColour;
+constexpr uint32_t kIndexInk = kIndexInkColour;
+constexpr uint32_t kIndexEdge = kIndexEdgeColour;
 constexpr uint32_t kEnemyCell = kCountedCellColour;
 constexpr uint32_t kDrawnCell = kDrawnCellColour;
-constexpr uint32_t kBlockTint = 0x60FF3030;
-constexpr uint32_t kEmptyTint = 0x6030FF60;
+constexpr uint32_t kBlockTint = kBlockTintColour;
+constexpr uint32_t kEmptyTint = kEmptyTintColour;
 constexpr uint32_t kFallOutline = kFallProbeColour;
 constexpr uint32_t kScriptOutline = kScriptProbeColour;
-constexpr uint32_t kLabelInk = 0xFFFFFFFF;
-constexpr uint32_t kBlockValueBacking = 0xC0000000;
+constexpr uint32_t kLabelInk = kLabelInkColour;
+constexpr uint32_t kBlockValueBacking = kBlockValueBackingColour;
 constexpr uint32_t kTrail = kTrailColour;
-constexpr uint32_t kStripBack = 0xFF202020;
-constexpr uint32_t kStripInk = 0xFFE8E8E8;
-constexpr uint32_t kDecisionInk = 0xFFA0D0FF;
-constexpr uint32_t kForecastInk = 0xFF30E0FF;
-constexpr uint32_t kDimming = 0xB0000000;
-constexpr uint32_t kFaultInk = 0xFFFFB0B0;
-constexpr uint32_t kHelpBack = 0xD0000000;
-constexpr uint32_t kBreakInk = 0xFFE02020;
-constexpr uint32_t kBreakEdge = 0xFFFFFFFF;
+constexpr uint32_t kStripBack = kStripBackColour;
+constexpr uint32_t kStripInk = kStripInkColour;
+constexpr uint32_t kDecisionInk = kDecisionInkColour;
+constexpr uint32_t kForecastInk = kForecastInkColour;
+constexpr uint32_t kDimming = kDimmingColour;
+constexpr uint32_t kFaultInk = kOverlayFaultInkColour;
+constexpr uint32_t kHelpBack = kHelpBackColour;
+constexpr uint32_t kBreakInk = kBreakInkColour;
+constexpr uint32_t kBreakEdge = kBreakEdgeColour;
 // How much of the enemy a ghost shows: faint along the trail and the path, more of it where it
 // stands on its start or where a drag would put it.
 constexpr uint32_t kGhostAlpha = 0x58;

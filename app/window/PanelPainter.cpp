@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "app/window/MarkColours.h"
 #include "platform/LayerDrawing.h"
 #include "platform/WindowGeometry.h"
 
 namespace {
 
 // Colours, 0xAARRGGBB; the panel is opaque.
-constexpr uint32_t kBack = 0xFF202428;
-constexpr uint32_t kHighlightBack = 0xFF34506C;
-constexpr uint32_t kSelectedBack = 0xFF2C6A44;
-constexpr uint32_t kMoreInk = 0xFF8898A8;
+constexpr uint32_t kBack = kPanelBackColour;
+constexpr uint32_t kHighlightBack = kPanelHighlightBackColour;
+constexpr uint32_t kSelectedBack = kPanelSelectedBackColour;
+constexpr uint32_t kMoreInk = kPanelMoreInkColour;
 
 // Pixels at scale 1: the text's size, the margin around it, the space above a heading.
 constexpr int32_t kTextSize = 11;

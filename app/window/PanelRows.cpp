@@ -13,16 +13,16 @@
 namespace {
 
 // Colours of the panel's text, 0xAARRGGBB, on its dark background.
-constexpr uint32_t kInk = 0xFFE8E8E8;
-constexpr uint32_t kHeadingInk = 0xFFFFD060;
-constexpr uint32_t kWarningInk = 0xFFFFC060;
-constexpr uint32_t kFaultInk = 0xFFFF8080;
-constexpr uint32_t kXmlInk = 0xFF98A8B8;
-constexpr uint32_t kQuietInk = 0xFF909090;
+constexpr uint32_t kInk = kPanelInkColour;
+constexpr uint32_t kHeadingInk = kPanelHeadingInkColour;
+constexpr uint32_t kWarningInk = kPanelWarningInkColour;
+constexpr uint32_t kFaultInk = kPanelFaultInkColour;
+constexpr uint32_t kXmlInk = kPanelXmlInkColour;
+constexpr uint32_t kQuietInk = kPanelQuietInkColour;
 
 // The marks before a warning and a fault: the panel's own, found by a glance (and by tests).
-constexpr uint32_t kWarningMark = 0xFFFFA000;
-constexpr uint32_t kFaultMark = 0xFFFF3030;
+constexpr uint32_t kWarningMark = kPanelWarningMarkColour;
+constexpr uint32_t kFaultMark = kPanelFaultMarkColour;
 
 // A label and its value in a column wide enough for the properties' labels.
 std::string Labelled(const std::string& label, const std::string& value) {

@@ -12,17 +12,17 @@ namespace {
 using Kind = TimelineMark::Kind;
 
 // Colours, 0xAARRGGBB: the marks in the colours the forecast draws them in on the playfield.
-constexpr uint32_t kAhead = 0xFF585858;
-constexpr uint32_t kReached = 0xFF4868A8;
-constexpr uint32_t kFurthest = 0xFFB8CCFF;
+constexpr uint32_t kAhead = kTimelineAheadColour;
+constexpr uint32_t kReached = kTimelineReachedColour;
+constexpr uint32_t kFurthest = kTimelineFurthestColour;
 constexpr uint32_t kTurnMark = kTurnColour;
 constexpr uint32_t kFallMark = kFallColour;
 constexpr uint32_t kLandMark = kLandingColour;
 constexpr uint32_t kEdgeMark = kOutOfSightColour;
 constexpr uint32_t kFaultMark = kStopColour;
-constexpr uint32_t kShown = 0xFFFFD000;
-constexpr uint32_t kEndNumber = 0xFFA0A0A0;
-constexpr uint32_t kPointedNumber = 0xFFFFFFFF;
+constexpr uint32_t kShown = kTimelineShownColour;
+constexpr uint32_t kEndNumber = kTimelineEndNumberColour;
+constexpr uint32_t kPointedNumber = kTimelinePointedNumberColour;
 
 // A mark and the next one of its rows are this many columns apart at least, at scale 1: two
 // columns of the line between them, so that marks never run together into a bar.
