@@ -82,12 +82,14 @@ void clsEnemy::LoadEnemy(const XmlDocument& document, const std::string& s_File)
   CurrentFrame = 0;
   FrameTick = 0;
 
-  // Appends an entry named name and returns its index; the first entry of a file is number 1.
+  // Appends an entry named name, read from the start tag numbered tag, and returns its index;
+  // the first entry of a file is number 1.
   int32_t entries = 0;
-  auto append = [&](const std::string& name) {
+  auto append = [&](const std::string& name, int32_t tag) {
     entries = entries + 1;
     Script.resize(static_cast<size_t>(entries) + 1);
     Script[static_cast<size_t>(entries)].Name = name;
+    Script[static_cast<size_t>(entries)].Tag = tag;
     return static_cast<size_t>(entries);
   };
 
@@ -110,7 +112,7 @@ void clsEnemy::LoadEnemy(const XmlDocument& document, const std::string& s_File)
     } else if (sectionName == "nextBlock") {
       for (const XmlNode& child : section.ChildNodes()) {
         if (IsComment(child)) continue;
-        const size_t ifEntry = append(child.NodeName());
+        const size_t ifEntry = append(child.NodeName(), child.TagNumber());
         if (child.NodeName() != "if") continue;
 
         ParamList check(3);
@@ -121,7 +123,7 @@ void clsEnemy::LoadEnemy(const XmlDocument& document, const std::string& s_File)
 
         for (const XmlNode& command : child.ChildNodes()) {
           if (IsComment(command)) continue;
-          const size_t commandEntry = append(command.NodeName());
+          const size_t commandEntry = append(command.NodeName(), command.TagNumber());
           if (command.NodeName() != "setDirection") continue;
 
           ParamList direction(2);
@@ -129,7 +131,7 @@ void clsEnemy::LoadEnemy(const XmlDocument& document, const std::string& s_File)
           direction[2] = read.Text(command, "YValue");
           Script[commandEntry].Params = std::move(direction);
         }
-        append("EndIf");
+        append("EndIf", -1);  // no tag writes it
       }
     }
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "enemy/XmlCodeUnits.h"
-#include "enemy/XmlTagSpans.h"
+#include "platform/XmlStartTags.h"
 
 namespace {
 
@@ -12,10 +12,11 @@ namespace {
 // elements without a parent (the root) are the children of -1, kept last.
 struct Tree {
   XmlCodeUnits Units;
-  std::vector<TagSpans> Tags;
+  std::vector<XmlStartTag> Tags;
   std::vector<std::vector<int32_t>> Children;
 
-  explicit Tree(XmlCodeUnits units) : Units(std::move(units)), Tags(FindTagSpans(Units.Units)) {
+  Tree(XmlCodeUnits units, std::string_view bytes)
+      : Units(std::move(units)), Tags(FindStartTags(bytes)) {
     Children.resize(Tags.size() + 1);
     for (size_t i = 0; i < Tags.size(); ++i) {
       ChildrenOf(Tags[i].Parent).push_back(static_cast<int32_t>(i));
@@ -32,13 +33,19 @@ struct Tree {
   }
 };
 
+// Whether the two start tags are written alike, unit for unit, whatever the files' encodings.
 bool SameTag(const Tree& a, int32_t x, const Tree& b, int32_t y) {
-  const ValueSpan& s = a.Tags[static_cast<size_t>(x)].Tag;
-  const ValueSpan& t = b.Tags[static_cast<size_t>(y)].Tag;
-  return std::equal(a.Units.Units.begin() + static_cast<std::ptrdiff_t>(s.Begin),
-                    a.Units.Units.begin() + static_cast<std::ptrdiff_t>(s.End),
-                    b.Units.Units.begin() + static_cast<std::ptrdiff_t>(t.Begin),
-                    b.Units.Units.begin() + static_cast<std::ptrdiff_t>(t.End));
+  const auto units = [](const Tree& tree, int32_t tag) {
+    const XmlStartTag& start = tree.Tags[static_cast<size_t>(tag)];
+    const auto unit = [&tree](size_t byte) {
+      return tree.Units.Units.begin() +
+             static_cast<std::ptrdiff_t>((byte - tree.Units.Start) / tree.Units.Width);
+    };
+    return std::pair{unit(start.Begin), unit(start.End)};
+  };
+  const auto [s, e] = units(a, x);
+  const auto [t, f] = units(b, y);
+  return std::equal(s, e, t, f);
 }
 
 }  // namespace
@@ -46,7 +53,7 @@ bool SameTag(const Tree& a, int32_t x, const Tree& b, int32_t y) {
 SameElement FindSameElement(std::string_view before, int32_t element, std::string_view after) {
   std::optional<XmlCodeUnits> was = CodeUnitsOf(before), is = CodeUnitsOf(after);
   if (!was || !is) return SameElement{};
-  Tree old(*std::move(was)), now(*std::move(is));
+  Tree old(*std::move(was), before), now(*std::move(is), after);
   if (element < 0 || static_cast<size_t>(element) >= old.Tags.size()) return SameElement{};
   // The way down from the root to the element, as places among siblings.
   std::vector<int32_t> chain;

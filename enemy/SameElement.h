@@ -20,6 +20,6 @@ struct SameElement {
   int32_t Element = 0;
 };
 
-// The element numbered element of before (counted as FindTagSpans counts start tags), looked
+// The element numbered element of before (counted as FindStartTags counts start tags), looked
 // for in after. A file whose encoding cannot be read for it holds nothing the same.
 SameElement FindSameElement(std::string_view before, int32_t element, std::string_view after);

@@ -29,4 +29,8 @@ class ParamList {
 struct ScriptEntry {
   std::string Name;
   std::optional<ParamList> Params;
+  // The number of the definition's start tag the entry was read from, counted from 0 in
+  // document order; -1 for none (an EndIf, which no tag writes, an element an entity made, an
+  // entry made by hand). Where the entry's faults and warnings are told; the rules never read it.
+  int32_t Tag = -1;
 };

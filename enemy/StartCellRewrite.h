@@ -8,25 +8,33 @@
 
 #include "enemy/Coord.h"
 
+class clsEnemy;
+
 // A definition file with a new start cell, or the reason it cannot be written exactly.
 struct StartCellRewrite {
   std::optional<std::string> Bytes;  // the whole file
   std::string WhyNot;                // when there are no bytes
 };
 
+// Whether two enemies read from definitions agree in all but the start cell (StartCell and
+// Cell): what a rewrite of the start must keep. Every other field counts, Direction too: a new
+// start changes where the enemy stands, never which way it walks or anything else.
+bool SameButStart(const clsEnemy& a, const clsEnemy& b);
+
 // Writes start into the XValue and YValue attributes of the <properties> element that sets the
 // start (the last one under the root: the last one read wins), changing no other byte of the
-// file: the encoding, a byte-order mark, quoting, white space and comments stay. The result is
-// read again and must give the new start and the same everything else; a value that is not
+// file: the encoding, a byte-order mark, quoting, white space and comments stay. The values'
+// places are those the reader records as it reads the bytes given. The result is read again
+// and must give the new start and the same everything else (SameButStart); a value that is not
 // written out plainly (a reference, an entity, a default from the DTD) cannot be rewritten.
 StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& label, Coord start);
 
 // The number of the <properties> element that sets the start (the last one under the root), as
-// FindTagSpans counts start tags; nothing when there is none or the encoding cannot be read.
+// FindStartTags counts start tags; nothing when there is none or the encoding cannot be read.
 std::optional<int32_t> StartElement(std::string_view bytes);
 
 // A value of the definition: the attribute of the file's start tag number Element, counted from
-// 0 in document order as FindTagSpans counts them, and the ASCII text it is to hold.
+// 0 in document order as FindStartTags counts them, and the ASCII text it is to hold.
 struct AttributeValue {
   int32_t Element = 0;
   std::string Attribute;

@@ -6,7 +6,8 @@
 // written as the rewrite writes numbers, which the input's own values may not be). Any other
 // value of the file, chosen by the same two bytes, is rewritten as the editor turns one, and
 // the elements of the file rewritten are the same elements as those of the input, but for the
-// one whose tag changed and those inside it.
+// one whose tag changed and those inside it. The bytes recorded for a value are its text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,9 @@
 #include "enemy/SameElement.h"
 #include "enemy/StartCellRewrite.h"
 #include "enemy/XmlCodeUnits.h"
-#include "enemy/XmlTagSpans.h"
 #include "enemy/clsEnemy.h"
 #include "fuzz/FuzzFiles.h"
+#include "platform/XmlStartTags.h"
 
 namespace {
 
@@ -29,29 +30,6 @@ clsEnemy Read(const std::string& bytes) {
   clsEnemy enemy;
   enemy.LoadEnemy(path.string());
   return enemy;
-}
-
-bool SameParams(const std::optional<ParamList>& a, const std::optional<ParamList>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  if (!a) return true;
-  if (a->Count() != b->Count()) return false;
-  for (int32_t i = 1; i <= a->Count(); ++i) {
-    if ((*a)[i] != (*b)[i]) return false;
-  }
-  return true;
-}
-
-bool SameButStart(const clsEnemy& a, const clsEnemy& b) {
-  if (a.Gravity != b.Gravity || a.StartDirection != b.StartDirection ||
-      a.Direction != b.Direction || a.FrameCount != b.FrameCount || a.FrameDelay != b.FrameDelay ||
-      a.Script.size() != b.Script.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.Script.size(); ++i) {
-    if (a.Script[i].Name != b.Script[i].Name || !SameParams(a.Script[i].Params, b.Script[i].Params))
-      return false;
-  }
-  return true;
 }
 
 bool IsQuote(char c) {
@@ -96,16 +74,46 @@ bool ChangedOnlyInTheValues(const std::string& in, const std::string& out) {
   return open > 0 && close < in.size();
 }
 
+// Whether the start tags' reading and the code units' surely see the file in the same encoding:
+// UTF-8 when no declaration names another (which may be anything, UTF-16 under a name of its
+// own among them); UTF-16 known to both by a byte-order mark or a first "<?" (text that only
+// begins "<\0" is UTF-16 to the units alone).
+bool SameEncoding(const std::string& in, const XmlCodeUnits& units) {
+  if (units.Width == 1) return in.find("encoding") == std::string::npos;
+  return units.Start == 2 || in.starts_with(std::string("<\0?\0", 4)) ||
+         in.starts_with(std::string("\0<\0?", 4));
+}
+
+// The bytes the reader records for each value are the value as written: checked for the values
+// whose characters every encoding the rewrite takes writes alike, as ASCII.
+void PlacesHoldTheValues(const std::string& in, const XmlCodeUnits& units,
+                         const std::vector<XmlStartTag>& tags) {
+  if (!SameEncoding(in, units)) return;
+  for (const XmlStartTag& tag : tags) {
+    for (const XmlAttributeText& attribute : tag.Attributes) {
+      const bool plain = std::all_of(attribute.Value.begin(), attribute.Value.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
+      if (!plain) continue;
+      Expect(attribute.ValueBegin <= attribute.ValueEnd && attribute.ValueEnd <= in.size() &&
+                 in.compare(attribute.ValueBegin, attribute.ValueEnd - attribute.ValueBegin,
+                            units.Encode(attribute.Value)) == 0,
+             "the bytes recorded for a value are the value as written");
+    }
+  }
+}
+
 // Any value of the file, chosen by the two bytes, rewritten to "7": refused with a reason, or
 // the file differs from the input only between that value's quotes, reads back with it and no
 // other change, and takes its old text back to the input's bytes.
 void RewriteAValue(const std::string& in, Coord choice) {
   const std::optional<XmlCodeUnits> units = CodeUnitsOf(in);
   if (!units) return;
-  const std::vector<TagSpans> tags = FindTagSpans(units->Units);
+  const std::vector<XmlStartTag> tags = FindStartTags(in);
+  PlacesHoldTheValues(in, *units, tags);
   if (tags.empty()) return;
   const auto element = static_cast<int32_t>(static_cast<size_t>(choice.X & 0x7F) % tags.size());
-  const std::vector<AttributeSpan>& attributes = tags[static_cast<size_t>(element)].Attributes;
+  const std::vector<XmlAttributeText>& attributes = tags[static_cast<size_t>(element)].Attributes;
   if (attributes.empty()) return;
   const std::string attribute =
       attributes[static_cast<size_t>(choice.Y & 0x7F) % attributes.size()].Name;
@@ -117,8 +125,10 @@ void RewriteAValue(const std::string& in, Coord choice) {
   }
   const std::string& out = *rewrite.Bytes;
   // Everything before the value's first byte and after its last stays (its quotes included).
-  const ValueSpan span = *tags[static_cast<size_t>(element)].Find(attribute);
-  const size_t from = units->ByteAt(span.Begin), tail = in.size() - units->ByteAt(span.End);
+  const XmlAttributeText& written =
+      *std::find_if(attributes.begin(), attributes.end(),
+                    [&attribute](const XmlAttributeText& each) { return each.Name == attribute; });
+  const size_t from = written.ValueBegin, tail = in.size() - written.ValueEnd;
   Expect(out.size() >= from + tail && out.compare(0, from, in, 0, from) == 0 &&
              out.compare(out.size() - tail, tail, in, in.size() - tail, tail) == 0 &&
              (tail > 0 && from > 0),

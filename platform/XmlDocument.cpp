@@ -35,11 +35,12 @@ using ErrorRecord = xmlError;
 #endif
 
 // Where an element's '<' stands in its file, counted from 1; column 0 when not known. With the
-// places of the attributes its tag writes, each where its name begins.
+// start tag it was read from (its number among the document's tags), when it has one.
 struct Place {
   int32_t Line = 0;
   int32_t Column = 0;
-  std::vector<XmlAttributeText> Attributes;
+  int32_t TagNumber = -1;
+  const XmlStartTag* Tag = nullptr;
 };
 
 std::string Text(const char* text) {
@@ -225,22 +226,24 @@ xmlParserCtxt* NewParser(xmlSAXHandler& sax) {
 #endif
 }
 
-// Gives each element the document's text opened the place of its '<', as a pass of our own
-// over the bytes found it. The tags found and the elements opened are the same, one for one,
-// unless the bytes could not be read: an element whose tag does not match by name and line
-// (and every element after) keeps the parser's line and column 0.
-void PlaceElements(std::string_view bytes, const std::vector<Opened>& elements,
+// Gives each element the document's text opened the start tag it was read from, as a pass of
+// our own over the bytes found the tags. The tags found and the elements opened are the same,
+// one for one, unless the bytes could not be read: then every element keeps the parser's line
+// and column 0, and those from the first whose tag does not match by name and line on have no
+// tag.
+void PlaceElements(const std::vector<XmlStartTag>& tags, const std::vector<Opened>& elements,
                    std::deque<Place>& places) {
-  const std::vector<XmlStartTag> tags = FindStartTags(bytes);
-  bool matching = tags.size() == elements.size();
+  const bool matching = tags.size() == elements.size();
+  bool same = true;  // the tags and the elements agree up to here
   for (size_t i = 0; i < elements.size(); ++i) {
     xmlNode* element = elements[i].Element;
     if (element->_private) continue;
-    matching = matching && tags[i].EndLine == elements[i].EndLine &&
-               tags[i].Name == WrittenName(element->ns, element->name);
-    element->_private =
-        &places.emplace_back(matching ? Place{tags[i].Line, tags[i].Column, tags[i].Attributes}
-                                      : Place{elements[i].EndLine, 0, {}});
+    same = same && i < tags.size() && tags[i].EndLine == elements[i].EndLine &&
+           tags[i].Name == WrittenName(element->ns, element->name);
+    const auto number = same ? static_cast<int32_t>(i) : -1;
+    element->_private = &places.emplace_back(
+        matching && same ? Place{tags[i].Line, tags[i].Column, number, &tags[i]}
+                         : Place{elements[i].EndLine, 0, number, nullptr});
   }
 }
 
@@ -401,13 +404,20 @@ namespace {
 // The place of the attribute written under name in the element's own tag, if it has one.
 const XmlAttributeText* AttributeOf(const xmlNode* node, std::string_view name) {
   if (node->type != XML_ELEMENT_NODE || !node->_private) return nullptr;
-  for (const XmlAttributeText& attribute : static_cast<const Place*>(node->_private)->Attributes) {
+  const XmlStartTag* tag = static_cast<const Place*>(node->_private)->Tag;
+  if (!tag) return nullptr;
+  for (const XmlAttributeText& attribute : tag->Attributes) {
     if (attribute.Name == name) return &attribute;
   }
   return nullptr;
 }
 
 }  // namespace
+
+int32_t XmlNode::TagNumber() const {
+  if (node_->type != XML_ELEMENT_NODE || !node_->_private) return -1;
+  return static_cast<const Place*>(node_->_private)->TagNumber;
+}
 
 int32_t XmlNode::AttributeLine(std::string_view name) const {
   const XmlAttributeText* attribute = AttributeOf(node_, name);
@@ -420,7 +430,8 @@ int32_t XmlNode::AttributeColumn(std::string_view name) const {
 }
 
 struct XmlDocument::Impl {
-  std::deque<Place> places;  // where each element's '<' stands; the elements point here
+  std::vector<XmlStartTag> tags;  // the document's start tags as written, in document order
+  std::deque<Place> places;       // where each element's '<' stands; the elements point here
   std::unique_ptr<xmlDoc, DocumentFree> doc;
 };
 
@@ -452,8 +463,13 @@ void XmlDocument::LoadBytes(std::string_view bytes, const std::string& label) {
   }
   if (state.FirstFault) throw ParseFault(bytes, label, state);
   if (!loaded->doc) throw Fault(FaultPlace{label}, "the XML parser gave no document");
-  PlaceElements(bytes, state.Elements, loaded->places);
+  loaded->tags = FindStartTags(bytes);
+  PlaceElements(loaded->tags, state.Elements, loaded->places);
   impl_ = std::move(loaded);
+}
+
+const std::vector<XmlStartTag>& XmlDocument::StartTags() const {
+  return impl_->tags;
 }
 
 XmlNode XmlDocument::FirstChild() const {

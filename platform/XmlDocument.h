@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/XmlStartTags.h"
+
 struct _xmlNode;
 class XmlDocument;
 
@@ -47,6 +49,11 @@ class XmlNode {
   int32_t AttributeLine(std::string_view name) const;
   int32_t AttributeColumn(std::string_view name) const;
 
+  // The number of the start tag the element was read from among its document's StartTags, or
+  // -1: not an element, an element of an entity's replacement text, or bytes the document's
+  // own pass could not read.
+  int32_t TagNumber() const;
+
  private:
   friend class XmlDocument;
   explicit XmlNode(_xmlNode* node) : node_(node) {}
@@ -74,6 +81,11 @@ class XmlDocument {
   // The root element, passing over a declaration, comments, processing instructions and a
   // DOCTYPE before it. Asking an empty document is a fault.
   XmlNode FirstChild() const;
+
+  // Every start tag of the document's own text as written, found as it was read (see
+  // FindStartTags): where each element and each value it writes stands, by line and column and
+  // by bytes. Empty before a load.
+  const std::vector<XmlStartTag>& StartTags() const;
 
  private:
   struct Impl;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <memory>
@@ -15,8 +16,19 @@ struct IconvClose {
   void operator()(void* convert) const { iconv_close(static_cast<iconv_t>(convert)); }
 };
 
+// Text read as UTF-8, with where each of its bytes came from in the file.
+struct Utf8Reading {
+  std::string Text;
+  // The file's byte at which the character holding each byte of Text begins, and the file's
+  // length after the last; empty when the text is the file's own bytes after Start.
+  std::vector<size_t> ByteOf;
+  size_t Start = 0;  // the byte-order mark's bytes
+
+  size_t ByteAt(size_t offset) const { return ByteOf.empty() ? Start + offset : ByteOf[offset]; }
+};
+
 // The bytes converted from the named encoding to UTF-8, or nothing when they cannot be.
-std::optional<std::string> ToUtf8(std::string_view bytes, const std::string& encoding) {
+std::optional<std::string> WholeToUtf8(std::string_view bytes, const std::string& encoding) {
   const iconv_t opened = iconv_open("UTF-8", encoding.c_str());
   if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   const std::unique_ptr<void, IconvClose> convert(opened);
@@ -32,6 +44,77 @@ std::optional<std::string> ToUtf8(std::string_view bytes, const std::string& enc
     if (done == static_cast<size_t>(-1) && errno != E2BIG) return std::nullopt;
   }
   return text;
+}
+
+// UTF-16 or UTF-32 converted to UTF-8, each character's place in the file known from its
+// length: two bytes of UTF-16 for a character below U+10000, else four; four of UTF-32.
+std::optional<Utf8Reading> WideToUtf8(std::string_view bytes, size_t start,
+                                      const std::string& encoding) {
+  std::optional<std::string> text = WholeToUtf8(bytes, encoding);
+  if (!text) return std::nullopt;
+  const bool utf16 = encoding.starts_with("UTF-16");
+  Utf8Reading reading{*std::move(text), {}, start};
+  reading.ByteOf.reserve(reading.Text.size() + 1);
+  size_t at = start;  // where the character of the byte stands in the file
+  size_t width = 0;   // and its length there
+  for (const char byte : reading.Text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if ((c & 0xC0) != 0x80) {  // a character begins
+      at += width;
+      width = utf16 && c < 0xF0 ? 2 : 4;
+    }
+    reading.ByteOf.push_back(at);
+  }
+  reading.ByteOf.push_back(at + width);
+  return reading;
+}
+
+// The bytes converted from the named encoding to UTF-8 a character at a time, so that each
+// character's place in the file is known; nothing when they cannot be converted. An encoding of
+// one byte a character (ISO-8859-1 and its kin) is converted at once.
+std::optional<Utf8Reading> ToUtf8(std::string_view bytes, size_t start,
+                                  const std::string& encoding) {
+  if (std::optional<std::string> whole = WholeToUtf8(bytes, encoding)) {
+    const auto characters = static_cast<size_t>(
+        std::count_if(whole->begin(), whole->end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    if (characters == bytes.size()) {
+      Utf8Reading reading{*std::move(whole), {}, start};
+      reading.ByteOf.reserve(reading.Text.size() + 1);
+      size_t at = start;  // the byte of the character after the one placed last
+      for (const char c : reading.Text) {
+        if ((c & 0xC0) != 0x80) ++at;
+        reading.ByteOf.push_back(at - 1);
+      }
+      reading.ByteOf.push_back(start + bytes.size());
+      return reading;
+    }
+  }
+  const iconv_t opened = iconv_open("UTF-8", encoding.c_str());
+  if (opened == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  const std::unique_ptr<void, IconvClose> convert(opened);
+  Utf8Reading reading;
+  reading.Start = start;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    // The fewest bytes that make a character (or a shift of a stateful encoding).
+    size_t used = 0;
+    for (size_t take = 1; take <= 16 && at + take <= bytes.size() && used == 0; ++take) {
+      char* in = const_cast<char*>(bytes.data() + at);
+      size_t inLeft = take;
+      char chunk[64];
+      char* out = chunk;
+      size_t outLeft = sizeof chunk;
+      const size_t done = iconv(opened, &in, &inLeft, &out, &outLeft);
+      used = take - inLeft;
+      if (done == static_cast<size_t>(-1) && errno != EINVAL && used == 0) return std::nullopt;
+      reading.Text.append(chunk, static_cast<size_t>(out - chunk));
+      reading.ByteOf.resize(reading.Text.size(), start + at);
+    }
+    if (used == 0) return std::nullopt;
+    at += used;
+  }
+  reading.ByteOf.push_back(start + bytes.size());
+  return reading;
 }
 
 // The encoding that a byte-order mark or the bytes of a first '<' show, and the length of the
@@ -74,17 +157,17 @@ std::string DeclaredEncoding(std::string_view text) {
 }
 
 // The document's text in UTF-8 without a byte-order mark, or nothing when it cannot be read.
-std::optional<std::string> Utf8Text(std::string_view bytes) {
+std::optional<Utf8Reading> Utf8Text(std::string_view bytes) {
   const auto [shown, mark] = EncodingShown(bytes);
   bytes.remove_prefix(mark);
-  if (!shown.empty()) return ToUtf8(bytes, shown);
+  if (!shown.empty()) return WideToUtf8(bytes, mark, shown);
   const std::string declared = DeclaredEncoding(bytes);
   // Text that begins as ASCII but claims UTF-16 is read as UTF-8, as the parser reads it.
   if (declared.empty() || declared == "UTF-8" || declared == "UTF8" ||
       declared.starts_with("UTF-16") || declared.starts_with("UTF16")) {
-    return std::string(bytes);
+    return Utf8Reading{std::string(bytes), {}, mark};
   }
-  return ToUtf8(bytes, declared);
+  return ToUtf8(bytes, mark, declared);
 }
 
 // Walks UTF-8 text, knowing the line and column of the character it stands at.
@@ -98,6 +181,7 @@ class Cursor {
   bool LookingAt(std::string_view what) const { return Rest().starts_with(what); }
   int32_t Line() const { return line_; }
   int32_t Column() const { return column_; }
+  size_t Offset() const { return at_; }
 
   // Steps over one byte; a continuation byte of UTF-8 is no character of its own.
   void Advance() {
@@ -167,10 +251,11 @@ bool IsBlank(char c) {
 }
 
 // Reads a start tag, the cursor at its '<'. An attribute value holds no '<' but may hold '>'.
-XmlStartTag ReadStartTag(Cursor& cursor) {
+XmlStartTag ReadStartTag(Cursor& cursor, const Utf8Reading& reading) {
   XmlStartTag tag;
   tag.Line = cursor.Line();
   tag.Column = cursor.Column();
+  tag.Begin = reading.ByteAt(cursor.Offset());
   const std::string_view rest = cursor.Rest().substr(1);
   tag.Name = std::string(rest.substr(0, rest.find_first_of(" \t\r\n/>")));
   for (size_t i = 0; i <= tag.Name.size(); ++i) cursor.Advance();
@@ -181,11 +266,14 @@ XmlStartTag ReadStartTag(Cursor& cursor) {
     const char c = cursor.Peek();
     if (IsQuote(c)) {
       const std::string_view literal = cursor.Rest().substr(1);
+      const size_t begin = cursor.Offset() + 1;
       SkipLiteral(cursor);
       last = c;
       if (!attribute) continue;
       // The cursor stands just after the closing quote.
       attribute->Value = std::string(literal.substr(0, literal.find(c)));
+      attribute->ValueBegin = reading.ByteAt(begin);
+      attribute->ValueEnd = reading.ByteAt(begin + attribute->Value.size());
       attribute->EndLine = cursor.Line();
       attribute->EndColumn = cursor.Column() - 1;
       tag.Attributes.push_back(*std::move(attribute));
@@ -196,7 +284,7 @@ XmlStartTag ReadStartTag(Cursor& cursor) {
       named = named || attribute.has_value();
     } else {
       if (!attribute || named) {
-        attribute = XmlAttributeText{"", "", cursor.Line(), cursor.Column(), 0, 0};
+        attribute = XmlAttributeText{"", "", cursor.Line(), cursor.Column(), 0, 0, 0, 0};
         named = false;
       }
       attribute->Name += c;
@@ -207,6 +295,7 @@ XmlStartTag ReadStartTag(Cursor& cursor) {
   tag.SelfClosing = last == '/';
   tag.EndLine = cursor.Line();
   tag.EndColumn = cursor.Column();
+  tag.End = reading.ByteAt(cursor.Offset() + (cursor.AtEnd() ? 0 : 1));
   return tag;
 }
 
@@ -390,17 +479,17 @@ class OpenScan {
 }  // namespace
 
 std::optional<XmlLeftOpen> FindLeftOpen(std::string_view bytes) {
-  const std::optional<std::string> text = Utf8Text(bytes);
-  if (!text) return std::nullopt;
-  return OpenScan(*text).Find();
+  const std::optional<Utf8Reading> reading = Utf8Text(bytes);
+  if (!reading) return std::nullopt;
+  return OpenScan(reading->Text).Find();
 }
 
 std::vector<XmlStartTag> FindStartTags(std::string_view bytes) {
-  const std::optional<std::string> text = Utf8Text(bytes);
+  const std::optional<Utf8Reading> reading = Utf8Text(bytes);
   std::vector<XmlStartTag> tags;
-  if (!text) return tags;
-  Cursor cursor(*text);
-  int32_t depth = 0;
+  if (!reading) return tags;
+  Cursor cursor(reading->Text);
+  std::vector<int32_t> open;  // the tags whose elements hold what comes next
   while (!cursor.AtEnd()) {
     if (cursor.Peek() != '<') {
       cursor.Advance();
@@ -414,13 +503,22 @@ std::vector<XmlStartTag> FindStartTags(std::string_view bytes) {
       SkipDoctype(cursor);
     } else if (cursor.LookingAt("</")) {
       cursor.SkipPast(">");
-      if (depth > 0) --depth;
+      if (!open.empty()) open.pop_back();
     } else {
-      tags.push_back(ReadStartTag(cursor));
-      tags.back().Depth = depth;
+      tags.push_back(ReadStartTag(cursor, *reading));
+      tags.back().Depth = static_cast<int32_t>(open.size());
+      tags.back().Parent = open.empty() ? -1 : open.back();
       // An empty-element tag ends itself; the cursor stands at its '>'.
-      if (!tags.back().SelfClosing) ++depth;
+      if (!tags.back().SelfClosing) open.push_back(static_cast<int32_t>(tags.size()) - 1);
     }
   }
   return tags;
+}
+
+int32_t LastSection(const std::vector<XmlStartTag>& tags, std::string_view name) {
+  int32_t found = -1;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].Depth == 1 && tags[i].Name == name) found = static_cast<int32_t>(i);
+  }
+  return found;
 }

@@ -62,7 +62,7 @@ Level ReadLevel(const LevelFiles& files) {
   document.LoadBytes(files.EnemyText, files.EnemyLabel);
   level.Enemy.LoadEnemy(document, files.EnemyLabel);
   level.Checks.Definition = CheckDefinition(document.FirstChild(), files.EnemyLabel);
-  level.EnemyTags = FindStartTags(files.EnemyText);
+  level.EnemyTags = document.StartTags();  // as the reader found them
   level.EnemyLabel = files.EnemyLabel;
   level.Warnings =
       LevelWarnings(level.Checks.Map, level.Map, level.Checks.Definition, level.Enemy.StartCell);

@@ -38,7 +38,8 @@ struct Level {
   std::vector<Warning> Warnings;
   LevelChecks Checks;
   // Every start tag of the definition's text with its attributes as written, in document
-  // order: where each value the enemy was read from stands in the file.
+  // order, as the reader recorded them: where each value the enemy was read from stands in the
+  // file (each script entry names its tag).
   std::vector<XmlStartTag> EnemyTags;
   std::string EnemyLabel;  // the definition's name in messages
   // Where each cell's number stands in the map's file (in the layout a save writes, once the

@@ -19,7 +19,9 @@
 #include "base/Fault.h"
 #include "base/TextFile.h"
 #include "enemy/StartCellRewrite.h"
+#include "enemy/clsEnemy.h"
 #include "platform/SafeWrite.h"
+#include "platform/XmlDocument.h"
 #include "platform/XmlStartTags.h"
 #include "playfield/Level.h"
 #include "playfield/MapFile.h"
@@ -147,6 +149,53 @@ TEST(StartCellRewriteTest, RefusesWhatCannotBeRewrittenExactly) {
     const StartCellRewrite rewrite = RewriteStartCell(c.Bytes, "plonket.xml", Coord{6, 7});
     EXPECT_FALSE(rewrite.Bytes);
     EXPECT_NE(rewrite.WhyNot.find(c.Why), std::string::npos) << rewrite.WhyNot;
+  }
+}
+
+// What a new start must keep: every field a definition gives but the start cell, the walk
+// the enemy sets off on included. Any one field changed is another definition.
+TEST(StartCellRewriteTest, SameButStartTellsEveryOtherFieldApart) {
+  XmlDocument document;
+  document.LoadBytes(UsualPlonket(3, 5), "plonket.xml");
+  clsEnemy read;
+  read.LoadEnemy(document, "plonket.xml");
+  ASSERT_GE(read.Script.size(), 3u);
+  struct Change {
+    const char* Name;
+    std::function<void(clsEnemy&)> Make;
+    bool Same;
+  };
+  const std::vector<Change> changes{
+      {"the start cell",
+       [](clsEnemy& e) {
+         e.StartCell = e.Cell = Coord{9, 1};
+       },
+       true},
+      {"the walk", [](clsEnemy& e) { e.Direction.X = -e.Direction.X - 1; }, false},
+      {"the start's walk", [](clsEnemy& e) { e.StartDirection.X = -e.StartDirection.X - 1; },
+       false},
+      {"the offset", [](clsEnemy& e) { e.Offset.X = 5; }, false},
+      {"the frames", [](clsEnemy& e) { ++e.FrameCount; }, false},
+      {"the delay", [](clsEnemy& e) { ++e.FrameDelay; }, false},
+      {"the frame shown", [](clsEnemy& e) { ++e.CurrentFrame; }, false},
+      {"the frame's ticks", [](clsEnemy& e) { ++e.FrameTick; }, false},
+      {"Gravity", [](clsEnemy& e) { e.Gravity = !e.Gravity; }, false},
+      {"an entry's name", [](clsEnemy& e) { e.Script[1].Name += "x"; }, false},
+      {"an entry's tag", [](clsEnemy& e) { ++e.Script[1].Tag; }, false},
+      {"an entry's value", [](clsEnemy& e) { (*e.Script[1].Params)[3] = int32_t{77}; }, false},
+      {"an entry's values gone", [](clsEnemy& e) { e.Script[1].Params.reset(); }, false},
+      {"one entry more",
+       [](clsEnemy& e) {
+         e.Script.push_back(ScriptEntry{"EndIf", {}, -1});
+       },
+       false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.Name);
+    clsEnemy changed = read;
+    change.Make(changed);
+    EXPECT_EQ(SameButStart(read, changed), change.Same);
+    EXPECT_EQ(SameButStart(changed, read), change.Same);
   }
 }
 

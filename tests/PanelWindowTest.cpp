@@ -188,6 +188,53 @@ TEST_F(PanelWindowTest, InTheEditorThePanelsValuesTurnAndSaveIntoTheirAttributes
   EXPECT_EQ(ExitStatus(), 0);
 }
 
+// The program itself, its panel turned and saved twice: the delay grows a digit and is saved,
+// then the if's Value after it is turned and saved, each save writing at the places of the file
+// as the first save left it, and the start dragged by the keys of its row last of all.
+TEST_F(PanelWindowTest, EachSaveOfThePanelsValuesWritesIntoTheFileAsItIsThen) {
+  OpenWindow({"--edit"});
+  WaitUntil("the panel is drawn", [&] { return PanelShows(kPanelBack); });
+  const std::unique_ptr<Screen> headless = MakeHeadlessScreen();
+  InspectorPanel layout(*headless);
+  // Where the program's panel shows a value of the file as it is now: the rows of its level
+  // laid out by a panel of this process (a longer value may wrap its row onto two lines).
+  const auto at = [&](const ValueAddress& value, std::vector<std::string> then) {
+    const Level level = ReadLevel(
+        LevelFiles{"map.txt", kPacingFloor, "plonket.xml", Slurp(level_.Path() / "plonket.xml")});
+    layout.Show(PanelRows(LiveState{}, &level, true, ""), "plonket.xml");
+    for (size_t i = 0; i < layout.Rows().size(); ++i) {
+      if (layout.Rows()[i].Value != value) continue;
+      const auto [x, y] = *layout.WindowPointOf(i);
+      Xdotool({"mousemove", "--window", std::to_string(*window_), std::to_string(x),
+               std::to_string(y)});
+      Xdotool(then);
+      return;
+    }
+    FAIL() << "no row shows " << value.Attribute;
+  };
+  const auto savedAs = [&](const std::string& what, const std::string& expected) {
+    Type({"ctrl+s"});
+    WaitUntil(
+        what, [&] { return Slurp(level_.Path() / "plonket.xml") == expected; },
+        [&] { return Slurp(level_.Path() / "plonket.xml"); });
+  };
+  std::string expected = UsualPlonket(3, 5);
+  at({2, "delay"}, {"click", "--delay", "60", "--repeat", "5", "4"});
+  expected.replace(expected.find("delay=\"5\""), 9, "delay=\"10\"");
+  savedAs("the delay is saved", expected);
+  at({4, "Value"}, {"click", "--delay", "60", "--repeat", "2", "5"});
+  expected.replace(expected.find("Value=\"0\">"), 10, "Value=\"-2\">");
+  savedAs("the if's Value is saved after it", expected);
+  at({2, "delay"}, {"click", "--delay", "60", "--repeat", "2", "5"});
+  at({1, "XValue"}, {"click", "--delay", "60", "--repeat", "4", "4"});
+  expected = UsualPlonket(7, 5);
+  expected.replace(expected.find("delay=\"5\""), 9, "delay=\"8\"");
+  expected.replace(expected.find("Value=\"0\">"), 10, "Value=\"-2\">");
+  savedAs("the start and the delay are saved", expected);
+  x_->RequestClose(*window_);
+  EXPECT_EQ(ExitStatus(), 0);
+}
+
 // The program itself, its panel turned with the wheel: another program's save puts an
 // <animation> before the one turned, and Ctrl+S, Overwrite writes no value into their file;
 // the edit stays unsaved in the window, which still marks its caption.

@@ -11,7 +11,6 @@
 #include "app/edit/ValueTurn.h"
 #include "enemy/StartCellRewrite.h"
 #include "enemy/XmlCodeUnits.h"
-#include "enemy/XmlTagSpans.h"
 #include "platform/XmlStartTags.h"
 #include "playfield/Level.h"
 #include "tests/TestFiles.h"
@@ -512,8 +511,11 @@ TEST(ValueAddressTest, TheEditorCountsStartTagsAsTheWindowDoes) {
     std::vector<std::string> shown;
     for (const XmlStartTag& tag : FindStartTags(bytes)) shown.push_back(tag.Name);
     std::vector<std::string> edited;
-    for (const TagSpans& tag : FindTagSpans(CodeUnitsOf(bytes)->Units)) edited.push_back(tag.Name);
+    for (size_t n = 0; n < shown.size(); ++n) {
+      edited.push_back(FindValue(bytes, static_cast<int32_t>(n), "x").Element);
+    }
     EXPECT_EQ(edited, shown);
+    EXPECT_FALSE(FindValue(bytes, static_cast<int32_t>(shown.size()), "x").WhyNot.empty());
     EXPECT_GE(edited.size(), 6u);
   }
 }

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "base/Ascii.h"
-#include "enemy/EntryTags.h"
 
 namespace {
 
@@ -28,10 +27,9 @@ int32_t IfOf(const std::vector<ScriptEntry>& script, int32_t entry) {
 std::optional<FaultPlace> ScriptPlace(const Level& level, int32_t entry) {
   const std::vector<ScriptEntry>& script = level.Enemy.Script;
   if (script.size() < 2) return std::nullopt;
-  const std::vector<int32_t> tags = EntryTags(level.EnemyTags, script);
   const int32_t at = IfOf(script, entry);
-  if (at < 1 || tags[static_cast<size_t>(at)] < 0) return std::nullopt;
-  return TagPlace(level, tags[static_cast<size_t>(at)]);
+  if (at < 1 || script[static_cast<size_t>(at)].Tag < 0) return std::nullopt;
+  return TagPlace(level, script[static_cast<size_t>(at)].Tag);
 }
 
 }  // namespace

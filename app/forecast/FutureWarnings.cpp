@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/Ascii.h"
-#include "enemy/EntryTags.h"
 
 namespace {
 
@@ -19,9 +18,8 @@ Warning AtCell(const Level& level, const Coord& cell, std::string message) {
 }
 
 // The warning at the start tag script entry was read from.
-Warning AtEntry(const Level& level, const std::vector<int32_t>& tags, size_t entry,
-                std::string message) {
-  const int32_t tag = entry < tags.size() ? tags[entry] : -1;
+Warning AtEntry(const Level& level, size_t entry, std::string message) {
+  const int32_t tag = level.Enemy.Script[entry].Tag;
   if (tag < 0) return Warning{level.EnemyLabel, 0, 0, std::move(message)};
   const XmlStartTag& start = level.EnemyTags[static_cast<size_t>(tag)];
   return Warning{level.EnemyLabel, start.Line, start.Column, std::move(message)};
@@ -68,9 +66,9 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
   }
   for (const ExactForecast::CellPasses& gap : facts.OverGaps) {
     onMap.push_back(AtCell(level, gap.Cell,
-                         "the enemy walks over the empty cell at " + CellWords(gap.Cell) +
-                             " at pass " + std::to_string(gap.First) +
-                             " without falling: once landed, an enemy never falls again"));
+                           "the enemy walks over the empty cell at " + CellWords(gap.Cell) +
+                               " at pass " + std::to_string(gap.First) +
+                               " without falling: once landed, an enemy never falls again"));
   }
   std::stable_sort(onMap.begin(), onMap.end(), Before);
   // The script can do no more than turn the walk around: what it never does is a mistake only
@@ -79,7 +77,6 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
   if (level.Enemy.StartDirection.X == 0 || facts.Entered.empty()) return onMap;
 
   const std::vector<ScriptEntry>& script = level.Enemy.Script;
-  const std::vector<int32_t> tags = EntryTags(level.EnemyTags, script);
   std::vector<Warning> definition;
   for (size_t e = 1; e < script.size() && e < facts.IfsMatched.size(); ++e) {
     // An if that never made its check (the run faulted first) has its fault to tell.
@@ -87,7 +84,7 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
         !HasCommands(script, e)) {
       continue;
     }
-    definition.push_back(AtEntry(level, tags, e,
+    definition.push_back(AtEntry(level, e,
                                  "the commands of this if (script entry " + std::to_string(e) +
                                      ") never run in the whole future of the level: the if "
                                      "never matches"));
@@ -95,7 +92,7 @@ std::vector<Warning> FutureWarnings(const ExactForecast& future, const Level& le
   if (!facts.Turned) {
     for (size_t e = 1; e < script.size(); ++e) {
       if (!Reverses(script[e])) continue;
-      definition.push_back(AtEntry(level, tags, e,
+      definition.push_back(AtEntry(level, e,
                                    "the enemy never turns in the whole future of the level, "
                                    "though this \"Reverse\" can turn it: " +
                                        WhyNoTurn(facts, script)));

@@ -10,7 +10,6 @@
 #include "app/run/Pace.h"
 #include "base/Fault.h"
 #include "enemy/TileMap.h"
-#include "platform/XmlDocument.h"
 #include "platform/XmlStartTags.h"
 #include "playfield/EnemyPass.h"
 #include "playfield/MapFile.h"
@@ -105,23 +104,14 @@ void PlaceFault(LevelAnalysis& analysis, const LevelTexts& texts, const std::exc
   Place(analysis, texts, d.File, d.Line, d.Column, Severity::Error, d.Message);
 }
 
-// The script entry of every <if>, numbered as the reader numbers them.
-std::map<std::pair<int32_t, int32_t>, int32_t> IfEntries(const LevelFiles& files) {
+// The script entry of every <if>, by the place of the tag the reader read it from.
+std::map<std::pair<int32_t, int32_t>, int32_t> IfEntries(const Level& level) {
   std::map<std::pair<int32_t, int32_t>, int32_t> entries;
-  XmlDocument document;
-  document.LoadBytes(files.EnemyText, files.EnemyLabel);
-  int32_t entry = 0;
-  const auto counts = [](const XmlNode& node) { return node.NodeName() != "#comment"; };
-  for (const XmlNode& section : document.FirstChild().ChildNodes()) {
-    if (section.NodeName() != "nextBlock") continue;
-    for (const XmlNode& child : section.ChildNodes()) {
-      if (!counts(child)) continue;
-      ++entry;
-      if (child.NodeName() != "if") continue;
-      entries[{child.Line(), child.Column()}] = entry;
-      for (const XmlNode& command : child.ChildNodes()) entry += counts(command) ? 1 : 0;
-      ++entry;  // the EndIf the reader puts after its commands
-    }
+  const std::vector<ScriptEntry>& script = level.Enemy.Script;
+  for (size_t e = 1; e < script.size(); ++e) {
+    if (script[e].Name != "if" || script[e].Tag < 0) continue;
+    const XmlStartTag& tag = level.EnemyTags[static_cast<size_t>(script[e].Tag)];
+    entries[{tag.Line, tag.Column}] = static_cast<int32_t>(e);
   }
   return entries;
 }
@@ -226,7 +216,7 @@ LevelAnalysis AnalyseLevel(const LevelTexts& texts) {
     Place(analysis, texts, w.File, w.Line, w.Column, Severity::Warning, w.Message);
   }
   try {
-    analysis.IfEntries = IfEntries(texts.Files);
+    analysis.IfEntries = IfEntries(*analysis.Read);
     analysis.Future.emplace(ExactForecastLevel(*analysis.Read));
   } catch (const std::exception& fault) {
     analysis.DefinitionNotes.push_back(AtRoot(texts.Files.EnemyText, Severity::Error,

@@ -8,7 +8,6 @@
 #include "app/window/MarkColours.h"
 #include "base/Ascii.h"
 #include "base/Quote.h"
-#include "enemy/EntryTags.h"
 
 namespace {
 
@@ -198,7 +197,6 @@ void AddScript(std::vector<PanelRow>& rows, const LiveState& state, const Level&
     rows.push_back(Row(PanelRow::Kind::Text, "no entries: nothing runs", kQuietInk));
     return;
   }
-  const std::vector<int32_t> tags = EntryTags(level.EnemyTags, script);
   bool inBlock = false;
   for (size_t e = 1; e < script.size(); ++e) {
     const bool ends = AsciiLowerCase(script[e].Name) == "endif";
@@ -208,8 +206,8 @@ void AddScript(std::vector<PanelRow>& rows, const LiveState& state, const Level&
                        std::to_string(e) + "  " + ReadableEntry(script, entry), kInk, indent);
     row.Highlighted = entry == state.LastEntry;
     rows.push_back(std::move(row));
-    if (tags[e] >= 0) {
-      AddXml(rows, level.EnemyTags, tags[e], indent + 3);
+    if (script[e].Tag >= 0) {
+      AddXml(rows, level.EnemyTags, script[e].Tag, indent + 3);
     } else if (script[e].Name == "EndIf") {
       rows.push_back(Row(PanelRow::Kind::Text, "</if>", kXmlInk, indent + 3));
     }
