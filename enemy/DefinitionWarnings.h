@@ -9,16 +9,9 @@
 #include "enemy/TileMap.h"
 #include "platform/XmlDocument.h"
 
-// The likely mistakes in a definition file whose root element is root, each at the element it
-// concerns and naming file, in file order: names of sections and ifs that are one slip from a
-// known one; missing sections; a <properties> that replaces an earlier one's start and
-// direction; a child of an <if> that is no command (with the command it was likely meant to be)
-// or that an <EndIf> before it keeps from running; Item, Operand and XValue values that the
-// rules never act on, and a Direction one slip from "Left" or "Right"; a start cell out of sight
-// or too low for the falling rule, or written with a fraction; a frame count that never animates
-// or reaches past the sprite sheet, and a delay below 1; all as the last section that sets them
-// leaves them. What the reader refuses (missing attributes, values that do not convert) is left
-// to it and gives no warning. Without a map, a start inside a block is not looked for.
+// The likely mistakes in a definition file (misspelt names, missing sections, commands that
+// never run, values the rules ignore, a start out of sight), each at its element, in file order.
+// What the reader refuses is its fault, not a warning here.
 std::vector<Warning> DefinitionWarnings(const XmlNode& root, const std::string& file);
 
 // A definition's warnings with the start cell's kept apart, so that it can be worked out again

@@ -5,11 +5,8 @@
 #include <string_view>
 
 // Whether a definition saved by another program still holds an element of the file as it was
-// read, and where. An element is the same only where it stands as it was read: its whole start
-// tag written alike, at the same place among its siblings (the same number of elements before
-// it in its parent), and so on for every element round it up to the root. A file whose
-// elements moved (one put before it, it moved into another section), or whose start tag
-// changed, does not hold it, so nothing is written into an element that only looks the same.
+// read: its start tag written alike at the same place among its siblings, and so for every
+// element up to the root, so that nothing is written into an element that only looks the same.
 struct SameElement {
   enum class Found {
     Same,     // Element is its number in the other file

@@ -21,12 +21,9 @@ struct StartCellRewrite {
 // start changes where the enemy stands, never which way it walks or anything else.
 bool SameButStart(const clsEnemy& a, const clsEnemy& b);
 
-// Writes start into the XValue and YValue attributes of the <properties> element that sets the
-// start (the last one under the root: the last one read wins), changing no other byte of the
-// file: the encoding, a byte-order mark, quoting, white space and comments stay. The values'
-// places are those the reader records as it reads the bytes given. The result is read again
-// and must give the new start and the same everything else (SameButStart); a value that is not
-// written out plainly (a reference, an entity, a default from the DTD) cannot be rewritten.
+// Writes start into the XValue and YValue of the <properties> that sets it (the last one),
+// changing no other byte, at the places the reader records as it reads. The result is read again
+// and must be SameButStart; a value not written out plainly (a reference, a default) is refused.
 StartCellRewrite RewriteStartCell(std::string_view bytes, const std::string& label, Coord start);
 
 // The number of the <properties> element that sets the start (the last one under the root), as
@@ -42,10 +39,8 @@ struct AttributeValue {
   friend bool operator==(const AttributeValue&, const AttributeValue&) = default;
 };
 
-// Where a value stands in a definition: its element's name and the names of the elements round
-// it (innermost first), and its text as written, when it can be rewritten in place; else why
-// not (no such element or attribute written in the file, a reference in the value, an encoding
-// that cannot be rewritten).
+// Where a value stands in a definition: its element and the ones round it (innermost first),
+// and its text as written when it can be rewritten in place, else why not.
 struct ValueInFile {
   std::string Element;
   std::vector<std::string> Enclosing;

@@ -33,21 +33,16 @@ class LoopOwner {
   // level's files, or the return of the map and the enemy to the start the last start-up read.
   enum class Top : uint8_t { Goes, StartsOver, GoesBackToStart };
 
-  // What a pass does, as the owner orders it at the pass's top: whether the enemy moves in it
-  // (a held run's pass still answers the window and sleeps), whether its picture is drawn, and
-  // how long it sleeps. A plan whose Before is not Goes orders only the start again: the owner
-  // is asked once more for the pass itself. A return to the start may put the enemy as it
-  // stood at a later moment of the same run (Resume), from where the passes go on; its Draws
-  // says whether the start is to be seen, with no pass after it drawn over it.
+  // What a pass does, as the owner orders it at the pass's top (a held run's pass still answers
+  // the window and sleeps). A plan whose Before is not Goes orders only the start again, and the
+  // owner is asked once more for the pass; Resume puts the enemy as it stood later in the run.
   struct PassPlan {
     Top Before = Top::Goes;
     bool Runs = true;
     bool Draws = false;
     int32_t SleepMilliseconds = 10;
     const EnemyMoment* Resume = nullptr;
-    // Whether the window's events are handled in this pass, and whether what the enemy looks at
-    // and decides in it is told: the passes a seek runs through unseen answer the window only
-    // now and then, and tell nobody.
+    // A seek's unseen passes answer the window only now and then, and narrate to nobody.
     bool Answers = true;
     bool Narrated = true;
   };
@@ -79,8 +74,7 @@ class Form1 {
   void DrawMap();
 
   // Runs the whole program: the start-up, then the frame loop until the window is closed,
-  // driven by owner. Returns when the process is to end. The loop is a function of its own,
-  // with each pass compiled into it, so that the registers it keeps last the whole run.
+  // driven by owner. Not inlined, so the loop keeps its registers for the whole run.
   [[gnu::noinline]] void Form_Load(LoopOwner& owner);
 
   // The window is being closed: the pass under way is the last one.
@@ -121,10 +115,8 @@ class Form1 {
  private:
   // Shows the window, reads the level and draws its map, and puts the enemy on its start.
   void StartUp(LoopOwner& owner);
-  // The map and the enemy as the last start-up read them, without reading the files again;
-  // with resume, the enemy then as it stood at that moment. The playfield shows the start only
-  // when it is drawn: a start gone back to for the passes after it shows the last picture until
-  // they have drawn theirs.
+  // The map and the enemy as the last start-up read them, the files not read again; with
+  // resume, the enemy as it stood then. Undrawn, the last picture stays until a pass draws.
   void BackToStart(LoopOwner& owner, const EnemyMoment* resume, bool drawn);
   // Tells owner of it, with the level the last start-up read; fromFiles: it read them now.
   void PutOnStart(LoopOwner& owner, bool fromFiles, const EnemyMoment* resume = nullptr,

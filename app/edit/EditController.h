@@ -13,11 +13,9 @@
 class LiveView;
 class Session;
 
-// The editor's side of the window: the mouse paints, clears and picks block values and drags
-// the enemy's start, the keys choose the value, undo, redo and save, and the close button asks
-// before unsaved edits go. Every edit starts the run again on the edited level at once, on to
-// the pass the window showed. It
-// watches the run's passes for where the enemy's box is, which the mouse grabs to drag it.
+// The editor's side of the window: the mouse paints blocks and drags the enemy's start, the keys
+// undo, redo and save, and closing asks before unsaved edits go. Every edit asks the run to start
+// again on the edited level, on to the pass the window showed, at the next pass's top.
 class EditController final : public PassObserver {
  public:
   EditController(Screen& screen, Session& session, LiveView& view, LevelEditor& editor);
@@ -28,8 +26,8 @@ class EditController final : public PassObserver {
   void Mouse(const MouseEvent& event);
 
   // Turns a value of plonket.xml by steps (the panel's wheel, drag, click or Up and Down; see
-  // LevelEditor::Turn): the run starts again on the edited level at once, as after painting,
-  // also from a fault the run holds on; a value that does not turn says why in the status line.
+  // LevelEditor::Turn): the run starts again on the edited level, as after painting; a value
+  // that does not turn says why in the status line.
   void TurnValue(const ValueAddress& value, int32_t steps);
 
   // The level for the run's start-up, as the editor holds it.
@@ -42,8 +40,8 @@ class EditController final : public PassObserver {
   // the run, which holds on its fault, does not start again for it.
   void RedrawMapWith(std::function<void()> redraw) { redrawMap_ = std::move(redraw); }
 
-  // The files changed on disk: while edits are unsaved the designer hears of it at once (the
-  // status line); what to say on standard error, if anything.
+  // The files changed on disk: while edits are unsaved the status line says so; returns what to
+  // say on standard error, if anything.
   std::optional<std::string> FilesChanged();
 
   // The window is being closed: unsaved edits are saved, discarded or keep the window open.

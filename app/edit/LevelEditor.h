@@ -36,12 +36,9 @@ class LevelEditor {
   // files, so that whoever follows the files does not read them again for it.
   LevelEditor(std::filesystem::path dir, std::function<void()> forgetOwnWrites);
 
-  // The level for a start-up. After an edit (a change, an undo or a redo) it is a copy of the
-  // level last read with the edits on it, and no file is read. Otherwise the files are read
-  // again while nothing is unsaved (so another program's save is taken up), and the edited copy
-  // is kept while something is, with another program's save of a file that has no edits read. A
-  // level that does not read is a fault, and editing then waits until one does. Its warnings are
-  // all those of the level as it is now.
+  // The level for a start-up: after an edit, the edited copy, no file read; otherwise the files
+  // again, except that unsaved edits are kept over another program's save. A level that does not
+  // read is a fault, and editing waits until one does.
   Level TakeLevel();
 
   // Whether the level has read, so that there is something to edit.
@@ -76,13 +73,10 @@ class LevelEditor {
   bool Undo();
   bool Redo();
 
-  // Writes the edits to the files; what the status line should say about it. A failure keeps
-  // the edits and names the reason, and which file was saved before it. A file another program
-  // changed since it was read is written only when ask answers Overwrite; Reload takes the
-  // files up as they are now at the next start-up. A file with no edits that another program
-  // changed is not written: it is taken up as it is, with no question. The start is written into
-  // the definition's bytes on disk now, so that Overwrite keeps the rest of another program's
-  // changes to it.
+  // Writes the edits to the files; returns what the status line says. A failure keeps the edits.
+  // A file another program changed is overwritten only when ask answers Overwrite (the start is
+  // written into its bytes as on disk now, keeping their other changes); Reload takes it up. A
+  // file without edits is never written.
   std::string Save(const AskConflict& ask);
 
   // The files another program changed on disk since they were read or saved ("map.txt",

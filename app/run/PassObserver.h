@@ -17,9 +17,7 @@ struct PassReport {
 };
 
 // Watches a run pass by pass: a trace, a comparison, a film, a log; or a view of the run.
-// When the run goes back (a step back, a seek), a file has heard the passes it goes over
-// already: it hears each pass once, when the run first reaches it, and the start-up once. A
-// view shows the run as it stands and sees every pass again, from where the run goes back to.
+// When the run goes back, a file hears each pass only once; a view sees them again.
 class PassObserver {
  public:
   virtual ~PassObserver() = default;
@@ -35,13 +33,9 @@ class PassObserver {
   // from the start-up there, its passes after it following.
   virtual void GoesBackTo(int64_t) { Restart(); }
 
-  // A view that shows the run only as it stands (the pass shown and the PassesRemembered before
-  // it) need not see the passes a seek runs through before those: it is told that the run skips
-  // them (with the enemy as it stands before them, at the end of pass after), and then where the
-  // run stands when it is to see passes again, as after a go back: the last start-up's report
-  // with the enemy as it stands there, the files not read again. What the enemy looks at and
-  // decides in those passes is told to nobody. A view that keeps a record of every pass (the
-  // breakpoints hit) sees them all.
+  // A view that shows only where the run stands skips the passes a seek runs through unseen:
+  // SkipsAhead tells it they begin (after that pass), SkipsTo where the run stands once they end,
+  // as after a go back. A view that records every pass (the breakpoints hit) sees them all.
   virtual bool SkipsPassesUnseen() const { return false; }
   virtual void SkipsAhead(int64_t /*after*/, const clsEnemy&) {}
   virtual void SkipsTo(int64_t pass, const StartUpReport& where) {

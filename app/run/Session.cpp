@@ -16,9 +16,8 @@ constexpr int32_t kHeldMilliseconds = 10;
 constexpr int64_t kCheckpointEvery = 4096;
 constexpr size_t kMostCheckpoints = 2048;
 
-// How often a seek's skimmed passes answer the window: after this much work, so that a close, a
-// key or a lost display is heard well within the 16 ms of a frame however slow the passes are
-// (a film's frames are), and the window costs the seek nothing.
+// How often a seek's skimmed passes answer the window: well within a 16 ms frame however slow
+// the passes, yet too seldom to cost the seek anything.
 constexpr std::chrono::milliseconds kSkimAnswersAfter{8};
 // Skimmed passes between two looks at the clock: a microsecond or two of the rules alone. A
 // pass that drew a picture (a film's frame) is followed by a look of its own.
@@ -121,8 +120,8 @@ void Session::Apply(Asking& asking, const RunRequest& request) const {
   auto* const seeking = std::get_if<run_mode::Seeking>(&mode);
   switch (request.What) {
     case RunRequest::Kind::TogglePause:
-      // A pause takes effect at the end of the pass under way, however many were to follow it
-      // before the next sleep; a rewind ends. A seek goes on to its pass.
+      // The pass under way is the last before the hold, however many were to follow it before
+      // the next sleep; a rewind ends. A seek goes on to its pass.
       if (seeking) {
         seeking->Held = !seeking->Held;
         seeking->Rewinds = false;

@@ -31,10 +31,8 @@ class Session final : public LoopOwner {
   // Who hears every warning of the run, at the start and while it runs; with strict, a
   // warning at the start ends the run before its first pass.
   void ObserveWarnings(std::function<void(const Warning&)> report, bool strict);
-  // The same, for a reporter that keeps count of start-ups (one that tells each warning of a
-  // level once however often it starts up): startUp hears every warning of each start-up that
-  // read the level's files, all at once, also none of one whose level did not read; report
-  // hears the run's own warnings (of no file) as they come.
+  // The same, for a reporter that tells each warning of a level once: startUp hears all the
+  // warnings of each start-up together, report the run's own warnings (of no file) as they come.
   void ObserveWarnings(std::function<void(const std::vector<Warning>&)> startUp,
                        std::function<void(const Warning&)> report, bool strict);
 
@@ -65,33 +63,27 @@ class Session final : public LoopOwner {
   // Whether any warning was given.
   bool Warned() const { return warned_; }
 
-  // What the window asks of the run; each is carried out at the top of the next pass. Pause
-  // holds the run between passes (and flushes every file being written); Step runs that many
-  // passes while it is held; Restart starts it again from its start state, re-reading the
-  // files, paused or not as it was; SeekTo holds the run and brings it to the end of pass K (0
-  // is the start, before the first pass), going back without reading the files when K lies
-  // behind it: to the last checkpoint far enough before K, or to the start state, and on by
-  // the rules from there. Rewind, while on, holds the run and goes back as many passes at
-  // each sleep as the pace runs forward, down to the start.
+  // What the window asks of the run: each is queued and carried out at the next pass's top.
+  // Restart re-reads the files, paused or not as it was; SeekTo holds the run at the end of pass
+  // K (0: the start), going back from the nearest checkpoint without reading the files; Rewind,
+  // while on, goes back as many passes per sleep as the pace runs forward.
   void TogglePause();
   void Step(int32_t passes);
   void Faster();
   void Slower();
   void Restart();
-  // StartAgainAt restarts, re-reading the files, and runs on by the rules to the end of pass in
-  // the level read: held there if the run was paused, going on from there if not.
+  // Restarts on the re-read files and runs on to the end of pass: held there if paused.
   void StartAgainAt(int64_t pass);
   void SeekTo(int64_t pass);
   void Rewind(bool on);
 
-  // What follows answers for the run as the requests asked for so far leave it: the window
-  // reads what it has asked for at once, while the loop carries it out at the next pass's top.
+  // These answer as the queued requests will leave the run, so the window sees what it asked
+  // for before the next pass's top carries it out.
   // Whether the run is held: paused, stepping, seeking from the window, rewinding.
   bool Paused() const { return IsHeld(ModeAsked()); }
   // Whether a seek is under way: its passes before the one it ends on are not seen.
   bool Seeking() const { return std::holds_alternative<run_mode::Seeking>(ModeAsked()); }
-  // The pass a window shows once the seek under way, if any, has ended: where the next step
-  // back counts from, however quickly the keys come.
+  // The pass shown once the seek under way, if any, ends: where the next step back counts from.
   int64_t PassShown() const {
     const auto* seeking = std::get_if<run_mode::Seeking>(&ModeAsked());
     return seeking ? seeking->To : completed_;
@@ -102,8 +94,8 @@ class Session final : public LoopOwner {
     const auto* halted = std::get_if<run_mode::Halted>(&ModeAsked());
     return halted ? std::optional<std::string>(halted->Fault) : std::nullopt;
   }
-  // The warning of the enemy going out of sight, when it did so by the end of pass since the
-  // run last started from the files: the one record of it that every view of the run shows.
+  // The warning of the enemy going out of sight by the end of pass, since the files were read:
+  // the one record of it every view shows.
   std::optional<Warning> OutOfSightBy(int64_t pass) const;
 
  private:
@@ -210,12 +202,8 @@ class Session final : public LoopOwner {
   mutable int64_t askedAt_ = 0;
   bool startedAgain_ = false;  // the pass under way has just started the run again
 
-  // How a pass begins: plain (nothing but the pass itself to see to: no files followed, no
-  // observer, no request, a run going on at the normal pace, nothing drawn; the passes of a
-  // headless run, which then cost little more than their rules), skimmed (a seek's pass before
-  // those the views are to see again: told only to the record keepers, undrawn, unslept, the
-  // window answered now and then), or with everything else. next_: the next pass; underWay_:
-  // the pass under way.
+  // How a pass begins: plain (nothing to see to but the rules, as in a headless run), skimmed (a
+  // seek's unseen pass: told only to the record keepers, undrawn, unslept), or with everything.
   enum class Begins : uint8_t { Plain, Skimmed, WithMore };
   Begins next_ = Begins::WithMore;
   Begins underWay_ = Begins::WithMore;

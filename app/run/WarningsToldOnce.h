@@ -5,12 +5,9 @@
 
 #include "base/Warning.h"
 
-// The standard error stream's way with the warnings of a window that edits its level: each
-// warning of the level is told once, not again at every start-up of the same level, which a
-// run started again for each edit would otherwise repeat whole. A warning is told again only
-// once a start-up has gone without it and it has come back. The run's own warnings (of no
-// file) are told as they come. Only standard error keeps this count: every start-up still
-// tells every observer all its warnings (the panel lists them all).
+// Standard error's way with the warnings of a window that edits its level: each is told once,
+// not again at every start-up an edit brings, until a start-up goes without it. The observers
+// still hear every start-up's warnings whole (the panel lists them all).
 class WarningsToldOnce {
  public:
   explicit WarningsToldOnce(std::function<void(const Warning&)> tell) : tell_(std::move(tell)) {}

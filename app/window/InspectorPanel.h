@@ -12,11 +12,9 @@
 #include "platform/Layer.h"
 #include "platform/Screen.h"
 
-// The panel beside the playfield of a window opened with one: it shows the rows it is given,
-// scrolls them with the wheel where no number is under the pointer, selects what a click
-// names, and turns values through a TurnValue, when it has one: a click on a choice by +1, a
-// notch of the wheel over a number by +1 or -1, a drag over a number one step every 8 pixels
-// (at scale 1), Up and Down the selected value by +1 and -1.
+// The panel beside the playfield: it shows the rows it is given, scrolls with the wheel, selects
+// what a click names, and turns values through its TurnValue, if any (a click on a choice, the
+// wheel or a drag over a number, Up and Down on the selected one).
 class InspectorPanel {
  public:
   explicit InspectorPanel(Screen& screen);

@@ -362,11 +362,8 @@ void LiveView::Said(Event event, const std::string& sentence) {
 }
 
 void LiveView::ShowSoon() {
-  // A running window shows a new start with the next pass it shows, at its layer's pace: a
-  // value turned 60 times a second is not painted 60 times. A paused or held one, which shows
-  // no pass, shows it at once.
-  // Only a level already shown waits: a window that shows none yet, or a run of another, shows
-  // the start at once.
+  // A running window shows a new start with its next pass, so a value turned 60 times a second
+  // is not painted 60 times; a held one, or one showing no level yet, shows it now.
   const bool goesOn = !session_.Paused() && !session_.Halted();
   if (goesOn && levelShown_ && Clock::now() - lastShown_ < kShowEvery) return;
   Show();

@@ -75,10 +75,9 @@ class LiveView final : public PassObserver, public Narrator {
   // The enemy as it would stand on the start cell a drag of it points at; none when no drag.
   void ShowDraggedTo(const std::optional<Coord>& cell);
 
-  // A mouse event over the window; whether the timeline took it. A left press on the
-  // timeline's rows goes to the pass under the pointer, and so does each move of the drag it
-  // begins, over passes that stay where they were when it began, until its release; the wheel
-  // over the rows steps one pass a notch, up forward. Other presses there do nothing.
+  // A mouse event over the window; whether the timeline took it. A press or drag on its rows goes
+  // to the pass under the pointer (the passes held where they were as the drag began); the
+  // wheel steps one pass a notch, up forward.
   bool Mouse(const MouseEvent& event);
 
   // The timeline's passes: from pass 1 to this one, as far ahead of the furthest pass the run
@@ -156,12 +155,9 @@ class LiveView final : public PassObserver, public Narrator {
   void GoTo(int64_t pass);
   void SaveWindow();
   void Show();
-  // Show, in the time of the sleep after the pass shown, where the window takes work: the layer
-  // is drawn there and still reaches the display with the pass's picture at the next event
-  // pump; the panel is drawn and sent from the sleep itself. So the pass is as long as without.
+  // Show, done in the sleep after the pass where the screen lends it, so the pass takes no longer.
   void ShowInSleep();
-  // Show, now when the run is paused or held, else with the next pass shown at the layer's
-  // pace.
+  // Show: now when the run is held, else with the next pass shown at the layer's pace.
   void ShowSoon();
   // Works the forecast on for the time a pass gives it, or in the sleep of a held run.
   void Foresee(bool inSleep = false);

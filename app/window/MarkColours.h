@@ -5,11 +5,9 @@
 // The window's palette (0xAARRGGBB), every colour the overlay, the status strip, the timeline
 // and the panel draw in, in one place.
 
-// The marks the overlay and the timeline draw, so that the panel's legend shows each mark in
-// its own colour. They are the Okabe-Ito palette, which designers with any of the common kinds
-// of colour blindness tell apart, with white, black and a light grey for the three it has no
-// room for, and gold and violet for the enemy's two cells: no two marks share a colour or come
-// near one.
+// The marks the overlay and the timeline draw, shared with the panel's legend: the Okabe-Ito
+// palette, told apart with the common kinds of colour blindness, eked out with white, black,
+// grey, gold and violet; no two marks share a colour.
 inline constexpr uint32_t kTrailColour = 0xC0F0E442;        // yellow: the passes just gone
 inline constexpr uint32_t kPathColour = 0xFF56B4E9;         // sky blue: the forecast path ahead
 inline constexpr uint32_t kRoundColour = 0xFF0072B2;        // blue: the round repeated for ever

@@ -41,14 +41,12 @@ class PanelPainter {
   void Paint(Layer& panel, const std::vector<PanelRow>& rows, const std::vector<PanelBox>& boxes,
              int32_t scroll, const std::optional<ValueAddress>& selected) const;
 
-  // Draws the band of the panel from top to bottom (its pixels) afresh, with every row in it:
-  // when the rows outside it are drawn as they were.
+  // Draws the band of the panel from top to bottom (its pixels) afresh, with every row in it.
   void PaintBand(Layer& panel, const std::vector<PanelRow>& rows,
                  const std::vector<PanelBox>& boxes, int32_t top, int32_t bottom, int32_t scroll,
                  const std::optional<ValueAddress>& selected) const;
 
-  // Draws one row afresh over its box, as Paint draws it: when only some rows changed and the
-  // boxes stayed where they were.
+  // Draws one row afresh over its box, as Paint draws it.
   void PaintRow(Layer& panel, const PanelRow& row, const PanelBox& box, int32_t scroll,
                 const std::optional<ValueAddress>& selected) const;
 

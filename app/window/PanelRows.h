@@ -50,13 +50,10 @@ struct PanelRow {
   friend bool operator==(const PanelRow&, const PanelRow&) = default;
 };
 
-// What the panel shows, top to bottom: the warnings and the fault the run holds on; the enemy's
-// properties; its script as readable lines beside the XML they came from, the entry that ran
-// last highlighted; the forecast; what the window has just said (the editor's words, a
-// notice); the decision log's last lines, those of the pass shown
-// highlighted; a legend of the overlay's marks. level is the one the run started from (nullptr
-// when none read); levelCurrent says whether the files still read as it (not after a fault of
-// reading them). forecast is the forecast's words, empty when there are none.
+// What the panel shows, top to bottom: warnings and the fault; the enemy's properties; its
+// script beside its XML, the last entry run highlighted; the forecast; the window's last words;
+// the decision log; the marks' legend. level: the one the run started from (nullptr when none
+// read); levelCurrent: the files still read as it; forecast: its words, empty when none.
 std::vector<PanelRow> PanelRows(const LiveState& state, const Level* level, bool levelCurrent,
                                 const std::string& forecast);
 

@@ -21,18 +21,13 @@ struct TimelineView {
   int64_t Pointed = 0;
 };
 
-// The marks the timeline draws, each in the column of its pass: on each of its rows (the turns
-// above the line, the falls and landings below it) the first mark, then the first that lies
-// three columns or more further on (at scale 1), and so on; the marks between are merged into
-// the one before them. So marks stay apart however dense, and their number follows the
-// window's width and not the run's length.
+// The marks the timeline draws, each in its pass's column; on each row a mark closer than three
+// columns (at scale 1) to the one before merges into it, so marks stay apart and their number
+// follows the window's width, not the run's length.
 std::vector<TimelineMark> MarksShown(const TimelineMarks& marks, const TimelineScale& across);
 
-// Draws the timeline on its rows of the layer at the scale: a thin line for the passes to
-// come, a thicker one for the passes the run has reached with a tick at the furthest, the
-// turns above the line, the falls and landings below it, in the colours of the forecast's
-// marks, the enemy out of sight and the fault across it, and the pass shown over all; when
-// numbered, below the line in digits the numbers of its first and last passes and of the pass
-// pointed at.
+// Draws the timeline on its rows of the layer at the scale: the passes reached thicker than
+// those to come, the marks in the forecast's colours (turns above, falls and landings below),
+// the pass shown over all, and when numbered the first, last and pointed-at pass numbers.
 void PaintTimeline(Layer& layer, const TimelineView& view, int32_t scale,
                    const TextPainter& digits);
