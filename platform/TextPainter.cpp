@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -322,20 +321,18 @@ int32_t TextPainter::Width(const std::string& utf8) const {
 namespace {
 
 // Blends white text's coverage into the layer in the colour given, its top-left corner at
-// (x, y), cut to the layer and to its columns from clipLeft up to (not including) clipRight.
+// (x, y), cut to the layer.
 void BlendCoverage(Layer& layer, int64_t x, int64_t y, const TextPainter::Coverage& coverage,
-                   uint32_t argb, int64_t clipLeft = 0,
-                   int64_t clipRight = std::numeric_limits<int32_t>::max()) {
+                   uint32_t argb) {
   const uint32_t colour = argb & 0xFFFFFF;
   const uint32_t inkAlpha = AlphaOf(argb);
   // The part of the text's box inside the layer, in 64 bits for boxes far outside it.
   const auto firstRow = static_cast<int32_t>(std::clamp<int64_t>(-y, 0, coverage.Height));
   const auto endRow =
       static_cast<int32_t>(std::clamp<int64_t>(layer.Height - y, 0, coverage.Height));
-  const auto firstColumn = static_cast<int32_t>(
-      std::clamp<int64_t>(std::max<int64_t>(clipLeft, 0) - x, 0, coverage.Width));
-  const auto endColumn = static_cast<int32_t>(
-      std::clamp<int64_t>(std::min<int64_t>(clipRight, layer.Width) - x, 0, coverage.Width));
+  const auto firstColumn = static_cast<int32_t>(std::clamp<int64_t>(-x, 0, coverage.Width));
+  const auto endColumn =
+      static_cast<int32_t>(std::clamp<int64_t>(layer.Width - x, 0, coverage.Width));
   for (int32_t row = firstRow; row < endRow; ++row) {
     const uint8_t* covers =
         coverage.Covered.data() + static_cast<size_t>(row) * static_cast<size_t>(coverage.Width);
@@ -535,52 +532,4 @@ std::vector<std::string> TextPainter::WrapAfresh(const std::string& utf8, int32_
     lines.push_back(line);
   }
   return lines;
-}
-
-void TextPainter::DrawInPlaceOf(Layer& layer, int32_t x, int32_t y, const std::string& before,
-                                const std::string& utf8, uint32_t argb, const Rect& band,
-                                uint32_t background) const {
-  const auto afresh = [&] {
-    FillRect(layer, band.X, band.Y, band.Width, band.Height, background);
-    Draw(layer, x, y, utf8, argb);
-  };
-  if (!font_->FixedWidth || AlphaOf(background) != 255 || AlphaOf(argb) == 0 || y < band.Y) {
-    return afresh();
-  }
-  const std::vector<Placed> old = PlaceCharacters(before), line = PlaceCharacters(utf8);
-  for (const Placed& character : line) {
-    if (y + character.Height > band.Y + band.Height) return afresh();
-  }
-  // The columns where the two lines differ, from the text's x: the boxes of the characters
-  // that are not the same character at the same place in both. Every other pixel of the band
-  // lies under the same characters in both, or under none, and stays as it is.
-  std::vector<std::pair<int32_t, int32_t>> changed;
-  for (size_t i = 0; i < std::max(old.size(), line.size()); ++i) {
-    const bool same = i < old.size() && i < line.size() && old[i].Point == line[i].Point &&
-                      old[i].Left == line[i].Left;
-    if (same) continue;
-    if (i < old.size() && old[i].Inked()) changed.emplace_back(old[i].Left, old[i].Right);
-    if (i < line.size() && line[i].Inked()) changed.emplace_back(line[i].Left, line[i].Right);
-  }
-  std::sort(changed.begin(), changed.end());
-  // Each run of changed columns is cleared and every character over it drawn again, in order,
-  // cut to those columns: what drawing the whole line gives there.
-  for (size_t first = 0; first < changed.size();) {
-    int32_t right = changed[first].second;
-    size_t end = first + 1;
-    while (end < changed.size() && changed[end].first <= right) {
-      right = std::max(right, changed[end++].second);
-    }
-    const int64_t from = std::max<int64_t>(int64_t{x} + changed[first].first, band.X);
-    const int64_t to = std::min<int64_t>(int64_t{x} + right, int64_t{band.X} + band.Width);
-    first = end;
-    if (from >= to) continue;
-    FillRect(layer, static_cast<int32_t>(from), band.Y, static_cast<int32_t>(to - from),
-             band.Height, background);
-    for (const Placed& character : line) {
-      if (!character.Inked() || x + character.Left >= to || x + character.Right <= from) continue;
-      BlendCoverage(layer, int64_t{x} + character.Left, y,
-                    CharacterAt(utf8, character.At, character.Length), argb, from, to);
-    }
-  }
 }

@@ -28,13 +28,6 @@ class TextPainter {
   // (x, y), in the colour (0xAARRGGBB) given; whatever falls outside the layer is cut off.
   void Draw(Layer& layer, int32_t x, int32_t y, const std::string& utf8, uint32_t argb) const;
 
-  // Draws utf8 over the band, of one opaque colour, where before was drawn in the same place
-  // and colour: the pixels come out as filling the band and drawing utf8 would give, but in a
-  // font of one width only the columns where the two texts differ are drawn again.
-  void DrawInPlaceOf(Layer& layer, int32_t x, int32_t y, const std::string& before,
-                     const std::string& utf8, uint32_t argb, const Rect& band,
-                     uint32_t background) const;
-
   // The text in lines no wider than width. Lines break at a space, which is dropped, and at
   // every line end in the text; a word wider than width breaks between two characters. A
   // character wider than width gets a line of its own. No text gives no lines.

@@ -165,54 +165,6 @@ TEST_F(TextPainterTest, DrawBlendsOverWhatIsThere) {
   EXPECT_TRUE(inked);
 }
 
-// A line drawn in place of another over a band of one opaque colour is, pixel for pixel, the
-// band filled again and the line drawn over it: where characters come or go, where the line
-// grows or shrinks and moves the rest, where letters reach into their neighbours' room (w, W,
-// R, _ at 9 and 12 pixels), half-transparent, and cut by the layer's edges.
-TEST(TextPainterInPlaceTest, ALineDrawnInPlaceOfAnotherIsTheLineDrawnAfresh) {
-  struct Case {
-    std::string Before, Now;
-    int32_t X = 4;
-    uint32_t Ink = 0xFFE8E8E8;
-  };
-  const Case cases[] = {
-      {"pass 999  column 3, row 5", "pass 1000  column 3, row 5"},
-      {"pass 12  walking right", "pass 13  walking right"},
-      {"row Wwww_R", "row WwwR_R"},
-      {"pass 3: walks on", "pass 4: turns"},
-      {"", "a line where none was"},
-      {"a line that goes", ""},
-      {"ÄÖÜ wörld", "ÄÖÜ world"},
-      {"half the ink", "half an ink", 4, 0x80FFFF00},
-      {"cut at the left edge", "cut at the left end", -20},
-      {"cut at the right edge of the layer", "cut at the right edge of this layer", 150},
-  };
-  constexpr uint32_t kBack = 0xFF202020;
-  for (const int32_t size : {9, 10, 12}) {
-    const TextPainter painter(size);
-    const Rect band{0, 5, 300, painter.LineHeight() + 2};  // room for the letters of every size
-    const auto drawn = [&](const std::string& text, int32_t x, uint32_t ink) {
-      Layer layer = MakeLayer(300, 30);
-      FillRect(layer, band.X, band.Y, band.Width, band.Height, kBack);
-      painter.Draw(layer, x, band.Y, text, ink);
-      return layer;
-    };
-    for (const Case& c : cases) {
-      Layer layer = drawn(c.Before, c.X, c.Ink);
-      painter.DrawInPlaceOf(layer, c.X, band.Y, c.Before, c.Now, c.Ink, band, kBack);
-      Layer afresh = drawn(c.Before, c.X, c.Ink);
-      FillRect(afresh, band.X, band.Y, band.Width, band.Height, kBack);
-      painter.Draw(afresh, c.X, band.Y, c.Now, c.Ink);
-      int32_t wrong = 0;
-      for (size_t pixel = 0; pixel < layer.Pixels.size(); ++pixel) {
-        if (layer.Pixels[pixel] != afresh.Pixels[pixel]) ++wrong;
-      }
-      EXPECT_EQ(wrong, 0) << '"' << c.Before << "\" to \"" << c.Now << "\" at " << size
-                          << " pixels";
-    }
-  }
-}
-
 }  // namespace
 
 // The letters the designer must not mistake for one another, at the sizes the panel (11) and
